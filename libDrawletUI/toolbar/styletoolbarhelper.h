@@ -1,0 +1,59 @@
+#pragma once
+
+#include "drawletui_global.h"
+
+#include <QPointer>
+#include <QString>
+
+class QAction;
+class QHBoxLayout;
+class QToolButton;
+class QWidget;
+
+namespace drawlet {
+namespace ui {
+
+class ShapeSelWidget;
+class SkinDockWidget;
+
+// Builds a pop-up sub-toolbar: a skinned frame beside its owner button holding one auto-hiding row
+// of 44 x 44 image buttons, and styles each button from one image base name. The frame and its
+// children belong to the parent widget's object tree, not to the helper.
+class DRAWLETUI_EXPORT StyleToolbarHelper
+{
+public:
+    StyleToolbarHelper(const QString &skin, QToolButton *ownerButton, QWidget *parent);
+    ~StyleToolbarHelper();
+    StyleToolbarHelper(const StyleToolbarHelper &) = delete;
+    StyleToolbarHelper &operator=(const StyleToolbarHelper &) = delete;
+
+    SkinDockWidget *getSkin() const;
+    ShapeSelWidget *contentWidget() const { return m_content; }
+    QHBoxLayout *layout() const { return m_layout; }
+    QWidget *separator() const { return m_separator; }
+
+    void addWidget(QToolButton *button);
+    void setSeparator();
+    // Empties the row; the buttons stay alive with their parent, the separator is hidden.
+    void removeAllButton();
+
+    static QToolButton *createToolButton(QAction *action, const QString &objectName,
+                                         const QString &skin, bool checkable);
+    static void setToolButton(QToolButton *button, const QString &objectName, const QString &skin,
+                              bool checkable);
+    // The five-state border-image style sheet of an image base name: hover shows the pressed image,
+    // checked the selected one even under the pointer, and pressing the pressed one even when
+    // checked.
+    static QString getStyleSheetString(const QString &skin);
+    // "top", "bottom", "left" or "right" for an edge code; any other code reads as "top".
+    static QString toolBarLoactionToString(int locationCode);
+
+private:
+    QPointer<SkinDockWidget> m_skin;
+    ShapeSelWidget *m_content;
+    QHBoxLayout *m_layout;
+    QWidget *m_separator;
+};
+
+} // namespace ui
+} // namespace drawlet
