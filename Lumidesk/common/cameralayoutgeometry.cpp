@@ -35,6 +35,37 @@ QRect CameraLayoutGeometry::single(const QRect &screen, const QRect &available)
     return bottomRight(smallSize(screen.height()), screen, available, SingleBottomMargin);
 }
 
+CameraLayoutGeometry::Places CameraLayoutGeometry::clearOf(const Places &places, const QRect &toolbar, int edge)
+{
+    enum { Top, Bottom, Left, Right };
+    QPoint shift;
+    for (const QRect &place : {places.first, places.second}) {
+        if (place.isNull() || !place.intersects(toolbar))
+            continue;
+        switch (edge) {
+        case Top:
+            shift.setY(qMax(shift.y(), toolbar.bottom() + 1 - place.top()));
+            break;
+        case Bottom:
+            shift.setY(qMin(shift.y(), toolbar.top() - 1 - place.bottom()));
+            break;
+        case Left:
+            shift.setX(qMax(shift.x(), toolbar.right() + 1 - place.left()));
+            break;
+        case Right:
+            shift.setX(qMin(shift.x(), toolbar.left() - 1 - place.right()));
+            break;
+        default:
+            break;
+        }
+    }
+    Places moved = places;
+    moved.first.translate(shift);
+    if (!moved.second.isNull())
+        moved.second.translate(shift);
+    return moved;
+}
+
 CameraLayoutGeometry::Places CameraLayoutGeometry::dual(int mode, const QRect &screen, const QRect &available)
 {
     const QSize small = smallSize(screen.height());

@@ -25,6 +25,9 @@ public:
     // Layouts 2 (two small windows, the second at the top right) and 3 (a large first window with the
     // small second one in its bottom right corner).
     static Places dual(int mode, const QRect &screen, const QRect &available);
+    // The places moved away from a toolbar docked at `edge` (top 0, bottom 1, left 2, right 3) where
+    // it would cover them, all by the same distance so that a layout keeps its shape.
+    static Places clearOf(const Places &places, const QRect &toolbar, int edge);
 
 private:
     CameraLayoutGeometry() = delete;

@@ -49,6 +49,8 @@ private slots:
     void init();
     void geometryOfTheScreen_data();
     void geometryOfTheScreen();
+    void clearOfTheBar_data();
+    void clearOfTheBar();
     void layoutsPlaceTheWindows_data();
     void layoutsPlaceTheWindows();
     void supportedCamerasInListOrder();
@@ -95,6 +97,37 @@ void TestLayouts::geometryOfTheScreen_data()
             << 2 << QRect(0, 27, 1920, 1053) << QRect(1248, 621, 672, 410) << QRect(1248, 27, 672, 410);
 }
 
+void TestLayouts::clearOfTheBar_data()
+{
+    QTest::addColumn<QRect>("bar");
+    QTest::addColumn<int>("edge");
+    QTest::addColumn<QPoint>("shift");
+
+    // Picture in picture on a 1920 x 1080 screen: the large window 464..1919 x 181..1030, the small one
+    // in its corner. Both move by the same distance, so the small one stays in the corner.
+    QTest::newRow("right, covering") << QRect(1865, 300, 55, 488) << 3 << QPoint(-55, 0);
+    QTest::newRow("left, clear") << QRect(0, 300, 55, 488) << 2 << QPoint(0, 0);
+    QTest::newRow("left, covering") << QRect(0, 300, 500, 488) << 2 << QPoint(36, 0);
+    QTest::newRow("bottom, covering the large one") << QRect(716, 1025, 488, 55) << 1 << QPoint(0, -6);
+    QTest::newRow("bottom, right corner") << QRect(1432, 1025, 488, 55) << 1 << QPoint(0, -6);
+    QTest::newRow("top, clear") << QRect(716, 0, 488, 55) << 0 << QPoint(0, 0);
+    QTest::newRow("top, covering") << QRect(716, 0, 488, 200) << 0 << QPoint(0, 19);
+}
+
+void TestLayouts::clearOfTheBar()
+{
+    QFETCH(QRect, bar);
+    QFETCH(int, edge);
+    QFETCH(QPoint, shift);
+    const QRect screen(0, 0, 1920, 1080);
+    const CameraLayoutGeometry::Places places = CameraLayoutGeometry::dual(3, screen, screen);
+    const CameraLayoutGeometry::Places moved = CameraLayoutGeometry::clearOf(places, bar, edge);
+    QCOMPARE(moved.first, places.first.translated(shift));
+    QCOMPARE(moved.second, places.second.translated(shift));
+    QVERIFY(!moved.first.intersects(bar));
+    QVERIFY(!moved.second.intersects(bar));
+}
+
 void TestLayouts::geometryOfTheScreen()
 {
     QFETCH(int, mode);
@@ -115,22 +148,37 @@ void TestLayouts::geometryOfTheScreen()
 void TestLayouts::layoutsPlaceTheWindows_data()
 {
     QTest::addColumn<int>("mode");
+    QTest::addColumn<QPoint>("barPlace");
     QTest::addColumn<QRect>("first");
     QTest::addColumn<QRect>("second");
 
-    QTest::newRow("one camera") << 1 << QRect(1248, 624, 672, 410) << QRect();
-    QTest::newRow("two cameras") << 2 << QRect(1248, 621, 672, 410) << QRect(1248, 0, 672, 410);
-    QTest::newRow("picture in picture") << 3 << QRect(464, 181, 1456, 850) << QRect(1248, 621, 672, 410);
+    // The bar at its first place, the bottom's centre (716..1203 across, 1025..1079 down), covers
+    // none of the small windows; it would cover the large one's lowest six rows, so picture in picture
+    // moves up by them. Docked at the right edge (1865..1919) it would cover the close and maximise
+    // buttons and the zoom column of every window the layouts put there: they all move left of it.
+    const QPoint bottom(716, 1025);
+    const QPoint right(1865, 300);
+    QTest::newRow("one camera") << 1 << bottom << QRect(1248, 624, 672, 410) << QRect();
+    QTest::newRow("two cameras") << 2 << bottom << QRect(1248, 621, 672, 410) << QRect(1248, 0, 672, 410);
+    QTest::newRow("picture in picture") << 3 << bottom << QRect(464, 175, 1456, 850) << QRect(1248, 615, 672, 410);
+    QTest::newRow("one camera, bar at the right") << 1 << right << QRect(1193, 624, 672, 410) << QRect();
+    QTest::newRow("two cameras, bar at the right")
+            << 2 << right << QRect(1193, 621, 672, 410) << QRect(1193, 0, 672, 410);
+    QTest::newRow("picture in picture, bar at the right")
+            << 3 << right << QRect(409, 181, 1456, 850) << QRect(1193, 621, 672, 410);
 }
 
 void TestLayouts::layoutsPlaceTheWindows()
 {
     QFETCH(int, mode);
+    QFETCH(QPoint, barPlace);
     QFETCH(QRect, first);
     QFETCH(QRect, second);
     QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 1920, 1080));
 
+    writeSettings({{QStringLiteral("POSITION/X"), barPlace.x()}, {QStringLiteral("POSITION/Y"), barPlace.y()}});
     auto bar = makeToolbar();
+    QCOMPARE(bar->geometry().topLeft(), barPlace);
     choose(*bar, mode);
     CameraMainWidget *one = bar->firstCameraWindow();
     QVERIFY(one->isVisible());
@@ -205,6 +253,8 @@ void TestLayouts::closingAWindowWithItsButton()
 
 void TestLayouts::swapTwiceIsIdentity()
 {
+    // The bar docked at the top covers no window of the layout.
+    writeSettings({{QStringLiteral("POSITION/X"), 716}, {QStringLiteral("POSITION/Y"), 0}});
     auto bar = makeToolbar();
     choose(*bar, 3);
     CameraMainWidget *large = bar->firstCameraWindow();
