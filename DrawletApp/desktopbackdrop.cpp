@@ -1,6 +1,6 @@
 #include "desktopbackdrop.h"
 
-#include "desktop/nativewindow.h"
+#include "desktop/windowsystem.h"
 #include "screen/screencapture.h"
 
 #include <QBitmap>
@@ -32,7 +32,7 @@ bool DesktopBackdrop::needed()
 {
     if (compositingOverride >= 0)
         return compositingOverride == 0;
-    return !platform::NativeWindow::compositingManagerRunning();
+    return !platform::WindowSystem::compositingActive();
 }
 
 void DesktopBackdrop::setCompositingOverride(int state)

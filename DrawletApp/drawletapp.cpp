@@ -1,6 +1,7 @@
 #include "drawletapp.h"
 
 #include "desktopbackdrop.h"
+#include "desktop/taskbarentry.h"
 #include "tr.h"
 
 #include "annotationeditor.h"
@@ -48,6 +49,8 @@ QRect defaultScreenGeometry()
 DrawletApp::DrawletApp(QWidget *parent)
     : QMainWindow(parent)
 {
+    // The annotation window stands for the program in a taskbar while the pen is in use.
+    platform::TaskbarEntry::give(this);
     m_toolbar = new AnnotationToolbar(this);
     m_config = new ConfigManager(this);
     m_backdrop = new DesktopBackdrop(this);

@@ -1,4 +1,5 @@
 #include "debugmessagefilehandler.h"
+#include "desktop/taskbarentry.h"
 #include "drawletapp.h"
 #include "singleapplication.h"
 #include "tr.h"
@@ -22,6 +23,9 @@ int main(int argc, char **argv)
     auto *tr = new TR(application, QStringLiteral("Drawlet_"), QStringLiteral("Languages"));
     qDebug() << "Application Startting";
 
+    // The annotation window stands for the program in a taskbar; its toolbars, pop-ups and the panel
+    // belong to it.
+    platform::TaskbarEntry::keepOutAllButEntries();
     auto *window = new DrawletApp(nullptr);
     window->setGeometry(0, 0, 1024, 768);
     window->setDrawletTR(tr);

@@ -2,7 +2,6 @@
 
 #include "common/camerafirmwareversion.h"
 #include "notificationdialog.h"
-#include "desktop/taskbarentry.h"
 #include "vantoupdater.h"
 
 #include <QTimer>
@@ -85,7 +84,6 @@ void CameraSettingDialog::showApplyFailure()
 {
     if (!m_applyNotice) {
         m_applyNotice = new NotificationDialog(this);
-        platform::TaskbarEntry::keepOut(m_applyNotice);
     }
     m_applyNotice->setTitle(tr("Tivlo"));
     m_applyNotice->setMessage(tr("The camera did not accept this output mode. Please choose another one."));

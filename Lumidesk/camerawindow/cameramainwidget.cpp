@@ -72,6 +72,8 @@ CameraMainWidget::CameraMainWidget(QWidget *parent)
     // Made with its final flags: set after the form, they would restyle every widget of it again.
     : QWidget(parent, TopWindowFlags)
 {
+    // Minimised, it comes back from its entry in a taskbar.
+    platform::TaskbarEntry::give(this);
     setupUi(this);
     comboBoxSource->setItemDelegate(new QStyledItemDelegate(comboBoxSource));
     connect(comboBoxSource, &CustComboBox::isShowPopup, this, &CameraMainWidget::resetAutoDetectValue);
@@ -145,10 +147,6 @@ CameraMainWidget::CameraMainWidget(QWidget *parent)
     centreOnPrimaryScreen(warningDialog);
     liveWarningDialog = new LiveWarningDialog(this);
     centreOnPrimaryScreen(liveWarningDialog);
-    // This window's entry in a taskbar stands for its messages.
-    platform::TaskbarEntry::keepOut(notificationDialog);
-    platform::TaskbarEntry::keepOut(warningDialog);
-    platform::TaskbarEntry::keepOut(liveWarningDialog);
     connect(notificationDialog, &NotificationDialog::closeNotificationDialog, this,
             &CameraMainWidget::receiveCloseDialog);
     connect(btnWarring, &QToolButton::clicked, this, &CameraMainWidget::showWarningDialog);
@@ -164,7 +162,6 @@ CameraMainWidget::CameraMainWidget(QWidget *parent)
     keyStoneWidget = new KeyStoneWidget(previewParent);
     keyStoneWidget->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     keyStoneWidget->setAttribute(Qt::WA_TranslucentBackground);
-    platform::TaskbarEntry::keepOut(keyStoneWidget);
     connect(keyStoneWidget, &KeyStoneWidget::updateFps, this, &CameraMainWidget::updateKeyStoneFps);
     maskWidget->setAttribute(Qt::WA_TranslucentBackground);
     // The mask only has to take the mouse while an edge is dragged; drawn all but clear, so that the
@@ -173,7 +170,6 @@ CameraMainWidget::CameraMainWidget(QWidget *parent)
 
     analytics = BigData::RequireBigData();
     progressDialog = new ProgressDialog(this);
-    platform::TaskbarEntry::keepOut(progressDialog);
     keepCurrentDesktop(this);
     keepCurrentDesktop(visionWidget);
     keepCurrentDesktop(keyStoneWidget);
@@ -348,8 +344,6 @@ void CameraMainWidget::makePreviewWindow()
     // stays translucent around it.
     previewParent = new QWidget;
     visionWidget->setParent(previewParent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    // Part of this window to the user: the taskbar entry of this window stands for it.
-    platform::TaskbarEntry::keepOut(visionWidget);
     setAttribute(Qt::WA_TranslucentBackground);
 }
 

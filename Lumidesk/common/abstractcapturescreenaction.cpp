@@ -1,8 +1,7 @@
 #include "common/abstractcapturescreenaction.h"
 
 #include "audio/soundplayer.h"
-#include "desktop/nativewindow.h"
-#include "desktop/taskbarentry.h"
+#include "desktop/windowsystem.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -71,12 +70,10 @@ void AbstractCaptureScreenAction::executeSuccessResponse(QRect rect)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         flash.setGeometry(screen->geometry());
     flash.setWindowTitle(QCoreApplication::translate("AbstractCaptureScreenAction", "Lumidesk - Snapshot"));
-    // A flash of the screen, not a window a taskbar should list for its few milliseconds.
-    platform::TaskbarEntry::keepOut(&flash);
     setWidget(&flash);
     // The flash's time counts from when the X server has drawn it: shown and hidden again on the
     // program's own clock, a busy moment could take it away before it ever reached the screen.
-    platform::NativeWindow::waitUntilOnScreen(flash.windowHandle());
+    platform::WindowSystem::waitUntilOnScreen(flash.windowHandle());
 
     // A coarse timer may fire a little early; the flash lasts at least its time.
     QEventLoop wait;

@@ -1,17 +1,17 @@
 #include "common/nativewindowhelpers.h"
 
-#include "desktop/nativewindow.h"
+#include "desktop/windowsystem.h"
 
 #include <QWidget>
 #include <QWindow>
 
-using platform::NativeWindow;
+using platform::WindowSystem;
 
 void windowUpdate(QWidget *widget)
 {
     if (!widget)
         return;
-    NativeWindow::forceRedraw(widget->windowHandle());
+    WindowSystem::forceRedraw(widget->windowHandle());
     widget->update();
 }
 
@@ -25,16 +25,16 @@ void setShadow(QWidget *widget)
     if (!widget->isVisible())
         widget->setWindowFlag(Qt::NoDropShadowWindowHint, true);
     else
-        NativeWindow::setShadow(widget->windowHandle(), false);
+        WindowSystem::setShadow(widget->windowHandle(), false);
 }
 
 void keepCurrentDesktop(QWidget *widget)
 {
     if (widget)
-        NativeWindow::keepOnCurrentDesktop(widget->windowHandle());
+        WindowSystem::keepOnCurrentDesktop(widget->windowHandle());
 }
 
 bool canMinimize()
 {
-    return NativeWindow::canMinimize();
+    return WindowSystem::canMinimize();
 }

@@ -2,7 +2,6 @@
 
 #include "ui_livestreamsetting.h"
 
-#include "desktop/taskbarentry.h"
 #include "dialogs/dialogframe.h"
 #include "dialogs/liveform.h"
 #include "notificationdialog.h"
@@ -24,7 +23,6 @@ LiveStreamSetting::LiveStreamSetting(QWidget *parent)
             &LiveStreamSetting::serviceIndexChanged);
 
     m_notification = new NotificationDialog(this);
-    platform::TaskbarEntry::keepOut(m_notification.data());
     DialogFrame::centreOnScreen(m_notification);
 }
 

@@ -3,7 +3,6 @@
 #include "ui_livestreamsettingdialog.h"
 
 #include "common/lumidesklog.h"
-#include "desktop/taskbarentry.h"
 #include "dialogs/dialogframe.h"
 #include "dialogs/liveform.h"
 #include "notificationdialog.h"
@@ -24,7 +23,6 @@ LiveStreamSettingDialog::LiveStreamSettingDialog(StreamType type, QWidget *paren
     : QDialog(parent, DialogFrame::Flags)
     , m_type(type)
 {
-    platform::TaskbarEntry::keepOut(this);
 }
 
 // The form waits for its first use: its text fields load the system's font list, which the program
@@ -41,7 +39,6 @@ void LiveStreamSettingDialog::ensureForm()
     ui->checkBoxRecord->setEnabled(m_autoRecordAllowed);
     // The notice belongs with the dialog's owner, like the dialog; without an owner, with the dialog.
     m_notification = new NotificationDialog(parentWidget() ? parentWidget() : this);
-    platform::TaskbarEntry::keepOut(m_notification.data());
     DialogFrame::centreOnScreen(m_notification);
 
     connect(ui->btnApply, &QToolButton::clicked, this, &LiveStreamSettingDialog::applySetting);

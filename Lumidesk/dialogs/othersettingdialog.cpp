@@ -4,7 +4,6 @@
 
 #include "common/settingspath.h"
 #include "desktop/seethroughshape.h"
-#include "desktop/taskbarentry.h"
 #include "dialogs/dialogframe.h"
 #include "dialogs/helplink.h"
 #include "dialogs/ipinformationwidget.h"
@@ -50,7 +49,6 @@ OtherSettingDialog::OtherSettingDialog(QWidget *parent, const QString &languages
 
     m_closeRetry.setInterval(CloseRetryInterval);
     connect(&m_closeRetry, &QTimer::timeout, this, &OtherSettingDialog::slotCloseSetting);
-    platform::TaskbarEntry::keepOut(this);
 }
 
 // The update page waits for its first use too; its requests to close the program reach the dialog's

@@ -45,6 +45,9 @@ Lumidesk::Lumidesk()
     : QMainWindow(nullptr)
 {
     m_constructionClock.start();
+    // The program's entry in a taskbar, beside its camera windows.
+    platform::TaskbarEntry::give(this);
+    m_stacking = new StackingPolicy([this] { return stackingTiers(); }, this);
     setupUi(this);
     setFixedSize(BarLength, BarThickness);
     verticleWidget->hide();
@@ -211,7 +214,6 @@ QPoint Lumidesk::centredOn(const QRect &area, const QRect &window)
 void Lumidesk::makeNotificationDialog()
 {
     m_notificationDialog = new NotificationDialog(this);
-    platform::TaskbarEntry::keepOut(m_notificationDialog);
     const QRect screen = primaryGeometry();
     const QRect dialog = m_notificationDialog->geometry();
     m_notificationDialog->move(centredOn(screen, dialog));
@@ -462,9 +464,11 @@ void Lumidesk::updateString(QString lang)
 
 void Lumidesk::showSelectLayout()
 {
+    // Shown already, it gets no show event: the user asked for it, so it still comes to the front.
+    const bool shown = m_pipWidget->isVisible();
     m_pipWidget->show();
-    // Shown already, it gets no show event: it still comes to the front.
-    raiseAboveCameraWindows(m_pipWidget);
+    if (shown)
+        m_pipWidget->activateWindow();
 }
 
 void Lumidesk::showSettingDialog()
@@ -478,8 +482,10 @@ void Lumidesk::showSettingDialog()
         m_settingDialog->loadLiveSetting();
         m_settingDialog->enableLiveSetting(!publisherBusy());
     }
+    const bool shown = m_settingDialog->isVisible();
     m_settingDialog->show();
-    raiseAboveCameraWindows(m_settingDialog);
+    if (shown)
+        m_settingDialog->activateWindow();
 }
 
 void Lumidesk::closeSettingDialog()

@@ -4,10 +4,10 @@
 
 #include "analytics/bigdata.h"
 #include "toolbar/elapsedcounter.h"
+#include "toolbar/stackingpolicy.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QPoint>
@@ -135,6 +135,7 @@ public:
     LiveStreamSettingDialog *liveSettingDialog() const { return m_liveSetting; }
     OtherSettingDialog *settingDialog() const { return m_settingDialog; }
     NotificationDialog *notification() const { return m_notificationDialog; }
+    StackingPolicy *stackingPolicy() const { return m_stacking; }
     bool isRecording() const { return m_recording; }
     bool isLive() const { return m_live; }
     int recordState() const { return m_recordState; }
@@ -254,21 +255,10 @@ private:
     // Nothing of the bar is under the mouse any more (it leaves the screen).
     void forgetMouseOver();
 
-    // Stacking: the camera windows keep themselves on top as well, and a stay-on-top hint is only
-    // honoured by some window managers, so the bar and its pop-ups are raised above them, in order.
+    // Stacking: the camera windows keep themselves on top as well; the bar lies above them, its
+    // pop-ups above the bar, and in picture in picture the smaller camera window above the larger.
     void keepAboveCameraWindows(QWidget *popup);
-    void raiseAboveCameraWindows(QWidget *front = nullptr);
-    // Puts back the order of the windows whenever the screen's windows were restacked (a window
-    // manager raises what the user clicks): each camera window above its picture and keystone outline,
-    // the smaller camera window above the larger one, the bar above both and its pop-ups above the bar.
-    void keepStackingOrder();
-    // Where those windows lie now (-1: not on the screen).
-    QHash<const QWidget *, int> stackLevels();
-    // Those windows bottom to top as they must lie, by where they lie now.
-    QList<QWidget *> stackingOrder(const QHash<const QWidget *, int> &levels);
-    // Whether the order may be put back now: a bounded number of times a second; past that, it is put
-    // back once the second is over.
-    bool mayRestack();
+    StackingPolicy::Tiers stackingTiers() const;
 
     // Camera layouts.
     CameraMainWidget *makeFirstCameraWindow();
@@ -388,7 +378,6 @@ private:
     QTranslator m_translator;
     QString m_languageFolder;
     bool m_settingDialogOpen = false;
-    bool m_zorderRaised = false;
     bool m_dialogShown = false;
     bool m_pausedBeforeSleep = false;
     bool m_stopPending = false;
@@ -402,11 +391,7 @@ private:
     QTimer *m_reconnectTimer = nullptr;
     bool m_chooserWithToolbar = false;
     QList<QPointer<QWidget>> m_popups;
-    // Corrections of the stacking order in the current second: a window manager that keeps undoing
-    // them is answered at a bounded rate.
-    QElapsedTimer m_restackClock;
-    int m_restackCount = 0;
-    bool m_restackDeferred = false;
+    StackingPolicy *m_stacking = nullptr;
     bool m_closing = false;
     bool m_closed = false;
 };

@@ -214,18 +214,9 @@ void Lumidesk::handleCameraSelected(int order, GeneralCamera *camera)
 
 void Lumidesk::handleZorderChange()
 {
-    if (m_zorderRaised || !m_firstCamera || !m_secondCamera)
-        return;
-    const qint64 firstArea = qint64(m_firstCamera->width()) * m_firstCamera->height();
-    const qint64 secondArea = qint64(m_secondCamera->width()) * m_secondCamera->height();
-    if (firstArea == secondArea)
-        return;
-    // The smaller window stays in front of the larger one.
-    CameraMainWidget *front = firstArea > secondArea ? m_secondCamera : m_firstCamera;
-    m_zorderRaised = true;
-    front->previewWindow()->raise();
-    front->raise();
-    m_zorderRaised = false;
+    // A camera window came to the front: the smaller one stays in front of the larger one, and the
+    // bar in front of both.
+    m_stacking->check();
 }
 
 void Lumidesk::setRebootValue(bool rebooting)

@@ -9,7 +9,6 @@
 #include "common/cameralayoutgeometry.h"
 #include "common/nativewindowhelpers.h"
 #include "common/supportedcamera.h"
-#include "desktop/stackingwatch.h"
 #include "manager/doccammanager.h"
 #include "toolbar/pipwidget.h"
 
@@ -74,13 +73,6 @@ void Lumidesk::wireCameraWindow(CameraMainWidget *window, int order)
     connect(window, &CameraMainWidget::switchScreens, this,
             first ? &Lumidesk::switchScreenFirst : &Lumidesk::switchScreenSecond);
     connect(window, &CameraMainWidget::zorderChange, this, &Lumidesk::handleZorderChange);
-    // Whenever a camera window comes to the front (a click, a new camera, a swap), the bar goes back
-    // above it.
-    connect(window, &CameraMainWidget::zorderChange, this, [this] { raiseAboveCameraWindows(); });
-    // A window manager raises a picture the user clicks, or a camera window whose settings open, and
-    // tells nobody: the screen's stack shows it.
-    connect(platform::StackingWatch::instance(), &platform::StackingWatch::restacked, this,
-            &Lumidesk::keepStackingOrder, Qt::UniqueConnection);
     connect(window, &CameraMainWidget::cameraSelected, this,
             first ? &Lumidesk::handleCameraSelectedFirst : &Lumidesk::handleCameraSelectedSecond);
     const auto sendToClient = first ? &Lumidesk::CameraSendToClient : &Lumidesk::CameraSendToClient2;
@@ -121,7 +113,7 @@ void Lumidesk::checkShowCameraWidget(int mode)
         if (window)
             window->setLiveControlState(m_liveControlShown);
     }
-    raiseAboveCameraWindows();
+    m_stacking->check();
 }
 
 void Lumidesk::showSingleLayout()
@@ -129,7 +121,9 @@ void Lumidesk::showSingleLayout()
     if (!m_firstCamera)
         makeFirstCameraWindow();
     CameraMainWidget *window = m_firstCamera;
-    const QRect place = CameraLayoutGeometry::single(primaryGeometry(), primaryAvailableGeometry());
+    CameraLayoutGeometry::Places single;
+    single.first = CameraLayoutGeometry::single(primaryGeometry(), primaryAvailableGeometry());
+    const QRect place = CameraLayoutGeometry::clearOf(single, geometry(), m_dockEdge).first;
     window->resetUi();
     window->resize(place.size());
     window->hideCameraWidgetContent();
@@ -150,8 +144,8 @@ void Lumidesk::showDualLayout(int mode)
         makeFirstCameraWindow();
     if (!m_secondCamera)
         makeSecondCameraWindow();
-    const CameraLayoutGeometry::Places places =
-            CameraLayoutGeometry::dual(mode, primaryGeometry(), primaryAvailableGeometry());
+    const CameraLayoutGeometry::Places places = CameraLayoutGeometry::clearOf(
+            CameraLayoutGeometry::dual(mode, primaryGeometry(), primaryAvailableGeometry()), geometry(), m_dockEdge);
     const QList<QPair<CameraMainWidget *, QRect>> windows = {{m_firstCamera, places.first},
                                                             {m_secondCamera, places.second}};
     for (const auto &each : windows)
@@ -233,9 +227,8 @@ void Lumidesk::switchScreen()
     const qint64 firstArea = qint64(m_firstCamera->width()) * m_firstCamera->height();
     const qint64 secondArea = qint64(m_secondCamera->width()) * m_secondCamera->height();
     CameraMainWidget *front = secondArea < firstArea ? m_secondCamera : m_firstCamera;
-    front->previewWindow()->raise();
-    front->raise();
     front->setFocus();
+    m_stacking->check();
 
     m_firstCamera->relayout();
     m_secondCamera->relayout();
@@ -246,20 +239,12 @@ void Lumidesk::switchScreen()
 
 void Lumidesk::switchScreenFirst()
 {
+    // The smaller window in front: a raise of the other one would put the large window over the
+    // small one in picture in picture.
     switchScreen();
-    if (m_secondCamera) {
-        m_secondCamera->previewWindow()->raise();
-        m_secondCamera->raise();
-    }
-    raiseAboveCameraWindows();
 }
 
 void Lumidesk::switchScreenSecond()
 {
     switchScreen();
-    if (m_firstCamera) {
-        m_firstCamera->previewWindow()->raise();
-        m_firstCamera->raise();
-    }
-    raiseAboveCameraWindows();
 }

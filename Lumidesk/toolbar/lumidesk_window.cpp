@@ -4,12 +4,11 @@
 #include "toolbar/lumidesk.h"
 
 #include "camerawindow/cameramainwidget.h"
-#include "camerawindow/keystonewidget.h"
 #include "camerawindow/seethroughmask.h"
 #include "common/abstractcapturescreenaction.h"
 #include "common/lumidesklog.h"
 #include "common/settingspath.h"
-#include "desktop/nativewindow.h"
+#include "desktop/windowsystem.h"
 #include "toolbar/link/localserver.h"
 #include "toolbar/toolbarstyle.h"
 
@@ -28,9 +27,6 @@
 namespace {
 
 const Journix::LogLevel StateLevel = Journix::LogLevel(4);
-
-// Corrections of the stacking order allowed in a second.
-const int MaxRestacksPerSecond = 20;
 
 // Where the toolbar waits while DrawletApp's own toolbar stands in for it.
 const QPoint OffScreen(-2000, -2000);
@@ -211,9 +207,9 @@ void Lumidesk::reshow()
 {
     // Hiding and showing again makes the native window take the new size and place at once; the show
     // event takes the new shape.
-    platform::NativeWindow::waitUntilSettled(windowHandle());
+    platform::WindowSystem::waitUntilSettled(windowHandle());
     hide();
-    platform::NativeWindow::waitUntilSettled(windowHandle());
+    platform::WindowSystem::waitUntilSettled(windowHandle());
     show();
 }
 
@@ -221,9 +217,8 @@ void Lumidesk::showEvent(QShowEvent *e)
 {
     QMainWindow::showEvent(e);
     updateShape();
-    // Shown again (docking, the narrow form) the bar is mapped anew: once it is, it goes back to the
-    // front.
-    QTimer::singleShot(0, this, [this] { raiseAboveCameraWindows(); });
+    // Shown again (docking, the narrow form) the bar is mapped anew.
+    m_stacking->check();
     if (m_chooserWithToolbar) {
         m_chooserWithToolbar = false;
         // Once the toolbar's own showing (and docking) is through.
@@ -270,127 +265,41 @@ void Lumidesk::keepAboveCameraWindows(QWidget *popup)
 bool Lumidesk::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Show) {
-        // The show event comes before the window is mapped: the raise waits until it is.
-        QPointer<QWidget> popup(qobject_cast<QWidget *>(watched));
-        QTimer::singleShot(0, this, [this, popup] { raiseAboveCameraWindows(popup); });
+        // A pop-up made without a parent still belongs to the bar: a window manager keeps a window
+        // above the one it is transient for, and lists it with it.
+        auto *popup = qobject_cast<QWidget *>(watched);
+        if (popup && !popup->parentWidget() && popup->windowHandle() && windowHandle())
+            popup->windowHandle()->setTransientParent(windowHandle());
+        m_stacking->check();
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void Lumidesk::raiseAboveCameraWindows(QWidget *front)
+StackingPolicy::Tiers Lumidesk::stackingTiers() const
 {
-    m_popups.removeAll(nullptr);
-    platform::NativeWindow::raise(windowHandle());
-    for (QWidget *popup : qAsConst(m_popups)) {
-        if (popup != front && popup->isVisible())
-            platform::NativeWindow::raise(popup->windowHandle());
-    }
-    if (front && front->isVisible())
-        platform::NativeWindow::raise(front->windowHandle());
-}
-
-void Lumidesk::keepStackingOrder()
-{
-    const QHash<const QWidget *, int> levels = stackLevels();
-    // From the first window that lies below one it must lie above, each is raised in turn.
-    const QList<QWidget *> order = stackingOrder(levels);
-    int highest = -1;
-    int first = -1;
-    for (int i = 0; i < order.size() && first < 0; ++i) {
-        const int level = levels.value(order.at(i), -1);
-        if (level < 0)
-            continue;
-        if (level < highest)
-            first = i;
-        highest = qMax(highest, level);
-    }
-    if (first < 0 || !mayRestack())
-        return;
-    for (int i = first; i < order.size(); ++i) {
-        QWidget *window = order.at(i);
-        if (levels.value(window, -1) < 0)
-            continue;
-        platform::NativeWindow::raise(window->windowHandle());
-        // A camera window's open dialogs stay above it (a window manager keeps them there itself).
-        if (auto *camera = qobject_cast<CameraMainWidget *>(window)) {
-            for (QWidget *dialog : camera->openDialogs())
-                platform::NativeWindow::raise(dialog->windowHandle());
-        }
-    }
-}
-
-QHash<const QWidget *, int> Lumidesk::stackLevels()
-{
-    QList<QWidget *> windows;
+    StackingPolicy::Tiers tiers;
+    QList<QWidget *> cameras;
     for (CameraMainWidget *camera : {m_firstCamera, m_secondCamera}) {
-        if (camera)
-            windows << camera->previewWindow() << camera->keyStone() << camera;
-    }
-    windows.append(this);
-    m_popups.removeAll(nullptr);
-    for (QWidget *popup : qAsConst(m_popups))
-        windows.append(popup);
-    QList<QWindow *> handles;
-    for (QWidget *window : qAsConst(windows))
-        handles.append(window->windowHandle());
-    const QList<int> found = platform::NativeWindow::stackLevels(handles);
-    QHash<const QWidget *, int> levels;
-    for (int i = 0; i < windows.size(); ++i)
-        levels.insert(windows.at(i), found.at(i));
-    return levels;
-}
-
-bool Lumidesk::mayRestack()
-{
-    if (!m_restackClock.isValid() || m_restackClock.elapsed() >= 1000) {
-        m_restackClock.start();
-        m_restackCount = 0;
-    }
-    if (m_restackCount < MaxRestacksPerSecond) {
-        ++m_restackCount;
-        return true;
-    }
-    // A window manager that keeps undoing the order is answered again once the second is over.
-    if (!m_restackDeferred) {
-        m_restackDeferred = true;
-        _LumideskLog::log(StateLevel, QStringLiteral("Windows restacked again and again: order put back later."));
-        QTimer::singleShot(int(qMax<qint64>(1, 1000 - m_restackClock.elapsed())), this, [this] {
-            m_restackDeferred = false;
-            keepStackingOrder();
-        });
-    }
-    return false;
-}
-
-QList<QWidget *> Lumidesk::stackingOrder(const QHash<const QWidget *, int> &levels)
-{
-    QList<CameraMainWidget *> cameras;
-    for (CameraMainWidget *camera : {m_firstCamera, m_secondCamera}) {
-        if (camera && levels.value(camera, -1) >= 0)
+        if (camera && camera->isVisible())
             cameras.append(camera);
     }
-    // The smaller one in front; of two the same size, the one in front now.
-    std::sort(cameras.begin(), cameras.end(), [&levels](const CameraMainWidget *a, const CameraMainWidget *b) {
-        const qint64 areaA = qint64(a->width()) * a->height();
-        const qint64 areaB = qint64(b->width()) * b->height();
-        if (areaA != areaB)
-            return areaA > areaB;
-        return levels.value(a) < levels.value(b);
-    });
-    QList<QWidget *> order;
-    for (CameraMainWidget *camera : qAsConst(cameras))
-        order << camera->previewWindow() << camera->keyStone() << camera;
-    order.append(this);
-    // The pop-ups keep their order among themselves.
+    const auto area = [](const QWidget *window) { return qint64(window->width()) * window->height(); };
+    if (cameras.size() == 2 && area(cameras.at(0)) != area(cameras.at(1))) {
+        // The smaller one in front.
+        if (area(cameras.at(0)) < area(cameras.at(1)))
+            std::swap(cameras[0], cameras[1]);
+        tiers << QList<QWidget *>{cameras.at(0)} << QList<QWidget *>{cameras.at(1)};
+    } else {
+        tiers << cameras;
+    }
+    tiers << QList<QWidget *>{const_cast<Lumidesk *>(this)};
     QList<QWidget *> popups;
     for (const QPointer<QWidget> &popup : m_popups) {
-        if (popup && levels.value(popup, -1) >= 0)
+        if (popup && popup->isVisible())
             popups.append(popup);
     }
-    std::sort(popups.begin(), popups.end(),
-              [&levels](const QWidget *a, const QWidget *b) { return levels.value(a) < levels.value(b); });
-    order.append(popups);
-    return order;
+    tiers << popups;
+    return tiers;
 }
 
 // ---- Dragging ----

@@ -4,6 +4,7 @@
 #include "common/lumidesklog.h"
 #include "common/nativewindowhelpers.h"
 #include "common/settingspath.h"
+#include "desktop/taskbarentry.h"
 #include "dialogs/navigationdialog.h"
 #include "toolbar/lumidesk.h"
 
@@ -64,6 +65,8 @@ NavigationDialog *LumideskStartup::guide()
 {
     if (!m_guide && m_toolbar) {
         m_guide = new NavigationDialog(m_toolbar);
+        // Alone on the screen at the first start, it stands for the program in the taskbar.
+        platform::TaskbarEntry::give(m_guide);
         connect(m_guide, &NavigationDialog::closeGuidPage, m_toolbar, qOverload<>(&Lumidesk::showLumidesk));
     }
     return m_guide;

@@ -5,6 +5,7 @@
 #endif
 
 #include "desktop/brokenpipeguard.h"
+#include "desktop/taskbarentry.h"
 
 #include <QApplication>
 
@@ -34,6 +35,9 @@ int main(int argc, char *argv[])
 #ifdef LUMIDESK_WITH_TEST_HOOK
     StartupTestHook::prepare();
 #endif
+    // The toolbar and the camera windows stand for the program in a taskbar; its dialogs and notices
+    // belong to them.
+    platform::TaskbarEntry::keepOutAllButEntries();
     int result = 0;
     {
         // The start lock stays held until the program ends.

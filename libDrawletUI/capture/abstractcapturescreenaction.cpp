@@ -2,8 +2,7 @@
 
 #include "audio/soundplayer.h"
 #include "desktop/desktoppaths.h"
-#include "desktop/nativewindow.h"
-#include "desktop/taskbarentry.h"
+#include "desktop/windowsystem.h"
 #include "screen/shooter/screenshooter.h"
 
 #include <QDebug>
@@ -114,8 +113,6 @@ void AbstractCaptureScreenAction::showWarning()
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral(" "), tr("Can't save file."),
                     QMessageBox::Ok);
-    // About the annotation toolbar's capture: the annotation window's entry stands for it.
-    platform::TaskbarEntry::keepOut(&box);
     box.exec();
     delay(FlashMs);
 }
@@ -138,12 +135,10 @@ void AbstractCaptureScreenAction::executeSuccessResponse()
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         flash.setGeometry(screen->geometry());
     flash.setWindowTitle(tr("DrawletApp - Screen Capture"));
-    // A flash of the screen, not a window a taskbar should list for its few milliseconds.
-    platform::TaskbarEntry::keepOut(&flash);
     setWidget(&flash);
     // The flash's time counts from when the X server has drawn it: shown and hidden again on the
     // program's own clock, a busy moment could take it away before it ever reached the screen.
-    platform::NativeWindow::waitUntilOnScreen(flash.windowHandle());
+    platform::WindowSystem::waitUntilOnScreen(flash.windowHandle());
     delay(FlashMs);
 }
 

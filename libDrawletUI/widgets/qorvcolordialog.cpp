@@ -1,6 +1,5 @@
 #include "qorvcolordialog.h"
 
-#include "desktop/taskbarentry.h"
 #include "dockscreen.h"
 #include "nativewindow.h"
 
@@ -30,7 +29,6 @@ void QorvColorDialog::init()
     if (!screen.isEmpty())
         move(screen.x() + (screen.width() - width()) / 2,
              screen.y() + (screen.height() - height()) / 2);
-    platform::TaskbarEntry::keepOut(this);
     exec();
 }
 

@@ -1,6 +1,6 @@
 #include "desktop/seethroughshape.h"
 
-#include "desktop/nativewindow.h"
+#include "desktop/windowsystem.h"
 
 namespace platform {
 
@@ -14,7 +14,7 @@ bool SeeThroughShape::compositing()
 {
     if (compositingOverride >= 0)
         return compositingOverride == 1;
-    return NativeWindow::compositingManagerRunning();
+    return WindowSystem::compositingActive();
 }
 
 void SeeThroughShape::setCompositingOverride(int state)

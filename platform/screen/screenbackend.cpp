@@ -2,6 +2,7 @@
 
 #include "core/platformbackend.h"
 #include "screen/x11/x11screengrabber.h"
+#include "x11/x11display.h"
 
 namespace platform {
 
@@ -9,7 +10,7 @@ bool ScreenBackend::displayGrabbable()
 {
     // The display does not come or go while the process runs. Windows on X11 say it opens; otherwise
     // one connection tells.
-    static const bool grabbable = !X11ScreenGrabber::guiDisplayName().isEmpty() || X11ScreenGrabber().isOpen();
+    static const bool grabbable = !X11Display::guiDisplayName().isEmpty() || X11ScreenGrabber().isOpen();
     return grabbable;
 }
 

@@ -1,6 +1,7 @@
 #include "screen/x11/x11screencapture.h"
 
 #include "screen/x11/x11screengrabber.h"
+#include "x11/x11display.h"
 
 #include <QGuiApplication>
 #include <QMutexLocker>
@@ -11,7 +12,7 @@
 namespace platform {
 
 X11ScreenCapture::X11ScreenCapture(QObject *parent)
-    : ScreenCapture(parent), m_displayName(X11ScreenGrabber::guiDisplayName())
+    : ScreenCapture(parent), m_displayName(X11Display::guiDisplayName())
 {
     // QScreen may only be read on the GUI thread, so its geometry is kept here for the sampling
     // thread and refreshed whenever the screens change.

@@ -2,7 +2,6 @@
 
 #include <QMutex>
 #include <QMutexLocker>
-#include <QX11Info>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -73,13 +72,6 @@ X11ScreenGrabber::X11ScreenGrabber(const QByteArray &displayName)
     int major = 0, minor = 0;
     Bool pixmaps = False;
     m_shmAvailable = XShmQueryVersion(m_display, &major, &minor, &pixmaps) == True;
-}
-
-QByteArray X11ScreenGrabber::guiDisplayName()
-{
-    if (!QX11Info::isPlatformX11() || !QX11Info::display())
-        return QByteArray();
-    return QByteArray(DisplayString(QX11Info::display()));
 }
 
 X11ScreenGrabber::~X11ScreenGrabber()

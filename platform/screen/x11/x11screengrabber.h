@@ -17,9 +17,6 @@ public:
     // Connects to the display named, or to $DISPLAY when the name is empty.
     explicit X11ScreenGrabber(const QByteArray &displayName = QByteArray());
     ~X11ScreenGrabber();
-    // The display the program's windows are on when its GUI runs on X11 (a -display argument
-    // included); empty otherwise. Asked on the GUI thread.
-    static QByteArray guiDisplayName();
     X11ScreenGrabber(const X11ScreenGrabber &) = delete;
     X11ScreenGrabber &operator=(const X11ScreenGrabber &) = delete;
 

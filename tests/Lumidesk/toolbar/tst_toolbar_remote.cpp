@@ -9,7 +9,7 @@
 #include "camerasettings/camerasettingdialog.h"
 #include "camerawindow/cameramainwidget.h"
 #include "capture/qorvcapturesession.h"
-#include "desktop/stackingwatch.h"
+#include "desktop/windowsystem.h"
 #include "capture/qorvframesourceimpl.h"
 #include "manager/doccammanager.h"
 #include "qorvrtmpintf.h"
@@ -1024,7 +1024,7 @@ void TestCoreRemote::smallerWindowStaysInFront()
     QTRY_VERIFY(stackPlaces(large, small).first >= 0 && stackPlaces(large, small).second >= 0);
     // The toolbar's answer to a reported change alone: its watch on the screen's stack would put the
     // order back first.
-    QVERIFY(disconnect(platform::StackingWatch::instance(), nullptr, bar.get(), nullptr));
+    QVERIFY(disconnect(platform::WindowSystem::instance(), nullptr, bar->stackingPolicy(), nullptr));
 
     for (CameraMainWidget *reporter : {large, small}) {
         // Lowered while the toolbar does not listen (a lowering is itself a change it would undo), so

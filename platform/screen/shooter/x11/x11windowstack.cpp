@@ -1,5 +1,7 @@
 #include "screen/shooter/x11/x11windowstack.h"
 
+#include "x11/x11reply.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -10,19 +12,9 @@ namespace platform {
 
 namespace {
 
-// A reply of xcb, freed with free() as xcb wants.
-template<typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template<typename Reply>
-ReplyPtr<Reply> adopt(Reply *reply)
-{
-    return ReplyPtr<Reply>(reply, &std::free);
-}
-
 std::vector<xcb_window_t> childrenOf(xcb_connection_t *connection, xcb_window_t window)
 {
-    auto tree = adopt(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+    auto tree = x11Reply(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
     if (!tree)
         return {};
     const xcb_window_t *children = xcb_query_tree_children(tree.get());
@@ -60,12 +52,12 @@ QVector<QRect> X11WindowStack::frames(const QSet<quint32> &ignored)
 
     QVector<QRect> frames;
     for (xcb_window_t window : childrenOf(connection.get(), screens.data->root)) {
-        auto attributes = adopt(xcb_get_window_attributes_reply(
+        auto attributes = x11Reply(xcb_get_window_attributes_reply(
                 connection.get(), xcb_get_window_attributes(connection.get(), window), nullptr));
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE
             || attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
             continue;
-        auto geometry = adopt(
+        auto geometry = x11Reply(
                 xcb_get_geometry_reply(connection.get(), xcb_get_geometry(connection.get(), window), nullptr));
         if (!geometry || holdsIgnored(connection.get(), window, ignored, 2))
             continue;

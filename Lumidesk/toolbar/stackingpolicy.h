@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <functional>
+
+class QWidget;
+
+// Keeps the order the program's windows must have among themselves on the screen, with the window
+// manager rather than against it. The order comes in tiers, from the bottom up: every window of a tier
+// must lie above every window of the tiers below; within a tier any order goes.
+//
+// What each window is the windows tell the manager themselves (states, transient-for relations), and
+// most of the order follows from that. A manager still raises what the user clicks within its layer,
+// which can put a window above one that must stay over it: the policy sees the screen's stack change
+// and puts back what is wrong, each window directly above the one it must cover. A manager that does
+// not take such requests is asked by raising the window as the user's latest action would. When a
+// correction does not hold, or is undone without the user or the program having done anything, it is
+// tried a few times and then given up for the run, said once in the log: the manager has its own
+// idea of the order, and a fight would only keep it and the program busy.
+class StackingPolicy : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Tiers = QList<QList<QWidget *>>;
+
+    // `tiers` gives the windows as they must lie now, bottom tier first; hidden ones are skipped.
+    explicit StackingPolicy(std::function<Tiers()> tiers, QObject *parent = nullptr);
+
+    // Tries a correction this many times in a row before giving up.
+    static constexpr int MaxTries = 3;
+    // How long a correction the manager ignores (no change on the screen at all) is waited for.
+    static constexpr int SilenceMs = 300;
+
+    // The program changed its windows (a layout, a swap, a pop-up): the order is looked at anew, and
+    // a correction needed now is no sign of a manager undoing the last one.
+    void check();
+
+    // Corrections made so far (each one puts one or more windows back), and whether the policy gave up.
+    int corrections() const { return m_corrections; }
+    bool gaveUp() const { return m_gaveUp; }
+
+private:
+    enum class Method { Restack, RaiseAsUser };
+
+    void verify();
+    void correct(const Tiers &tiers, const QList<int> &levels);
+    // Where the tiers' windows lie now, in the order tiers() gives them; -1 when not on the screen.
+    static QList<int> levelsOf(const Tiers &tiers);
+    static bool holds(const Tiers &tiers, const QList<int> &levels);
+    void giveUp();
+
+    std::function<Tiers()> m_tiers;
+    QSet<QWidget *> m_lastShown;
+    QTimer m_silence;
+    Method m_method = Method::Restack;
+    bool m_verifyPending = false;
+    bool m_correctionPending = false;
+    bool m_programChanged = false;
+    quint32 m_userTimeAtCorrection = 0;
+    int m_tries = 0;
+    int m_corrections = 0;
+    bool m_gaveUp = false;
+};

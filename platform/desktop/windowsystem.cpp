@@ -1,0 +1,190 @@
+#include "desktop/windowsystem.h"
+
+#include "x11/x11windowmanager.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+#include <QX11Info>
+
+namespace platform {
+
+namespace {
+
+X11WindowManager *x11()
+{
+    return X11WindowManager::instance();
+}
+
+xcb_window_t idOf(const QWindow *window)
+{
+    return window && window->handle() ? xcb_window_t(window->winId()) : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// Windows that bypass the manager (pop-up menus, tool tips) are neither listed nor stacked by it.
+bool bypassesManager(const QWindow *window)
+{
+    const Qt::WindowFlags flags = window->flags();
+    const Qt::WindowType type = window->type();
+    return type == Qt::Popup || type == Qt::ToolTip || flags.testFlag(Qt::BypassWindowManagerHint)
+           || flags.testFlag(Qt::X11BypassWindowManagerHint);
+}
+
+} // namespace
+
+WindowSystem *WindowSystem::instance()
+{
+    static WindowSystem *system = new WindowSystem;
+    return system;
+}
+
+WindowSystem::WindowSystem()
+    : QObject(QCoreApplication::instance())
+{
+    if (X11WindowManager *manager = x11()) {
+        connect(manager, &X11WindowManager::stackingChanged, this, &WindowSystem::stackingChanged);
+        connect(manager, &X11WindowManager::managerChanged, this, &WindowSystem::managerChanged);
+    }
+}
+
+bool WindowSystem::managerRunning()
+{
+    X11WindowManager *manager = x11();
+    return manager && manager->managerRunning();
+}
+
+bool WindowSystem::compositingActive()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
+    return QX11Info::isCompositingManagerRunning();
+}
+
+bool WindowSystem::canMinimize()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
+    return managerRunning();
+}
+
+void WindowSystem::setStayOnTop(QWindow *window, bool onTop)
+{
+    if (window)
+        window->setFlag(Qt::WindowStaysOnTopHint, onTop);
+}
+
+void WindowSystem::setShadow(QWindow *window, bool shadow)
+{
+    if (window)
+        window->setFlag(Qt::NoDropShadowWindowHint, !shadow);
+}
+
+void WindowSystem::forceRedraw(QWindow *window)
+{
+    if (!window)
+        return;
+    const QRect frame = window->geometry();
+    window->setGeometry(QRect(frame.topLeft(), QSize(frame.width() + 1, frame.height())));
+    window->setGeometry(frame);
+    window->requestUpdate();
+}
+
+void WindowSystem::keepOnCurrentDesktop(QWindow *window)
+{
+    // An X11 window that does not ask to be sticky stays on the desktop it was mapped on, and Qt
+    // never makes ours sticky: there is nothing to ask of the window manager.
+    Q_UNUSED(window)
+}
+
+void WindowSystem::skipTaskbar(QWindow *window)
+{
+    X11WindowManager *manager = x11();
+    if (!manager || !window || !window->handle() || bypassesManager(window))
+        return;
+    const xcb_window_t id = idOf(window);
+    if (!window->isVisible())
+        manager->setStatesBeforeMap(id, {X11Atoms::NetWmStateSkipTaskbar, X11Atoms::NetWmStateSkipPager});
+    // Once mapped (the show event comes before), the manager holds the window's states.
+    QPointer<QWindow> shown(window);
+    QTimer::singleShot(0, manager, [manager, shown] {
+        if (shown && shown->isVisible() && shown->handle())
+            manager->askForStates(idOf(shown), true, X11Atoms::NetWmStateSkipTaskbar, X11Atoms::NetWmStateSkipPager);
+    });
+}
+
+void WindowSystem::waitUntilSettled(QWindow *window, int timeoutMs)
+{
+    X11WindowManager *manager = x11();
+    if (!manager || !window || !window->handle() || !manager->managerRunning() || bypassesManager(window))
+        return;
+    // The manager tells that it has taken a window in by giving it a WM_STATE, and that it is done with
+    // it by deleting that or setting it to withdrawn (0).
+    const bool shown = window->isVisible();
+    const QDeadlineTimer deadline(timeoutMs);
+    while ((manager->managedState(idOf(window)) != 0) != shown && !deadline.hasExpired())
+        QThread::msleep(1);
+}
+
+bool WindowSystem::waitUntilOnScreen(QWindow *window, int timeoutMs)
+{
+    if (!window || !window->isVisible())
+        return false;
+    // The bound's timer also wakes the wait when no event comes.
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.start(timeoutMs);
+    while (!window->isExposed() && bound.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!window->isExposed())
+        return false;
+    if (X11WindowManager *manager = x11())
+        manager->roundTrip();
+    return true;
+}
+
+QList<int> WindowSystem::stackLevels(const QList<QWindow *> &windows)
+{
+    X11WindowManager *manager = x11();
+    if (!manager) {
+        QList<int> none;
+        for (int i = 0; i < windows.size(); ++i)
+            none.append(-1);
+        return none;
+    }
+    QList<xcb_window_t> ids;
+    for (QWindow *window : windows)
+        ids.append(window && window->isVisible() ? idOf(window) : xcb_window_t(XCB_WINDOW_NONE));
+    return manager->stackLevels(ids);
+}
+
+void WindowSystem::restackAbove(QWindow *window, QWindow *sibling)
+{
+    if (X11WindowManager *manager = x11()) {
+        if (window && window->handle())
+            manager->restackAbove(idOf(window), idOf(sibling));
+    } else if (window) {
+        window->raise();
+    }
+}
+
+void WindowSystem::raiseAsUser(QWindow *window)
+{
+    if (X11WindowManager *manager = x11()) {
+        if (window && window->handle())
+            manager->raiseAsUser(idOf(window), QX11Info::appUserTime());
+    } else if (window) {
+        window->raise();
+    }
+}
+
+quint32 WindowSystem::lastUserActionTime()
+{
+    return x11() ? QX11Info::appUserTime() : 0;
+}
+
+} // namespace platform

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+class QWindow;
+
+namespace platform {
+
+// What the programs ask of the window system for their windows, and what they learn of it: which
+// window manager behaviours there are, a window's states, the order of the screen's windows. On X11
+// a window manager does most of it, told through the EWMH and ICCCM; where none runs, the server does
+// what the program asks itself. Off X11 (the tests' offscreen platform) nothing happens and the answers
+// are those of a desktop that composes and minimises by itself.
+class WindowSystem : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The process's one instance, for its signals; made on first use.
+    static WindowSystem *instance();
+
+    // Whether a window manager runs (ICCCM: it owns the screen's manager selection).
+    static bool managerRunning();
+    // Whether a compositing manager draws the display: without one, see-through windows show black
+    // where they are transparent.
+    static bool compositingActive();
+    // Whether a minimised window goes away and can be given back: only a window manager iconifies.
+    static bool canMinimize();
+
+    // Keeps the window above normal windows (the EWMH's "above" state).
+    static void setStayOnTop(QWindow *window, bool onTop);
+    // Asks the window manager (or compositor) to draw no shadow around the window.
+    static void setShadow(QWindow *window, bool shadow);
+    // Makes the window system draw the window afresh: the native frame is grown by one pixel and put
+    // back, which also makes a compositor drop what it cached of it.
+    static void forceRedraw(QWindow *window);
+    // Keeps the window on the desktop it was opened on rather than on every desktop.
+    static void keepOnCurrentDesktop(QWindow *window);
+    // Keeps the window out of the taskbar (or window list) and the pager: it belongs to a window that
+    // has an entry of its own. Asked for as the window is shown, before the manager takes it in, and
+    // once more of the manager when it is mapped, since a manager drops a window's states when the
+    // window is withdrawn and may take a window hidden and shown again at once in before that.
+    static void skipTaskbar(QWindow *window);
+
+    // Waits (a bounded while) until a window manager has taken a shown window in, or let go of a hidden
+    // one, so that it can be hidden or shown again: a window hidden and shown before the manager has
+    // caught up can end up withdrawn, off the screen, while the program thinks it shown. Returns at
+    // once without a manager.
+    static void waitUntilSettled(QWindow *window, int timeoutMs = 1000);
+    // Returns once a shown window is on the screen: exposed (and so drawn by the program) and what it
+    // drew done by the X server, which runs the requests of a client in order, so a round trip after
+    // the drawing is through them all. False when the window was not exposed within the bound.
+    static bool waitUntilOnScreen(QWindow *window, int timeoutMs = 1000);
+
+    // Where each window lies among the screen's top-level windows, counted from the bottom (under a
+    // window manager, where the frame it gave the window lies); -1 for a window that is not on the
+    // screen. One read of the stack serves all the windows.
+    static QList<int> stackLevels(const QList<QWindow *> &windows);
+    // Puts the window directly above `sibling`: the server does it where no manager runs; a manager is
+    // asked as a pager asks for the user, which managers honour without taking the window for one that
+    // wants attention. Not every manager takes such requests (see raiseAsUser).
+    static void restackAbove(QWindow *window, QWindow *sibling);
+    // Raises the window to the top of its layer as the user's latest action on the program would: the
+    // window's user time is that action's first, so that a manager that keeps programs from stealing
+    // the focus takes the raise as the user's.
+    static void raiseAsUser(QWindow *window);
+    // The window system's time of the user's latest press of a key or button in the program; it
+    // changes with every such action (0 off X11).
+    static quint32 lastUserActionTime();
+
+signals:
+    // Once for a burst of changes in the order or the set of the screen's windows.
+    void stackingChanged();
+    // A window manager started or ended.
+    void managerChanged(bool running);
+
+private:
+    WindowSystem();
+};
+
+} // namespace platform
