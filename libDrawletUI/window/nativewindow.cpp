@@ -1,5 +1,7 @@
 #include "nativewindow.h"
 
+#include "desktop/windowsystem.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -31,8 +33,10 @@ void changeWindowFlag(QWidget *widget, Qt::WindowType flag, bool on)
     }
 }
 
-// Raises every levelled window in the order of its level, so the annotation windows keep their
-// order among themselves whichever was levelled last.
+// Puts every levelled window in the order of its level, so the annotation windows keep their order
+// among themselves whichever was levelled last: each directly above the one below it. Where no window
+// manager runs, the lowest comes to the front first; a manager maps a window on top of its layer
+// itself, and takes a raise the program asks for as a wish for attention.
 void restackLevelledWindows()
 {
     std::vector<QWidget *> windows;
@@ -43,8 +47,16 @@ void restackLevelledWindows()
     std::stable_sort(windows.begin(), windows.end(), [](QWidget *a, QWidget *b) {
         return a->property(levelProperty).toInt() < b->property(levelProperty).toInt();
     });
-    for (QWidget *widget : windows)
-        widget->raise();
+    QWidget *below = nullptr;
+    for (QWidget *widget : windows) {
+        if (!below) {
+            if (!platform::WindowSystem::managerRunning())
+                widget->raise();
+        } else {
+            platform::WindowSystem::restackAbove(widget->windowHandle(), below->windowHandle());
+        }
+        below = widget;
+    }
 }
 
 } // namespace
