@@ -112,8 +112,9 @@ int main(int argc, char *argv[])
         QTimer::singleShot(1500, &window, [&window] { window.btnSwitch->click(); });
     QTimer::singleShot(3000, &window, [&window] {
         QWidget *preview = window.previewWindow();
-        std::printf("preview: %s %d,%d %dx%d\n", preview->isVisible() ? "shown" : "hidden", preview->x(),
-                    preview->y(), preview->width(), preview->height());
+        const QPoint inWindow = preview->mapTo(&window, QPoint(0, 0));
+        std::printf("picture: %s at %d,%d in the window, %dx%d\n", preview->isVisible() ? "shown" : "hidden",
+                    inWindow.x(), inWindow.y(), preview->width(), preview->height());
         std::fflush(stdout);
         if (qEnvironmentVariableIsSet("CAMWINDOW_GRAB"))
             preview->grab().save(qEnvironmentVariable("CAMWINDOW_GRAB"));
