@@ -182,6 +182,8 @@ public:
     const ZoomPan &zoomPan() const { return zoom; }
     qint32 getLastErrorCode() const { return lastErrorCode; }
     ResolutionMemory::Mode lastMode() const;
+    // Maximised by the maximise button: through the window manager where one runs, else sized to the
+    // available area by hand.
     bool isMaximizedState() const { return maximizedState; }
     // The place a maximised window goes back to and its maximised flag: the toolbar's layouts write the
     // first, and swapping the two windows exchanges both.
@@ -466,6 +468,8 @@ private:
     void raiseWithDialogs();
     // The picture, then the outline, right under the controls, whoever raised the picture.
     void keepPictureUnderControls();
+    // Gives the window back from a window manager's maximised state, if it is in one.
+    void leaveManagerMaximized();
     void stopCountdowns();
     QWidget *resizerUnderMouse() const;
     void setMaskGeometry(const QRect &rect);

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 void CameraMainWidget::setAvailableGeometryProvider(std::function<QRect()> provider)
@@ -143,6 +144,8 @@ void CameraMainWidget::resetUi()
     btnStop->hide();
     relayout();
     btnCameraSettting->setEnabled(false);
+    // A layout places the window anew, which a window manager would not do to a maximised window.
+    leaveManagerMaximized();
     maximizedState = false;
 }
 
@@ -388,15 +391,37 @@ void CameraMainWidget::timerEvent(QTimerEvent *e)
 void CameraMainWidget::maximized()
 {
     if (maximizedState) {
+        maximizedState = false;
+        // The manager lets go of the window first; the saved place is then exactly where it was.
+        leaveManagerMaximized();
         setGeometry(normalGeometry);
     } else {
         normalGeometry = geometry();
-        const QRect area = availableGeometry();
-        resize(area.size());
-        move(area.topLeft());
+        maximizedState = true;
+        if (canMinimize()) {
+            // Sized by hand to the screen, a frameless window is taken for a full-screen one (openbox
+            // then puts it above every other window, the toolbar too): the manager sizes a maximised
+            // window to its work area instead, and resizeEvent lays it out at that size.
+            showMaximized();
+        } else {
+            const QRect area = availableGeometry();
+            resize(area.size());
+            move(area.topLeft());
+        }
     }
-    maximizedState = !maximizedState;
     relayout();
+}
+
+void CameraMainWidget::leaveManagerMaximized()
+{
+    QWindow *window = windowHandle();
+    if (isMaximized()) {
+        // As showNormal() does, without showing a window that is hidden.
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+    } else if (window && (window->windowStates() & Qt::WindowMaximized)) {
+        // A move or resize of our own clears the widget's flag, never the manager's state.
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMaximized);
+    }
 }
 
 void CameraMainWidget::minimized()

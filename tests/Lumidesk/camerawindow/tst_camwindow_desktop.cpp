@@ -135,7 +135,8 @@ bool clickAt(const QPoint &point)
 } // namespace
 
 // The camera window on a desktop, with and without a window manager, as a user handles it with the
-// pointer: one window to the manager, its picture and keystone outline inside it.
+// pointer: one window to the manager, its picture and keystone outline inside it, maximised through
+// the manager where there is one.
 class TestCamWindowDesktop : public QObject
 {
     Q_OBJECT
@@ -148,6 +149,10 @@ private slots:
     void oneWindowToTheManager();
     void pictureGoesWithTheWindow_data();
     void pictureGoesWithTheWindow();
+    void maximise_data();
+    void maximise();
+    void layoutPlacesAMaximisedWindow_data() { maximise_data(); }
+    void layoutPlacesAMaximisedWindow();
     void panAndHoverOverThePicture_data();
     void panAndHoverOverThePicture();
 
@@ -269,6 +274,92 @@ void TestCamWindowDesktop::pictureGoesWithTheWindow()
     window->btnMainClose->click();
     QVERIFY(window->isClosed());
     QTRY_COMPARE(backdropShare(picture), 1.0);
+}
+
+void TestCamWindowDesktop::maximise_data()
+{
+    QTest::addColumn<int>("desktop");
+    for (int desktop : {Bare, Openbox, Xfwm4})
+        QTest::newRow(qPrintable(nameOf(desktop))) << desktop;
+}
+
+// Under a window manager the maximise button asks the manager, which sizes the window to its work
+// area and never takes it for a full-screen window; without one the window is sized by hand. Pressed
+// again, it gives the window back exactly where it was.
+void TestCamWindowDesktop::maximise()
+{
+    QFETCH(int, desktop);
+    const auto manager = managerFor(desktop);
+    QVERIFY2(startDesktop(*manager, desktop), qPrintable(nameOf(desktop)));
+    auto window = openWindow(makeCamera(0, 0x0815, QStringLiteral("Doc")));
+    QVERIFY(window);
+    const QRect before = window->geometry();
+    const quint32 id = XManagerView::windowOf(window.get());
+    const QStringList maximisedStates{QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"),
+                                      QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")};
+    const auto maximisedByManager = [&] {
+        const QStringList states = XManagerView::states(id);
+        return states.contains(maximisedStates.at(0)) && states.contains(maximisedStates.at(1));
+    };
+    // The work area: what the manager leaves free for windows (_NET_WORKAREA), the whole screen without one.
+    const QRect workArea = window->screen()->availableGeometry();
+
+    window->btnMainMax->click();
+    QVERIFY(window->isMaximizedState());
+    QTRY_COMPARE(window->geometry(), workArea);
+    if (desktop != Bare)
+        QTRY_VERIFY2(maximisedByManager(), qPrintable(XManagerView::states(id).join(' ')));
+    QVERIFY(XManagerView::waitUntilQuiet());
+    const QStringList states = XManagerView::states(id);
+    QVERIFY2(!states.contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")), qPrintable(states.join(' ')));
+    QCOMPARE(maximisedByManager(), desktop != Bare);
+    QCOMPARE(window->geometry(), workArea);
+    // The picture fills the maximised window as the relayout places it.
+    QVERIFY(window->isAncestorOf(window->previewWindow()));
+    QCOMPARE(QRect(window->previewWindow()->mapTo(window.get(), QPoint(0, 0)), window->previewWindow()->size()),
+             QRect(3, 30, workArea.width() - 4, workArea.height() - 32));
+    QCOMPARE(window->keyStone()->geometry(), window->previewWindow()->geometry());
+
+    window->btnMainMax->click();
+    QVERIFY(!window->isMaximizedState());
+    QTRY_COMPARE(window->geometry(), before);
+    QVERIFY(XManagerView::waitUntilQuiet());
+    QCOMPARE(window->geometry(), before);
+    QVERIFY(!XManagerView::states(id).contains(maximisedStates.at(0)));
+    QVERIFY(!XManagerView::states(id).contains(maximisedStates.at(1)));
+    QCOMPARE(window->previewWindow()->size(), QSize(before.width() - 4, before.height() - 32));
+}
+
+// A layout chosen in the toolbar places a window anew, maximised or not (resetUi, then its size and
+// place): the manager lets go of a window it maximised, so the window goes where the layout puts it.
+void TestCamWindowDesktop::layoutPlacesAMaximisedWindow()
+{
+    QFETCH(int, desktop);
+    const auto manager = managerFor(desktop);
+    QVERIFY2(startDesktop(*manager, desktop), qPrintable(nameOf(desktop)));
+    auto window = openWindow(makeCamera(0, 0x0815, QStringLiteral("Doc")));
+    QVERIFY(window);
+    const quint32 id = XManagerView::windowOf(window.get());
+    window->btnMainMax->click();
+    QTRY_COMPARE(window->geometry(), window->screen()->availableGeometry());
+    QVERIFY(XManagerView::waitUntilQuiet());
+
+    const QRect place(500, 300, 800, 482);
+    window->resetUi();
+    QVERIFY(!window->isMaximizedState());
+    window->resize(place.size());
+    window->move(place.topLeft());
+    window->show();
+    QTRY_COMPARE(window->geometry(), place);
+    QVERIFY(XManagerView::waitUntilQuiet());
+    QCOMPARE(window->geometry(), place);
+    QVERIFY2(!XManagerView::states(id).contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")),
+             qPrintable(XManagerView::states(id).join(' ')));
+    // Maximised again from there, it comes back to the layout's place.
+    window->btnMainMax->click();
+    QTRY_COMPARE(window->geometry(), window->screen()->availableGeometry());
+    window->btnMainMax->click();
+    QTRY_COMPARE(window->geometry(), place);
 }
 
 void TestCamWindowDesktop::panAndHoverOverThePicture_data()

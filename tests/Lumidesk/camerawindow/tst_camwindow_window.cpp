@@ -777,14 +777,17 @@ void TestCamWindow::sizeReportAfterLastStep()
     QVERIFY(!window->isSizeReportPending());
 }
 
+// A platform that maximises windows itself (the window manager of a desktop, here the offscreen
+// platform) is asked to; on a bare X server the window is sized by hand (tst_camwindow_desktop).
 void TestCamWindow::maximiseTwiceRestores()
 {
     auto window = makeWindow();
-    window->setAvailableGeometryProvider([] { return QRect(0, 24, 1600, 876); });
     window->setGeometry(300, 200, 700, 460);
     window->maximized();
     QVERIFY(window->isMaximizedState());
-    QCOMPARE(window->geometry(), QRect(0, 24, 1600, 876));
+    QTRY_VERIFY(window->isMaximized());
+    const QRect maximised = window->screen()->availableGeometry();
+    QTRY_COMPARE(window->geometry(), maximised);
 
     // A maximised window neither drags nor resizes.
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 10), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -792,11 +795,15 @@ void TestCamWindow::maximiseTwiceRestores()
     window->doMousePress(&press);
     window->doMouseMove(&move);
     emit window->leftResizer->mouseLeftClicked();
-    QCOMPARE(window->geometry(), QRect(0, 24, 1600, 876));
+    QCOMPARE(window->geometry(), maximised);
     QVERIFY(!window->isResizing());
 
     window->maximized();
     QVERIFY(!window->isMaximizedState());
+    QVERIFY(!window->isMaximized());
+    QCOMPARE(window->geometry(), QRect(300, 200, 700, 460));
+    // And stays there once the platform has had its say.
+    QVERIFY(waitPast(100));
     QCOMPARE(window->geometry(), QRect(300, 200, 700, 460));
 }
 
