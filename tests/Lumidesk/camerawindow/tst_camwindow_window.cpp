@@ -2,6 +2,7 @@
 #include "camerawindow/cameramainwidget.h"
 #include "camerawindow/keystonewidget.h"
 #include "capture/qorvcapturesession.h"
+#include "capture/previewlayer.h"
 #include "capture/qorvframesource.h"
 #include "capture/qorvframesourceimpl.h"
 #include "common/settingspath.h"
@@ -186,6 +187,7 @@ private slots:
     void countdownKeepsControlsHidden();
     void sizeReportAfterLastStep();
     void maximiseTwiceRestores();
+    void newPicturesRepaintNothingBelowThem();
     void pictureShowsInsideTheFrameBorder();
     void closeRunsOnce();
     void picturesFromTheCaptureQueueAreCopied_data();
@@ -805,6 +807,54 @@ void TestCamWindow::maximiseTwiceRestores()
     // And stays there once the platform has had its say.
     QVERIFY(waitPast(100));
     QCOMPARE(window->geometry(), QRect(300, 200, 700, 460));
+}
+
+namespace {
+
+// Counts the paint events each watched widget gets.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(const QList<QWidget *> &widgets)
+    {
+        for (QWidget *widget : widgets)
+            widget->installEventFilter(this);
+    }
+    int of(QObject *widget) const { return m_counts.value(widget); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_counts[watched];
+        return false;
+    }
+
+private:
+    QHash<QObject *, int> m_counts;
+};
+
+} // namespace
+
+// The picture is painted at the camera's rate inside a translucent window: each new picture must
+// repaint only what lies over it, never the window and frame below it (the style sheets of the form
+// reach the picture too, and must not take its opaqueness away).
+void TestCamWindow::newPicturesRepaintNothingBelowThem()
+{
+    auto window = makeWindow();
+    selectFirstCamera(*window);
+    QVERIFY(window->getSourceCamera());
+    PreviewLayer *layer = window->frameSource()->getSourceImpl()->previewLayer();
+    QVERIFY(layer);
+    QVERIFY(window->previewWindow()->isAncestorOf(layer));
+    QTRY_VERIFY(layer->paintedFrameCount() >= 2);
+    const PaintCount paints({window.get(), window->frameCamera, window->previewWindow(), layer});
+    const quint64 painted = layer->paintedFrameCount();
+    QTRY_VERIFY_WITH_TIMEOUT(layer->paintedFrameCount() >= painted + 10, 20000);
+    QVERIFY(paints.of(layer) >= 10);
+    QCOMPARE(paints.of(window.get()), 0);
+    QCOMPARE(paints.of(window->frameCamera), 0);
+    QCOMPARE(paints.of(window->previewWindow()), 0);
 }
 
 // The picture is opaque up to the frame's 3-pixel border, black bars and all, in a window that is
