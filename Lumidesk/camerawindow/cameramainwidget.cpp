@@ -103,7 +103,7 @@ CameraMainWidget::CameraMainWidget(QWidget *parent)
     recordElapsedMs = 0;
     liveElapsedMs = 0;
 
-    makePreviewWindow();
+    makePicture();
 
     cameraManager = DocCamManager::getDocCamManager(QMap<QString, QString>());
     connect(cameraManager, &DocCamManager::nonQorvCameraRemoved, this, &CameraMainWidget::cameraRemoved);
@@ -159,10 +159,6 @@ CameraMainWidget::CameraMainWidget(QWidget *parent)
     connect(btnKeyStone, &QToolButton::clicked, this, &CameraMainWidget::doKeystoneCapture);
     connect(btnHQCapture, &QToolButton::clicked, this, &CameraMainWidget::doHQCapture);
 
-    keyStoneWidget = new KeyStoneWidget(previewParent);
-    keyStoneWidget->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    keyStoneWidget->setAttribute(Qt::WA_TranslucentBackground);
-    connect(keyStoneWidget, &KeyStoneWidget::updateFps, this, &CameraMainWidget::updateKeyStoneFps);
     maskWidget->setAttribute(Qt::WA_TranslucentBackground);
     // The mask only has to take the mouse while an edge is dragged; drawn all but clear, so that the
     // enlarged window does not flash green around the camera picture.
@@ -171,12 +167,6 @@ CameraMainWidget::CameraMainWidget(QWidget *parent)
     analytics = BigData::RequireBigData();
     progressDialog = new ProgressDialog(this);
     keepCurrentDesktop(this);
-    keepCurrentDesktop(visionWidget);
-    keepCurrentDesktop(keyStoneWidget);
-    // Without a compositor the picture shows through a gap in this window: the mouse over the picture
-    // then reaches the preview window (or the keystone outline over it), which hands it on here.
-    visionWidget->installEventFilter(this);
-    keyStoneWidget->installEventFilter(this);
     updateSeeThrough();
     applyWindowTitles();
 }
@@ -216,8 +206,6 @@ CameraMainWidget::~CameraMainWidget()
     delete liveTimer;
     // The flash is a top-level window of its own, whatever parent it is given.
     delete flash;
-    // The preview and keystone windows hang off a parentless holder of ours.
-    delete previewParent;
 }
 
 void CameraMainWidget::connectPublisher()
@@ -338,13 +326,21 @@ void CameraMainWidget::connectResizers()
     connect(btnLiveMsg, &CustomMoveButton::buttonEnter, this, &CameraMainWidget::showLiveTime);
 }
 
-void CameraMainWidget::makePreviewWindow()
+void CameraMainWidget::makePicture()
 {
-    // The preview is a window of its own, so that the session can draw into it while this window
-    // stays translucent around it.
-    previewParent = new QWidget;
-    visionWidget->setParent(previewParent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Clear around the rounded frame and wherever the controls leave gaps; the picture itself is
+    // opaque, and the session draws it into visionWidget inside this very window.
     setAttribute(Qt::WA_TranslucentBackground);
+    // Both show with a camera.
+    visionWidget->hide();
+    keyStoneWidget = new KeyStoneWidget(frameCamera);
+    keyStoneWidget->hide();
+    connect(keyStoneWidget, &KeyStoneWidget::updateFps, this, &CameraMainWidget::updateKeyStoneFps);
+    keepPictureUnderControls();
+    // Raising the picture, as its window used to be raised with this one, would lift it over the
+    // controls: it is put back under them.
+    visionWidget->installEventFilter(this);
+    keyStoneWidget->installEventFilter(this);
 }
 
 void CameraMainWidget::fillCameraList()
@@ -374,10 +370,10 @@ void CameraMainWidget::makeSession()
     connect(session, &QorvCaptureSession::displayedFPSReceived, this, &CameraMainWidget::handleFpsStatus,
             Qt::QueuedConnection);
     session->addRTMPObj(rtmp);
-    // The session draws the preview with a child widget of its own inside visionWidget, so the
-    // preview window keeps its updates on (switching them off would freeze that child too). The
-    // bottom bar lies on the picture: the form makes it widgetDown's top child, since moving it there
-    // now would style all its buttons again.
+    // The session draws the preview with an opaque child widget of its own inside visionWidget, so
+    // visionWidget keeps its updates on (switching them off would freeze that child too). The bottom
+    // bar lies on the picture: the form makes it widgetDown's top child, since moving it there now
+    // would style all its buttons again.
 }
 
 void CameraMainWidget::makeTimers()
@@ -468,8 +464,6 @@ void CameraMainWidget::applyWindowTitles()
 {
     const QString name = cameraOrder > 0 ? tr("Camera %1").arg(cameraOrder) : tr(CameraEntry);
     setWindowTitle(tr("Lumidesk - %1").arg(name));
-    visionWidget->setWindowTitle(tr("Lumidesk - %1 Picture").arg(name));
-    keyStoneWidget->setWindowTitle(tr("Lumidesk - %1 Keystone").arg(name));
     popupButton->setWindowTitle(tr("Lumidesk - %1 Capture Mode").arg(name));
 }
 
@@ -635,8 +629,8 @@ void CameraMainWidget::closeCameraWidget()
     audioIds.clear();
     cbAudio->clear();
 
-    visionWidget->close();
-    keyStoneWidget->close();
+    visionWidget->hide();
+    keyStoneWidget->hide();
     timeStampTimer->stop();
     btnCameraSettting->setEnabled(false);
     setToDisable(false);

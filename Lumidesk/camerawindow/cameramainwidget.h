@@ -43,10 +43,11 @@ class WarningDialog;
 struct uvcx_roi_control_t;
 
 // The floating window that shows one camera: a frameless, always-on-top, translucent window with its
-// own top bar, control bars and eight resize edges. The preview is a second top-level window (the
-// form's visionWidget taken out of the form) and the keystone outline a third; the three move and
-// are raised together. The window owns its capture session, frame source, publisher object and
-// dialogs; it never holds a reference on its camera (the frame source does).
+// own top bar, control bars and eight resize edges. The picture (the form's visionWidget) and the
+// keystone outline over it are plain child widgets of the frame, under the controls: to the window
+// manager the window is one window, and the picture moves, stacks, minimises and closes with it. The
+// window owns its capture session, frame source, publisher object and dialogs; it never holds a
+// reference on its camera (the frame source does).
 //
 // The implementation is split by concern: construction, closing and notices (cameramainwidget.cpp),
 // camera selection and format memory (_selection), window handling and the see-through shape
@@ -89,6 +90,8 @@ public:
     static constexpr qint32 DiskFull = qint32(0xE0300003);
     static constexpr int SizeReportIntervalMs = 500;
     static constexpr int ResizeMargin = 150;
+    // The width of the frame's border, as the form's style sheet draws it.
+    static constexpr int FrameBorder = 3;
     // The notice box of a window without a camera, as the form draws it, and its text's margin.
     static constexpr QSize NoticeBoxSize = QSize(221, 111);
     static constexpr int NoticeMargin = 10;
@@ -160,6 +163,7 @@ public:
     CameraSettingDialog *settingDialog = nullptr;
 
     // For tests and benchmarks: the window as a user sees it, without reaching into private state.
+    // The picture and the keystone outline over it, both children of the frame.
     QWidget *previewWindow() const { return visionWidget; }
     KeyStoneWidget *keyStone() const { return keyStoneWidget; }
     CaptureModeMenu *captureModeMenu() const { return popupButton; }
@@ -178,6 +182,8 @@ public:
     const ZoomPan &zoomPan() const { return zoom; }
     qint32 getLastErrorCode() const { return lastErrorCode; }
     ResolutionMemory::Mode lastMode() const;
+    // Maximised by the maximise button: through the window manager where one runs, else sized to the
+    // available area by hand.
     bool isMaximizedState() const { return maximizedState; }
     // The place a maximised window goes back to and its maximised flag: the toolbar's layouts write the
     // first, and swapping the two windows exchanges both.
@@ -198,7 +204,8 @@ public:
     // The primary screen's available area; replaceable so that geometry can be tested on any screen.
     void setAvailableGeometryProvider(std::function<QRect()> provider);
     bool isClosed() const { return closeDone; }
-    // The window's shape when no compositor runs: everything but the picture left clear.
+    // The window's shape when no compositor runs: the frame, picture and all; the resize margin around
+    // it left clear while an edge is dragged.
     QRegion seeThroughRegion() const;
     // Where the picture lies in the window: inside the frame and its title row, and the resize margin
     // while resizing.
@@ -344,12 +351,13 @@ private:
     void connectPublisher();
     void setNoticeText();
     void ensureNoticeText();
-    // The titles of this window and its companions carry the camera order, which the form cannot.
+    // The titles of this window and its capture-mode pop-up carry the camera order, which the form
+    // cannot.
     void applyWindowTitles();
     void makeDialogs();
     void connectControls();
     void connectResizers();
-    void makePreviewWindow();
+    void makePicture();
     void fillCameraList();
     void makeSession();
     void makeTimers();
@@ -456,14 +464,17 @@ private:
 
     // Window handling.
     QRect availableGeometry() const;
-    void moveCompanions();
-    void raiseTogether();
+    // Raises the window and its open dialogs above it.
+    void raiseWithDialogs();
+    // The picture, then the outline, right under the controls, whoever raised the picture.
+    void keepPictureUnderControls();
+    // Gives the window back from a window manager's maximised state, if it is in one.
+    void leaveManagerMaximized();
     void stopCountdowns();
     QWidget *resizerUnderMouse() const;
     void setMaskGeometry(const QRect &rect);
     // The notice of a window without a camera, sized to its text and centred in the given area.
     void fitNotice(int areaWidth, int areaHeight);
-    bool cursorStillOver() const;
     QWidget *activeResizer = nullptr;
 
     std::atomic<int> recordState{0};
@@ -519,7 +530,6 @@ private:
     // The capture-mode chooser opened by the mode button.
     CaptureModeMenu *popupButton = nullptr;
     KeyStoneWidget *keyStoneWidget = nullptr;
-    QWidget *previewParent = nullptr;
     int lastWidth = ResolutionMemory::DefaultWidth;
     int lastHeight = ResolutionMemory::DefaultHeight;
     QString lastFormat = QStringLiteral("MJPG");

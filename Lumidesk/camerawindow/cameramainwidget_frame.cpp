@@ -9,11 +9,11 @@
 #include "common/nativewindowhelpers.h"
 
 #include <QAbstractItemView>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 void CameraMainWidget::setAvailableGeometryProvider(std::function<QRect()> provider)
@@ -35,17 +35,25 @@ QRect CameraMainWidget::pictureRect() const
     return QRect(3 + m, 30 + m, width() - (2 * m + 4), height() - (2 * m + 32));
 }
 
-void CameraMainWidget::moveCompanions()
+void CameraMainWidget::keepPictureUnderControls()
 {
-    const QRect picture = pictureRect().translated(pos());
-    visionWidget->setGeometry(picture);
-    keyStoneWidget->setGeometry(picture);
+    const QObjectList &siblings = frameCamera->children();
+    if (siblings.indexOf(visionWidget) == 0 && siblings.indexOf(keyStoneWidget) == 1)
+        return;
+    // Lowest of the frame's children: everything drawn over the picture lies above it.
+    keyStoneWidget->lower();
+    visionWidget->lower();
 }
 
-void CameraMainWidget::raiseTogether()
+bool CameraMainWidget::eventFilter(QObject *watched, QEvent *e)
 {
-    visionWidget->raise();
-    keyStoneWidget->raise();
+    if ((watched == visionWidget || watched == keyStoneWidget) && e->type() == QEvent::ZOrderChange)
+        keepPictureUnderControls();
+    return QWidget::eventFilter(watched, e);
+}
+
+void CameraMainWidget::raiseWithDialogs()
+{
     raise();
     // Without a window manager nothing keeps an open dialog above the window it belongs to: raised on
     // the click that opened it, the window would cover it.
@@ -69,8 +77,15 @@ void CameraMainWidget::relayout()
     const int frameWidth = width() - 2 * m;
     const int frameHeight = height() - 2 * m;
     frameCamera->setGeometry(m, m, frameWidth, frameHeight);
-    moveCompanions();
-    keyStoneWidget->relayout();
+    const QRect picture = pictureRect().translated(-frameCamera->pos());
+    visionWidget->setGeometry(picture);
+    keyStoneWidget->setGeometry(picture);
+    // The frame's border is drawn over the picture's last columns and row, as it always was: the
+    // picture shows inside it.
+    const QRect insideBorder = frameCamera->rect().adjusted(FrameBorder, FrameBorder, -FrameBorder, -FrameBorder);
+    const QRegion shown(insideBorder.intersected(picture).translated(-picture.topLeft()));
+    visionWidget->setMask(shown);
+    keyStoneWidget->setMask(shown);
     if (resizing && y() <= availableGeometry().top())
         move(x(), availableGeometry().top());
 
@@ -129,6 +144,8 @@ void CameraMainWidget::resetUi()
     btnStop->hide();
     relayout();
     btnCameraSettting->setEnabled(false);
+    // A layout places the window anew, which a window manager would not do to a maximised window.
+    leaveManagerMaximized();
     maximizedState = false;
 }
 
@@ -146,7 +163,6 @@ void CameraMainWidget::showCameraWidgetContent()
     }
     if (!timeStampTimer->isActive())
         timeStampTimer->start();
-    updateSeeThrough();
 }
 
 void CameraMainWidget::hideCameraWidgetContent()
@@ -164,7 +180,6 @@ void CameraMainWidget::hideCameraWidgetContent()
     }
     if (timeStampTimer->isActive())
         timeStampTimer->stop();
-    updateSeeThrough();
 }
 
 bool CameraMainWidget::event(QEvent *e)
@@ -176,15 +191,12 @@ bool CameraMainWidget::event(QEvent *e)
         showCameraWidgetContent();
         break;
     case QEvent::Leave:
-        // Without a compositor the picture is a gap in this window: moving onto it is no leaving.
-        if (!SeeThroughMask::compositing() && cursorStillOver())
-            break;
         mouseInside = false;
         hideCameraWidgetContent();
         widgetDown->setPixmap(QPixmap(QStringLiteral(":/cameraWidget/resources/cameraWidget/99.png")));
         break;
     case QEvent::WindowActivate:
-        raiseTogether();
+        raiseWithDialogs();
         break;
     case QEvent::ZOrderChange:
         emit zorderChange();
@@ -217,7 +229,7 @@ void CameraMainWidget::_mousePressEvent(QMouseEvent *e)
         return;
     dragging = true;
     dragPressPos = e->localPos().toPoint();
-    raiseTogether();
+    raiseWithDialogs();
     hideCameraWidgetContent();
     windowUpdate(this);
 }
@@ -228,7 +240,6 @@ void CameraMainWidget::_mouseMoveEvent(QMouseEvent *e)
         return;
     const QPoint distance = e->localPos().toPoint() - dragPressPos;
     move(pos() + distance);
-    moveCompanions();
 }
 
 void CameraMainWidget::_mouseReleaseEvent(QMouseEvent *e)
@@ -380,116 +391,68 @@ void CameraMainWidget::timerEvent(QTimerEvent *e)
 void CameraMainWidget::maximized()
 {
     if (maximizedState) {
+        maximizedState = false;
+        // The manager lets go of the window first; the saved place is then exactly where it was.
+        leaveManagerMaximized();
         setGeometry(normalGeometry);
     } else {
         normalGeometry = geometry();
-        const QRect area = availableGeometry();
-        resize(area.size());
-        move(area.topLeft());
+        maximizedState = true;
+        if (canMinimize()) {
+            // Sized by hand to the screen, a frameless window is taken for a full-screen one (openbox
+            // then puts it above every other window, the toolbar too): the manager sizes a maximised
+            // window to its work area instead, and resizeEvent lays it out at that size.
+            showMaximized();
+        } else {
+            const QRect area = availableGeometry();
+            resize(area.size());
+            move(area.topLeft());
+        }
     }
-    maximizedState = !maximizedState;
     relayout();
+}
+
+void CameraMainWidget::leaveManagerMaximized()
+{
+    QWindow *window = windowHandle();
+    if (isMaximized()) {
+        // As showNormal() does, without showing a window that is hidden.
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+    } else if (window && (window->windowStates() & Qt::WindowMaximized)) {
+        // A move or resize of our own clears the widget's flag, never the manager's state.
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMaximized);
+    }
 }
 
 void CameraMainWidget::minimized()
 {
     // Without a window manager nothing iconifies the window, nor gives it back: it is hidden whole,
-    // and the layout chooser shows it again with its picture.
+    // picture and all, and the layout chooser shows it again.
     if (canMinimize())
         showMinimized();
     else
         hide();
-    visionWidget->hide();
-    keyStoneWidget->hide();
 }
 
 void CameraMainWidget::changeEvent(QEvent *e)
 {
     if (e->type() == QEvent::WindowStateChange) {
         auto *change = static_cast<QWindowStateChangeEvent *>(e);
-        if (change->oldState() & Qt::WindowMinimized) {
-            if (camera) {
-                visionWidget->showNormal();
-                keyStoneWidget->showNormal();
-            }
+        if (change->oldState() & Qt::WindowMinimized)
             raise();
-        }
     }
     QWidget::changeEvent(e);
 }
 
-
 // ---- the picture without a compositor ----
-
-bool CameraMainWidget::cursorStillOver() const
-{
-    return QRect(mapToGlobal(QPoint(0, 0)), size()).contains(QCursor::pos());
-}
 
 QRegion CameraMainWidget::seeThroughRegion() const
 {
-    const QRect frame = frameCamera->geometry();
-    if (!visionWidget->isVisible())
-        return QRegion(frame);
-    QRegion shown = QRegion(frame).subtracted(QRegion(pictureRect()));
-    // What is drawn over the picture stays: the control bars, notices, counters and the countdown.
-    const QList<QWidget *> overlays = {verticalWidgetLeft, verticalWidgetRight, ptzWidget, bottomBar, cbAudio,
-                                       lebalCountdown, lbTip, frameRecordTime, frameLiveTime};
-    for (QWidget *overlay : overlays) {
-        if (overlay && overlay->isVisibleTo(this))
-            shown += QRect(overlay->mapTo(this, QPoint(0, 0)), overlay->size());
-    }
-    return shown.intersected(QRegion(frame));
+    // The picture is this window's own, opaque: only the margin of a resize is left clear.
+    return QRegion(frameCamera->geometry());
 }
 
 void CameraMainWidget::updateSeeThrough()
 {
     SeeThroughMask::apply(this, seeThroughRegion());
-    // Without a compositor the keystone window is cut down to its outline, so only the outline covers
-    // the picture.
-    keyStoneWidget->updateShape();
-}
-
-bool CameraMainWidget::eventFilter(QObject *watched, QEvent *e)
-{
-    if (watched != visionWidget && watched != keyStoneWidget)
-        return QWidget::eventFilter(watched, e);
-    switch (e->type()) {
-    case QEvent::Show:
-    case QEvent::Hide:
-        // With a picture the gap opens; without one the frame is drawn whole.
-        if (watched == visionWidget)
-            updateSeeThrough();
-        break;
-    case QEvent::Enter: {
-        QEvent enter(QEvent::Enter);
-        event(&enter);
-        break;
-    }
-    case QEvent::Leave:
-        if (!cursorStillOver()) {
-            QEvent leave(QEvent::Leave);
-            event(&leave);
-        }
-        break;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease: {
-        // The pan handlers of this window measure in its own coordinates.
-        auto *mouse = static_cast<QMouseEvent *>(e);
-        const QPointF local(mapFromGlobal(mouse->globalPos()));
-        QMouseEvent forwarded(e->type(), local, mouse->windowPos(), mouse->screenPos(), mouse->button(),
-                              mouse->buttons(), mouse->modifiers());
-        if (e->type() == QEvent::MouseButtonPress)
-            mousePressEvent(&forwarded);
-        else if (e->type() == QEvent::MouseMove)
-            mouseMoveEvent(&forwarded);
-        else
-            mouseReleaseEvent(&forwarded);
-        return true;
-    }
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, e);
 }

@@ -197,7 +197,6 @@ bool CameraMainWidget::startSelectedCamera(int index)
     lbTip->hide();
     visionWidget->show();
     keyStoneWidget->show();
-    moveCompanions();
 
     const qint32 result = session->startRunning();
     if (result < 0)

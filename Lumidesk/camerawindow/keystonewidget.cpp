@@ -1,9 +1,7 @@
 #include "keystonewidget.h"
 
 #include "keystonealgorithm.h"
-#include "seethroughmask.h"
 
-#include <QBitmap>
 #include <QMutexLocker>
 #include <QPainter>
 
@@ -23,6 +21,7 @@ KeyStoneWidget::KeyStoneWidget(QWidget *parent)
 {
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(false);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(m_algorithm, &KeyStoneAlgorithm::updatePolygonPoints, this, &KeyStoneWidget::setPolygonPoints);
     connect(m_algorithm, &KeyStoneAlgorithm::updateFps, this, &KeyStoneWidget::updateFps);
 }
@@ -61,13 +60,6 @@ void KeyStoneWidget::showKeyStone(bool on, int fps)
             point = QPoint(0, 0);
         setSampleSize(0, 0);
     }
-    updateShape();
-    update();
-}
-
-void KeyStoneWidget::relayout()
-{
-    updateShape();
     update();
 }
 
@@ -95,7 +87,6 @@ void KeyStoneWidget::setPolygonPoints(QPoint point1, QPoint point2, QPoint point
     m_points[1] = point2;
     m_points[2] = point3;
     m_points[3] = point4;
-    updateShape();
     update();
 }
 
@@ -151,36 +142,6 @@ QPolygon KeyStoneWidget::outline() const
     for (const QPoint &point : m_points)
         polygon << mapToWidget(point, size(), sample);
     return polygon;
-}
-
-QRegion KeyStoneWidget::outlineRegion() const
-{
-    const QPolygon polygon = outline();
-    if (polygon.isEmpty())
-        return QRegion();
-    // The same pen on a bitmap gives exactly the pixels the outline paints.
-    QBitmap bitmap(size());
-    bitmap.fill(Qt::color0);
-    QPainter painter(&bitmap);
-    painter.setPen(outlinePen(Qt::color1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPolygon(polygon, Qt::OddEvenFill);
-    painter.end();
-    return QRegion(bitmap);
-}
-
-void KeyStoneWidget::updateShape()
-{
-    if (SeeThroughMask::compositing())
-        SeeThroughMask::apply(this, QRegion());
-    else
-        SeeThroughMask::apply(this, outlineRegion());
-}
-
-void KeyStoneWidget::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    updateShape();
 }
 
 void KeyStoneWidget::paintEvent(QPaintEvent *event)

@@ -3,7 +3,6 @@
 #include <QMutex>
 #include <QPoint>
 #include <QPolygon>
-#include <QRegion>
 #include <QWidget>
 
 #include <atomic>
@@ -11,13 +10,11 @@
 
 class KeyStoneAlgorithm;
 
-// The transparent window laid over the camera picture in keystone capture mode. It owns the page
-// detection thread, switches it on and off, hands it the exported camera frames, draws the page found
-// as a 5-pixel white outline fitted to the picture (aspect kept, centred), relays the thread's rate
-// changes and writes the corrected page for a keystone snapshot.
-//
-// Without a compositing manager a translucent window shows black where it is clear, so there the
-// window's shape is cut down to the outline itself and the picture below stays visible.
+// The clear overlay laid over the camera picture, inside the same window, for keystone capture mode.
+// It owns the page detection thread, switches it on and off, hands it the exported camera frames,
+// draws the page found as a 5-pixel white outline fitted to the picture (aspect kept, centred), relays
+// the thread's rate changes and writes the corrected page for a keystone snapshot. It paints nothing
+// but the outline and never takes the mouse: the picture and the window's pan stay as they are.
 class KeyStoneWidget : public QWidget
 {
     Q_OBJECT
@@ -32,7 +29,6 @@ public:
     // asked to stop still drains waits for it to end and starts a new one.
     void showKeyStone(bool on, int fps);
     bool isKeyStoneShown() const { return m_on.load(); }
-    void relayout();
 
     // Capture queue: passes a BGRA frame on to the detection thread (which copies it); ignored while off.
     void setSampleImage(void *data, int width, int height);
@@ -42,10 +38,6 @@ public:
 
     // The outline in widget pixels as it is drawn; empty when nothing is drawn.
     QPolygon outline() const;
-    // The pixels the outline covers (the window's shape without a compositor).
-    QRegion outlineRegion() const;
-    // Cuts the window down to its outline when no compositor runs; lifts any shape when one does.
-    void updateShape();
 
     QSize sampleSize() const;
     KeyStoneAlgorithm *algorithm() const { return m_algorithm; }
@@ -61,7 +53,6 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool hasPolygon() const;

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QRegion>
 
 PreviewLayer::PreviewLayer(QWidget *view)
     : QWidget(view),
@@ -28,6 +29,17 @@ PreviewLayer::~PreviewLayer()
     m_feed->m_layer = nullptr;
 }
 
+bool PreviewLayer::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // A style sheet on the caller's widget applies to this child too, and polishing for its rules
+    // clears the opaque flag. The layer paints every pixel whatever the rules say: kept opaque, a new
+    // frame repaints only what lies over the picture, never the caller's widgets below it.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    return handled;
+}
+
 bool PreviewLayer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
@@ -48,11 +60,16 @@ void PreviewLayer::paintEvent(QPaintEvent *)
 {
     const QImage frame = m_feed->currentFrame();
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    if (frame.isNull())
+    if (frame.isNull()) {
+        painter.fillRect(rect(), Qt::black);
         return;
+    }
     QSize fitted = frame.size().scaled(size(), Qt::KeepAspectRatio);
     const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+    // Only the bars beside the picture are black: the picture covers the rest, and every pixel written
+    // twice at the camera's rate counts.
+    for (const QRect &bar : QRegion(rect()).subtracted(QRegion(target)))
+        painter.fillRect(bar, Qt::black);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, frame);
     ++m_painted;

@@ -43,6 +43,7 @@ public:
     quint64 paintedFrameCount() const { return m_painted; }
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

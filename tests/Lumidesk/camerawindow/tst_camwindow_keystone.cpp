@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QImage>
+#include <QLineF>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -80,6 +81,7 @@ private slots:
     void keystoneModeFindsTheSimulatedPage_data();
     void keystoneModeFindsTheSimulatedPage();
     void keystoneSnapshotWithoutAPageIsPlain();
+    void outlineShowsOverThePictureUnderTheControls();
     void leavingKeystoneStopsTheOverlayAndTheFrames();
     void singleModeEndsOnlyAHighQualityMode();
 
@@ -314,6 +316,62 @@ void TestCamWindowKeyStone::keystoneSnapshotWithoutAPageIsPlain()
     window->doKeystoneCapture();
     QTRY_COMPARE_WITH_TIMEOUT(pictures().size(), 1, 10000);
     QCOMPARE(loadPicture(pictures().first()).size(), QSize(1280, 720));
+}
+
+// What the user sees of the outline: drawn in the camera window over the picture, around the page on
+// the desk, and under the controls, which cover it as they cover the picture.
+void TestCamWindowKeyStone::outlineShowsOverThePictureUnderTheControls()
+{
+    rememberFormat(1280, 720);
+    auto window = openWindow(0x0815);
+    QVERIFY(waitForFrames(*window, 5));
+    window->showCameraWidgetContent();
+    QVERIFY(window->bottomBar->isVisible());
+    KeyStoneWidget *overlay = window->keyStone();
+    QVERIFY(overlay->isVisible());
+    QVERIFY(window->isAncestorOf(overlay));
+
+    // An outline of the test's own, on the desk around the page and down through the bottom bar; the
+    // detection, given one frame only, never reports one of its own over it.
+    const QSize frame(1280, 720);
+    QImage sample(frame, QImage::Format_ARGB32);
+    sample.fill(Qt::gray);
+    overlay->showKeyStone(true, 5);
+    overlay->setSampleImage(sample.bits(), frame.width(), frame.height());
+    QTRY_COMPARE(overlay->algorithm()->processedFrames(), 1);
+    QVERIFY(drainQueued());
+    const QRect page = platform::SimulatedFrameGenerator::pageCorners(frame).boundingRect().toRect();
+    const QRect around = page.adjusted(-40, -40, 40, 0).intersected(QRect(QPoint(20, 20), frame - QSize(40, 40)));
+    overlay->setPolygonPoints(around.topLeft(), around.topRight(), QPoint(around.right(), frame.height() - 8),
+                              QPoint(around.left(), frame.height() - 8));
+    const QPolygon outline = overlay->outline();
+    QCOMPARE(outline.size(), 4);
+
+    const QImage shown = window->grab().toImage();
+    const QImage picture = window->previewWindow()->grab().toImage();
+    int overPicture = 0;
+    int underBar = 0;
+    for (int i = 0; i < 4; ++i) {
+        const QLineF edge(outline.at(i), outline.at((i + 1) % 4));
+        for (int step = 1; step < 40; ++step) {
+            const QPoint at = edge.pointAt(step / 40.0).toPoint();
+            const QPoint inWindow = overlay->mapTo(window.get(), at);
+            const QWidget *top = window->childAt(inWindow);
+            const int gray = qGray(shown.pixel(inWindow));
+            if (top == window->widgetDown && qGray(picture.pixel(at)) < 200) {
+                ++overPicture;
+                QVERIFY2(gray >= 230, qPrintable(QStringLiteral("(%1, %2) over the picture: gray %3")
+                                                     .arg(inWindow.x()).arg(inWindow.y()).arg(gray)));
+            } else if (window->bottomBar->isAncestorOf(top) || top == window->bottomBar) {
+                ++underBar;
+                QVERIFY2(gray < 200, qPrintable(QStringLiteral("(%1, %2) under the bottom bar: gray %3")
+                                                    .arg(inWindow.x()).arg(inWindow.y()).arg(gray)));
+            }
+        }
+    }
+    QVERIFY2(overPicture >= 40, qPrintable(QString::number(overPicture)));
+    QVERIFY2(underBar >= 5, qPrintable(QString::number(underBar)));
+    overlay->showKeyStone(false, 1);
 }
 
 void TestCamWindowKeyStone::leavingKeystoneStopsTheOverlayAndTheFrames()

@@ -2,7 +2,9 @@
 #include "camerawindow/cameramainwidget.h"
 #include "camerawindow/keystonewidget.h"
 #include "capture/qorvcapturesession.h"
+#include "capture/previewlayer.h"
 #include "capture/qorvframesource.h"
+#include "capture/qorvframesourceimpl.h"
 #include "common/settingspath.h"
 #include "livewarningdialog.h"
 #include "notificationdialog.h"
@@ -178,10 +180,15 @@ private slots:
     void wideFormatsLockZoom_data();
     void wideFormatsLockZoom();
     void resizeEdges();
-    void dragMovesThePreviewAlong();
+    void pictureLiesInTheWindow_data();
+    void pictureLiesInTheWindow();
+    void raisedPictureStaysUnderTheControls();
+    void dragMovesThePictureAlong();
     void countdownKeepsControlsHidden();
     void sizeReportAfterLastStep();
     void maximiseTwiceRestores();
+    void newPicturesRepaintNothingBelowThem();
+    void pictureShowsInsideTheFrameBorder();
     void closeRunsOnce();
     void picturesFromTheCaptureQueueAreCopied_data();
     void picturesFromTheCaptureQueueAreCopied();
@@ -611,11 +618,87 @@ void TestCamWindow::resizeEdges()
     emit window->rightDownResizer->mouseLeftRelease();
     QCOMPARE(window->geometry(), QRect(350, 300, 750, 500));
 
-    // The preview follows the window's corner.
-    QCOMPARE(window->previewWindow()->geometry().topLeft(), window->pos() + QPoint(3, 30));
+    // The picture follows the window's corner.
+    QCOMPARE(window->previewWindow()->mapToGlobal(QPoint(0, 0)), window->pos() + QPoint(3, 30));
 }
 
-void TestCamWindow::dragMovesThePreviewAlong()
+void TestCamWindow::pictureLiesInTheWindow_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("margin"); // the resize margin the picture is inset by
+    QTest::newRow("as placed") << "none" << 0;
+    QTest::newRow("resized") << "resize" << 0;
+    QTest::newRow("an edge dragged") << "drag" << CameraMainWidget::ResizeMargin;
+    QTest::newRow("the drag released") << "release" << 0;
+    QTest::newRow("maximised") << "maximise" << 0;
+    QTest::newRow("restored") << "restore" << 0;
+}
+
+// The picture and the keystone outline are parts of the camera window, never windows of their own:
+// the window manager sees one window, and they lie at the picture's place in it whatever it does.
+void TestCamWindow::pictureLiesInTheWindow()
+{
+    QFETCH(QString, step);
+    QFETCH(int, margin);
+    auto window = makeWindow();
+    window->setGeometry(300, 200, 700, 460);
+    selectFirstCamera(*window);
+    QVERIFY(window->getSourceCamera());
+    if (step == QLatin1String("resize"))
+        window->resize(901, 533);
+    if (step != QLatin1String("none") && step != QLatin1String("resize"))
+        emit window->rightDownResizer->mouseLeftClicked();
+    if (step == QLatin1String("release") || step == QLatin1String("maximise") || step == QLatin1String("restore")) {
+        emit window->rightDownResizer->mouseDragWidget(QPoint(40, 20));
+        emit window->rightDownResizer->mouseLeftRelease();
+    }
+    const QRect before = window->geometry();
+    if (step == QLatin1String("maximise") || step == QLatin1String("restore")) {
+        window->maximized();
+        QTRY_VERIFY(window->geometry() != before);
+    }
+    if (step == QLatin1String("restore")) {
+        window->maximized();
+        QTRY_COMPARE(window->geometry(), before);
+    }
+    QCOMPARE(window->isResizing(), margin > 0);
+
+    const QRect expected(3 + margin, 30 + margin, window->width() - 2 * margin - 4,
+                         window->height() - 2 * margin - 32);
+    QCOMPARE(window->pictureRect(), expected);
+    for (QWidget *part : {window->previewWindow(), static_cast<QWidget *>(window->keyStone())}) {
+        QVERIFY(!part->isWindow());
+        QCOMPARE(part->window(), window.get());
+        QVERIFY2(!part->internalWinId() && !part->windowHandle(), "a native window of its own");
+        QVERIFY(part->isVisible());
+        QCOMPARE(QRect(part->mapTo(window.get(), QPoint(0, 0)), part->size()), expected);
+    }
+    // Under everything the frame draws over the picture, the outline right above the picture.
+    QList<QWidget *> frameChildren = window->frameCamera->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(frameChildren.indexOf(window->previewWindow()), 0);
+    QCOMPARE(frameChildren.indexOf(window->keyStone()), 1);
+}
+
+// However the picture is raised, as the picture window was raised with its camera window, the
+// controls stay over it.
+void TestCamWindow::raisedPictureStaysUnderTheControls()
+{
+    auto window = makeWindow();
+    selectFirstCamera(*window);
+    window->showCameraWidgetContent();
+    window->previewWindow()->raise();
+    window->keyStone()->raise();
+    window->keyStone()->stackUnder(window->previewWindow());
+    QList<QWidget *> frameChildren = window->frameCamera->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(frameChildren.indexOf(window->previewWindow()), 0);
+    QCOMPARE(frameChildren.indexOf(window->keyStone()), 1);
+    const QPoint bar = window->bottomBar->mapTo(window.get(), window->bottomBar->rect().center());
+    QVERIFY(window->pictureRect().contains(bar));
+    QCOMPARE(window->childAt(bar)->window(), window.get());
+    QVERIFY(window->bottomBar->isAncestorOf(window->childAt(bar)) || window->childAt(bar) == window->bottomBar);
+}
+
+void TestCamWindow::dragMovesThePictureAlong()
 {
     auto window = makeWindow();
     window->setGeometry(300, 200, 700, 460);
@@ -627,8 +710,8 @@ void TestCamWindow::dragMovesThePreviewAlong()
     window->doMouseMove(&move);
     window->doMouseRelease(&release);
     QCOMPARE(window->pos(), QPoint(400, 250));
-    QCOMPARE(window->previewWindow()->pos(), QPoint(403, 280));
-    QCOMPARE(window->keyStone()->pos(), QPoint(403, 280));
+    QCOMPARE(window->previewWindow()->mapToGlobal(QPoint(0, 0)), QPoint(403, 280));
+    QCOMPARE(window->keyStone()->mapToGlobal(QPoint(0, 0)), QPoint(403, 280));
     // A move without a press does nothing.
     window->doMouseMove(&move);
     QCOMPARE(window->pos(), QPoint(400, 250));
@@ -696,14 +779,17 @@ void TestCamWindow::sizeReportAfterLastStep()
     QVERIFY(!window->isSizeReportPending());
 }
 
+// A platform that maximises windows itself (the window manager of a desktop, here the offscreen
+// platform) is asked to; on a bare X server the window is sized by hand (tst_camwindow_desktop).
 void TestCamWindow::maximiseTwiceRestores()
 {
     auto window = makeWindow();
-    window->setAvailableGeometryProvider([] { return QRect(0, 24, 1600, 876); });
     window->setGeometry(300, 200, 700, 460);
     window->maximized();
     QVERIFY(window->isMaximizedState());
-    QCOMPARE(window->geometry(), QRect(0, 24, 1600, 876));
+    QTRY_VERIFY(window->isMaximized());
+    const QRect maximised = window->screen()->availableGeometry();
+    QTRY_COMPARE(window->geometry(), maximised);
 
     // A maximised window neither drags nor resizes.
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 10), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -711,12 +797,103 @@ void TestCamWindow::maximiseTwiceRestores()
     window->doMousePress(&press);
     window->doMouseMove(&move);
     emit window->leftResizer->mouseLeftClicked();
-    QCOMPARE(window->geometry(), QRect(0, 24, 1600, 876));
+    QCOMPARE(window->geometry(), maximised);
     QVERIFY(!window->isResizing());
 
     window->maximized();
     QVERIFY(!window->isMaximizedState());
+    QVERIFY(!window->isMaximized());
     QCOMPARE(window->geometry(), QRect(300, 200, 700, 460));
+    // And stays there once the platform has had its say.
+    QVERIFY(waitPast(100));
+    QCOMPARE(window->geometry(), QRect(300, 200, 700, 460));
+}
+
+namespace {
+
+// Counts the paint events each watched widget gets.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(const QList<QWidget *> &widgets)
+    {
+        for (QWidget *widget : widgets)
+            widget->installEventFilter(this);
+    }
+    int of(QObject *widget) const { return m_counts.value(widget); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_counts[watched];
+        return false;
+    }
+
+private:
+    QHash<QObject *, int> m_counts;
+};
+
+} // namespace
+
+// The picture is painted at the camera's rate inside a translucent window: each new picture must
+// repaint only what lies over it, never the window and frame below it (the style sheets of the form
+// reach the picture too, and must not take its opaqueness away).
+void TestCamWindow::newPicturesRepaintNothingBelowThem()
+{
+    auto window = makeWindow();
+    selectFirstCamera(*window);
+    QVERIFY(window->getSourceCamera());
+    PreviewLayer *layer = window->frameSource()->getSourceImpl()->previewLayer();
+    QVERIFY(layer);
+    QVERIFY(window->previewWindow()->isAncestorOf(layer));
+    QTRY_VERIFY(layer->paintedFrameCount() >= 2);
+    const PaintCount paints({window.get(), window->frameCamera, window->previewWindow(), layer});
+    const quint64 painted = layer->paintedFrameCount();
+    QTRY_VERIFY_WITH_TIMEOUT(layer->paintedFrameCount() >= painted + 10, 20000);
+    QVERIFY(paints.of(layer) >= 10);
+    QCOMPARE(paints.of(window.get()), 0);
+    QCOMPARE(paints.of(window->frameCamera), 0);
+    QCOMPARE(paints.of(window->previewWindow()), 0);
+}
+
+// The picture is opaque up to the frame's 3-pixel border, black bars and all, in a window that is
+// clear elsewhere; the border is drawn over its edges, as over a picture lying below the window.
+void TestCamWindow::pictureShowsInsideTheFrameBorder()
+{
+    auto window = makeWindow();
+    window->resize(700, 460);
+    selectFirstCamera(*window);
+    QVERIFY(camwindow::waitForFrames(*window, 3));
+    QTRY_VERIFY(window->frameSource()->getSourceImpl()->previewLayer()->paintedFrameCount() >= 2);
+    const QImage shown = window->grab().toImage();
+    const auto isBorder = [&shown](int x, int y) {
+        const QColor colour = shown.pixelColor(x, y);
+        // The border's light grey, under the window's faint tint.
+        return qAbs(colour.red() - colour.green()) < 6 && qAbs(colour.green() - colour.blue()) < 6
+               && colour.red() > 200 && colour.red() < 235;
+    };
+    const QRect picture = window->pictureRect();
+    QVERIFY(picture.right() >= window->width() - 3 && picture.bottom() >= window->height() - 3);
+    const int border = CameraMainWidget::FrameBorder;
+    for (int y = picture.top() + 40; y < picture.bottom() - 40; y += 20) {
+        for (int x = window->width() - border; x < window->width(); ++x)
+            QVERIFY2(isBorder(x, y), qPrintable(QStringLiteral("(%1, %2): %3").arg(x).arg(y).arg(shown.pixelColor(x, y).name())));
+        // And inside it the picture.
+        QVERIFY(!isBorder(window->width() - border - 1, y) || !isBorder(window->width() - border - 2, y));
+    }
+    for (int x = picture.left() + 40; x < picture.right() - 40; x += 20) {
+        for (int y = window->height() - border; y < window->height(); ++y)
+            QVERIFY2(isBorder(x, y), qPrintable(QStringLiteral("(%1, %2): %3").arg(x).arg(y).arg(shown.pixelColor(x, y).name())));
+    }
+    // The picture's frames are wider than the window's picture area: black bars above and below.
+    const QRect inside = picture.intersected(window->rect().adjusted(border, border, -border, -border));
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (qAlpha(shown.pixel(x, y)) != 255)
+                QFAIL(qPrintable(QStringLiteral("(%1, %2) is not opaque").arg(x).arg(y)));
+        }
+    }
 }
 
 void TestCamWindow::closeRunsOnce()

@@ -5,9 +5,12 @@
 #include "camerawindow/seethroughmask.h"
 
 #include <QImage>
+#include <QLineF>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -49,7 +52,9 @@ private slots:
     void switchingOffAndOnWhileDrainingStartsAgain();
     void destructionEndsTheThread();
     void snapshotNeedsAnOutline();
-    void shapeWithoutACompositor();
+    void paintsNothingButItsOutline_data();
+    void paintsNothingButItsOutline();
+    void neverTakesTheMouse();
 };
 
 void TestKeyStoneWidget::cleanup()
@@ -190,39 +195,79 @@ void TestKeyStoneWidget::snapshotNeedsAnOutline()
     widget.showKeyStone(false, 1);
 }
 
-void TestKeyStoneWidget::shapeWithoutACompositor()
+void TestKeyStoneWidget::paintsNothingButItsOutline_data()
 {
+    QTest::addColumn<int>("compositing");
+    QTest::newRow("with a compositor") << 1;
+    QTest::newRow("without a compositor") << 0;
+}
+
+// Laid over the picture inside the camera window, the overlay leaves every pixel but its pen's to the
+// picture, whether or not a compositor blends the window.
+void TestKeyStoneWidget::paintsNothingButItsOutline()
+{
+    QFETCH(int, compositing);
+    SeeThroughMask::setCompositingOverride(compositing);
     KeyStoneWidget widget;
     widget.resize(400, 300);
-    SeeThroughMask::setCompositingOverride(1);
     widget.showKeyStone(true, 5);
     giveFrame(widget, 1920, 1080);
     report(widget, Page1080);
-    // With a compositor: no shape, the clear pixels are blended.
-    QVERIFY(widget.mask().isEmpty());
+    const QPolygon outline = widget.outline();
+    QCOMPARE(outline.size(), 4);
+    const auto nearOutline = [&outline](QPoint at) {
+        for (int i = 0; i < 4; ++i) {
+            const QLineF edge(outline.at(i), outline.at((i + 1) % 4));
+            const QLineF normal = QLineF(edge).normalVector();
+            // The distance from the edge's line, and whether the point lies along the edge.
+            const QPointF d = QPointF(at) - edge.p1();
+            const double along = (d.x() * edge.dx() + d.y() * edge.dy()) / edge.length();
+            const double across = std::abs(d.x() * normal.dx() + d.y() * normal.dy()) / normal.length();
+            if (across <= KeyStoneWidget::PenWidth / 2.0 + 1 && along >= -KeyStoneWidget::PenWidth
+                && along <= edge.length() + KeyStoneWidget::PenWidth)
+                return true;
+        }
+        return false;
+    };
     QImage painted(widget.size(), QImage::Format_ARGB32);
     painted.fill(Qt::transparent);
     widget.render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
-
-    // Without one the window is exactly its outline: the picture below shows everywhere else.
-    SeeThroughMask::setCompositingOverride(0);
-    widget.relayout();
-    const QRegion shape = widget.mask();
-    QCOMPARE(shape, widget.outlineRegion());
-    QVERIFY(!shape.contains(QPoint(200, 150)));
     int covered = 0;
     for (int y = 0; y < painted.height(); ++y) {
         for (int x = 0; x < painted.width(); ++x) {
             if (qAlpha(painted.pixel(x, y)) == 0)
                 continue;
-            QVERIFY2(shape.contains(QPoint(x, y)), qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
+            QVERIFY2(nearOutline(QPoint(x, y)), qPrintable(QStringLiteral("(%1, %2) painted").arg(x).arg(y)));
             ++covered;
         }
     }
-    QVERIFY(covered > 4 * 5 * 100);
-    // Without an outline nothing of the window is left to cover the picture.
+    QVERIFY(covered > 4 * KeyStoneWidget::PenWidth * 100);
+
+    // Without an outline nothing at all is painted.
     widget.showKeyStone(false, 1);
-    QVERIFY(!widget.mask().intersects(QRect(QPoint(0, 0), widget.size())));
+    painted.fill(Qt::transparent);
+    widget.render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+    for (int y = 0; y < painted.height(); ++y) {
+        for (int x = 0; x < painted.width(); ++x)
+            QVERIFY2(qAlpha(painted.pixel(x, y)) == 0, qPrintable(QStringLiteral("(%1, %2) painted").arg(x).arg(y)));
+    }
+}
+
+// The mouse over the outline reaches what lies below it: the window's pan and hover stay in charge.
+void TestKeyStoneWidget::neverTakesTheMouse()
+{
+    QWidget picture;
+    picture.resize(400, 300);
+    auto *widget = new KeyStoneWidget(&picture);
+    widget->setGeometry(picture.rect());
+    widget->showKeyStone(true, 5);
+    giveFrame(*widget, 1920, 1080);
+    report(*widget, Page1080);
+    const QPolygon outline = widget->outline();
+    QVERIFY(!outline.isEmpty());
+    for (const QPoint &at : {outline.at(0), (outline.at(1) + outline.at(2)) / 2, QPoint(200, 150)})
+        QCOMPARE(picture.childAt(at), nullptr);
+    widget->showKeyStone(false, 1);
 }
 
 QTEST_MAIN(TestKeyStoneWidget)

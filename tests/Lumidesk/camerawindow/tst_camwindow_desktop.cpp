@@ -1,0 +1,416 @@
+#include "camwindowfixture.h"
+
+#include "camerawindow/keystonewidget.h"
+#include "xdotool.h"
+#include "xstackorder.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QSet>
+
+using namespace camwindow;
+
+namespace {
+
+const QColor Backdrop(255, 0, 255);
+// Off every window of the test, and off the screen's edges, which some managers act on.
+const QPoint Aside(1700, 1000);
+
+enum Desktop { Bare, Openbox, Xfwm4, Icewm };
+
+QString nameOf(int desktop)
+{
+    switch (desktop) {
+    case Openbox:
+        return QStringLiteral("openbox");
+    case Xfwm4:
+        return QStringLiteral("xfwm4 with its compositor");
+    case Icewm:
+        return QStringLiteral("icewm");
+    default:
+        return QStringLiteral("bare server");
+    }
+}
+
+bool startDesktop(WindowManagerRun &manager, int desktop)
+{
+    if (desktop == Bare)
+        return !WindowManagerRun::managing();
+    // Started, and past its own start-up: it answers for windows mapped from now on.
+    return manager.start() && WindowManagerRun::managing() && XManagerView::waitUntilQuiet(200)
+           && WindowManagerRun::settle();
+}
+
+std::unique_ptr<WindowManagerRun> managerFor(int desktop)
+{
+    switch (desktop) {
+    case Xfwm4:
+        return std::make_unique<WindowManagerRun>(WindowManagerRun::Xfwm4);
+    case Icewm:
+        return std::make_unique<WindowManagerRun>(WindowManagerRun::Icewm);
+    default:
+        return std::make_unique<WindowManagerRun>(WindowManagerRun::Openbox);
+    }
+}
+
+QImage screenAt(const QRect &area)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+// The share of the area's pixels that show the backdrop.
+double backdropShare(const QRect &area)
+{
+    const QImage image = screenAt(area);
+    int shown = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            shown += image.pixelColor(x, y) == Backdrop ? 1 : 0;
+    }
+    return double(shown) / (image.width() * image.height());
+}
+
+// A window of one colour below the camera window: where the screen shows it, the camera window and
+// its picture are not.
+std::unique_ptr<QWidget> showBackdrop()
+{
+    auto backdrop = std::make_unique<QWidget>();
+    QPalette palette;
+    palette.setColor(QPalette::Window, Backdrop);
+    backdrop->setPalette(palette);
+    backdrop->setAutoFillBackground(true);
+    backdrop->setGeometry(120, 80, 1300, 900);
+    backdrop->show();
+    return backdrop;
+}
+
+// The middle of the picture on the screen, clear of the controls.
+QRect pictureMiddle(const CameraMainWidget &window)
+{
+    const QWidget *picture = window.previewWindow();
+    const QPoint centre = picture->mapToGlobal(picture->rect().center());
+    return QRect(centre - QPoint(60, 40), QSize(120, 80));
+}
+
+// Every X window of this program's widgets.
+QSet<quint32> ourWindows()
+{
+    QSet<quint32> windows;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (widget->internalWinId())
+            windows.insert(quint32(widget->internalWinId()));
+    }
+    return windows;
+}
+
+// The windows of ours the window manager manages (lists in its taskbar and pager, focuses, raises).
+QSet<quint32> managedOfOurs()
+{
+    QSet<quint32> managed;
+    const QSet<quint32> ours = ourWindows();
+    for (quint32 window : XManagerView::clients()) {
+        if (ours.contains(window))
+            managed.insert(window);
+    }
+    return managed;
+}
+
+// The user's pointer, through the X server, as the window manager sees it too.
+bool movePointer(const QPoint &point)
+{
+    // Waiting for a move that does not happen would wait for ever.
+    if (QCursor::pos() == point)
+        return true;
+    return xdotool({"mousemove", "--sync", QString::number(point.x()), QString::number(point.y())});
+}
+
+bool clickAt(const QPoint &point)
+{
+    return movePointer(point) && xdotool({"click", "1"});
+}
+
+} // namespace
+
+// The camera window on a desktop, with and without a window manager, as a user handles it with the
+// pointer: one window to the manager, its picture and keystone outline inside it, maximised through
+// the manager where there is one.
+class TestCamWindowDesktop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void oneWindowToTheManager_data();
+    void oneWindowToTheManager();
+    void pictureGoesWithTheWindow_data();
+    void pictureGoesWithTheWindow();
+    void maximise_data();
+    void maximise();
+    void layoutPlacesAMaximisedWindow_data() { maximise_data(); }
+    void layoutPlacesAMaximisedWindow();
+    void panAndHoverOverThePicture_data();
+    void panAndHoverOverThePicture();
+
+private:
+    std::unique_ptr<CameraMainWidget> openWindow(QSharedPointer<SimulatedCamera> camera);
+    void desktops();
+};
+
+void TestCamWindowDesktop::initTestCase()
+{
+    platform::PlatformBackend::select(platform::PlatformBackend::Simulated);
+    QVERIFY(DocCamManager::getDocCamManager());
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QVERIFY2(xdotool({"version"}), "xdotool is needed to act as the user");
+}
+
+void TestCamWindowDesktop::init()
+{
+    QFile::remove(_GUID_SETTING_INI);
+}
+
+void TestCamWindowDesktop::cleanup()
+{
+    // Off every window, so that the next one is entered afresh.
+    QVERIFY(movePointer(Aside));
+}
+
+void TestCamWindowDesktop::desktops()
+{
+    QTest::addColumn<int>("desktop");
+    for (int desktop : {Bare, Openbox, Xfwm4, Icewm})
+        QTest::newRow(qPrintable(nameOf(desktop))) << desktop;
+}
+
+std::unique_ptr<CameraMainWidget> TestCamWindowDesktop::openWindow(QSharedPointer<SimulatedCamera> camera)
+{
+    plugOnly({camera});
+    auto window = makeWindow();
+    window->setGeometry(300, 200, 700, 460);
+    window->comboBoxSource->setCurrentIndex(1);
+    if (!window->getSourceCamera() || !QTest::qWaitForWindowExposed(window.get()))
+        return nullptr;
+    // Where the manager put it, once it is done.
+    XManagerView::waitUntilQuiet();
+    return window;
+}
+
+void TestCamWindowDesktop::oneWindowToTheManager_data()
+{
+    QTest::addColumn<int>("desktop");
+    for (int desktop : {Openbox, Xfwm4, Icewm})
+        QTest::newRow(qPrintable(nameOf(desktop))) << desktop;
+}
+
+// The picture and the keystone outline are no windows of their own: the manager lists, focuses and
+// raises the camera window only.
+void TestCamWindowDesktop::oneWindowToTheManager()
+{
+    QFETCH(int, desktop);
+    const auto manager = managerFor(desktop);
+    QVERIFY2(startDesktop(*manager, desktop), qPrintable(nameOf(desktop)));
+    auto window = openWindow(makeCamera(0, 0x0815, QStringLiteral("Doc")));
+    QVERIFY(window);
+    window->switchCaptureMode(CameraMainWidget::KeyStoneCapture);
+    QVERIFY(window->keyStone()->isVisible());
+    const QSet<quint32> camera{XManagerView::windowOf(window.get())};
+    QTRY_COMPARE(managedOfOurs(), camera);
+
+    // A click on the picture makes the camera window the active one, nothing else of ours.
+    QVERIFY(clickAt(pictureMiddle(*window).center()));
+    QVERIFY(WindowManagerRun::settle());
+    QTRY_COMPARE(XManagerView::activeWindow(), XManagerView::windowOf(window.get()));
+    QVERIFY(XManagerView::waitUntilQuiet());
+    QCOMPARE(managedOfOurs(), camera);
+    QCOMPARE(XManagerView::activeWindow(), XManagerView::windowOf(window.get()));
+    window->switchCaptureMode(CameraMainWidget::NormalCapture);
+}
+
+void TestCamWindowDesktop::pictureGoesWithTheWindow_data()
+{
+    desktops();
+}
+
+// Minimised (hidden without a window manager), given back, hidden and closed: the picture is on the
+// screen exactly while the window is.
+void TestCamWindowDesktop::pictureGoesWithTheWindow()
+{
+    QFETCH(int, desktop);
+    const auto manager = managerFor(desktop);
+    QVERIFY2(startDesktop(*manager, desktop), qPrintable(nameOf(desktop)));
+    const auto backdrop = showBackdrop();
+    QVERIFY(QTest::qWaitForWindowExposed(backdrop.get()));
+    auto window = openWindow(makeCamera(0, 0x0815, QStringLiteral("Doc")));
+    QVERIFY(window);
+    const QRect picture = pictureMiddle(*window);
+    QTRY_COMPARE_WITH_TIMEOUT(backdropShare(picture), 0.0, 20000);
+
+    window->btnMainMin->click();
+    if (desktop == Bare)
+        QVERIFY(window->isHidden());
+    else
+        QTRY_VERIFY(window->isMinimized());
+    QTRY_COMPARE(backdropShare(picture), 1.0);
+
+    // Given back as the layout chooser gives it back.
+    window->show();
+    if (window->isMinimized())
+        window->showNormal();
+    QTRY_COMPARE(backdropShare(picture), 0.0);
+    QVERIFY(XManagerView::waitUntilQuiet());
+    QCOMPARE(pictureMiddle(*window), picture);
+    QCOMPARE(backdropShare(picture), 0.0);
+
+    window->hide();
+    QTRY_COMPARE(backdropShare(picture), 1.0);
+    window->show();
+    QTRY_COMPARE(backdropShare(picture), 0.0);
+
+    window->btnMainClose->click();
+    QVERIFY(window->isClosed());
+    QTRY_COMPARE(backdropShare(picture), 1.0);
+}
+
+void TestCamWindowDesktop::maximise_data()
+{
+    QTest::addColumn<int>("desktop");
+    for (int desktop : {Bare, Openbox, Xfwm4})
+        QTest::newRow(qPrintable(nameOf(desktop))) << desktop;
+}
+
+// Under a window manager the maximise button asks the manager, which sizes the window to its work
+// area and never takes it for a full-screen window; without one the window is sized by hand. Pressed
+// again, it gives the window back exactly where it was.
+void TestCamWindowDesktop::maximise()
+{
+    QFETCH(int, desktop);
+    const auto manager = managerFor(desktop);
+    QVERIFY2(startDesktop(*manager, desktop), qPrintable(nameOf(desktop)));
+    auto window = openWindow(makeCamera(0, 0x0815, QStringLiteral("Doc")));
+    QVERIFY(window);
+    const QRect before = window->geometry();
+    const quint32 id = XManagerView::windowOf(window.get());
+    const QStringList maximisedStates{QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"),
+                                      QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")};
+    const auto maximisedByManager = [&] {
+        const QStringList states = XManagerView::states(id);
+        return states.contains(maximisedStates.at(0)) && states.contains(maximisedStates.at(1));
+    };
+    // The work area: what the manager leaves free for windows (_NET_WORKAREA), the whole screen without one.
+    const QRect workArea = window->screen()->availableGeometry();
+
+    window->btnMainMax->click();
+    QVERIFY(window->isMaximizedState());
+    QTRY_COMPARE(window->geometry(), workArea);
+    if (desktop != Bare)
+        QTRY_VERIFY2(maximisedByManager(), qPrintable(XManagerView::states(id).join(' ')));
+    QVERIFY(XManagerView::waitUntilQuiet());
+    const QStringList states = XManagerView::states(id);
+    QVERIFY2(!states.contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")), qPrintable(states.join(' ')));
+    QCOMPARE(maximisedByManager(), desktop != Bare);
+    QCOMPARE(window->geometry(), workArea);
+    // The picture fills the maximised window as the relayout places it.
+    QVERIFY(window->isAncestorOf(window->previewWindow()));
+    QCOMPARE(QRect(window->previewWindow()->mapTo(window.get(), QPoint(0, 0)), window->previewWindow()->size()),
+             QRect(3, 30, workArea.width() - 4, workArea.height() - 32));
+    QCOMPARE(window->keyStone()->geometry(), window->previewWindow()->geometry());
+
+    window->btnMainMax->click();
+    QVERIFY(!window->isMaximizedState());
+    QTRY_COMPARE(window->geometry(), before);
+    QVERIFY(XManagerView::waitUntilQuiet());
+    QCOMPARE(window->geometry(), before);
+    QVERIFY(!XManagerView::states(id).contains(maximisedStates.at(0)));
+    QVERIFY(!XManagerView::states(id).contains(maximisedStates.at(1)));
+    QCOMPARE(window->previewWindow()->size(), QSize(before.width() - 4, before.height() - 32));
+}
+
+// A layout chosen in the toolbar places a window anew, maximised or not (resetUi, then its size and
+// place): the manager lets go of a window it maximised, so the window goes where the layout puts it.
+void TestCamWindowDesktop::layoutPlacesAMaximisedWindow()
+{
+    QFETCH(int, desktop);
+    const auto manager = managerFor(desktop);
+    QVERIFY2(startDesktop(*manager, desktop), qPrintable(nameOf(desktop)));
+    auto window = openWindow(makeCamera(0, 0x0815, QStringLiteral("Doc")));
+    QVERIFY(window);
+    const quint32 id = XManagerView::windowOf(window.get());
+    window->btnMainMax->click();
+    QTRY_COMPARE(window->geometry(), window->screen()->availableGeometry());
+    QVERIFY(XManagerView::waitUntilQuiet());
+
+    const QRect place(500, 300, 800, 482);
+    window->resetUi();
+    QVERIFY(!window->isMaximizedState());
+    window->resize(place.size());
+    window->move(place.topLeft());
+    window->show();
+    QTRY_COMPARE(window->geometry(), place);
+    QVERIFY(XManagerView::waitUntilQuiet());
+    QCOMPARE(window->geometry(), place);
+    QVERIFY2(!XManagerView::states(id).contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")),
+             qPrintable(XManagerView::states(id).join(' ')));
+    // Maximised again from there, it comes back to the layout's place.
+    window->btnMainMax->click();
+    QTRY_COMPARE(window->geometry(), window->screen()->availableGeometry());
+    window->btnMainMax->click();
+    QTRY_COMPARE(window->geometry(), place);
+}
+
+void TestCamWindowDesktop::panAndHoverOverThePicture_data()
+{
+    QTest::addColumn<int>("desktop");
+    for (int desktop : {Bare, Openbox, Xfwm4})
+        QTest::newRow(qPrintable(nameOf(desktop))) << desktop;
+}
+
+// The pointer over the picture shows the controls and the open hand of a zoomed picture, a drag on it
+// pans, and leaving the window hides the controls, even after the picture was raised as the toolbar
+// raises it.
+void TestCamWindowDesktop::panAndHoverOverThePicture()
+{
+    QFETCH(int, desktop);
+    const auto manager = managerFor(desktop);
+    QVERIFY2(startDesktop(*manager, desktop), qPrintable(nameOf(desktop)));
+    // A camera without a zoom of its own: the window zooms and pans by cropping.
+    auto camera = makeCamera(0, 0x0815, QStringLiteral("Fixed"));
+    camera->uvc().removeControl(1, 0x0b);
+    camera->uvc().removeControl(1, 0x0c);
+    auto window = openWindow(camera);
+    QVERIFY(window);
+    window->btnZoomIn->click();
+    window->btnZoomIn->click();
+    QCOMPARE(window->zoomPan().level(), 3);
+    window->previewWindow()->raise();
+    window->hideCameraWidgetContent();
+    QVERIFY(!window->bottomBar->isVisible());
+
+    const QPoint start = pictureMiddle(*window).center();
+    QVERIFY(movePointer(start));
+    QTRY_VERIFY(window->bottomBar->isVisible());
+    QTRY_COMPARE(window->cursor().shape(), Qt::OpenHandCursor);
+
+    const QPointF origin = window->zoomPan().origin();
+    const QPoint placed = window->pos();
+    QVERIFY(xdotool(QStringList{"mousedown", "1"}));
+    for (int step = 1; step <= 6; ++step)
+        QVERIFY(movePointer(start + QPoint(10 * step, 0)));
+    QVERIFY(xdotool(QStringList{"mouseup", "1"}));
+    // Dragged to the right, the crop moves left.
+    QTRY_VERIFY2(window->zoomPan().origin().x() < origin.x() - 1e-4,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(origin.x()).arg(window->zoomPan().origin().x())));
+    QCOMPARE(window->zoomPan().origin().y(), origin.y());
+    // The picture pans; the window stays where it is.
+    QCOMPARE(window->pos(), placed);
+
+    QVERIFY(movePointer(Aside));
+    QTRY_VERIFY(!window->bottomBar->isVisible());
+}
+
+QTEST_MAIN(TestCamWindowDesktop)
+#include "tst_camwindow_desktop.moc"
