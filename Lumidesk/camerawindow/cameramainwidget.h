@@ -464,7 +464,7 @@ private:
 
     // Window handling.
     QRect availableGeometry() const;
-    // Raises the window and its open dialogs above it.
+    // Raises the window and its open dialogs above it where no window manager does.
     void raiseWithDialogs();
     // The picture, then the outline, right under the controls, whoever raised the picture.
     void keepPictureUnderControls();

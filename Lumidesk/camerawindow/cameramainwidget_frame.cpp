@@ -7,6 +7,7 @@
 #include "capture/qorvcapturesession.h"
 #include "common/cameralayoutgeometry.h"
 #include "common/nativewindowhelpers.h"
+#include "desktop/windowsystem.h"
 
 #include <QAbstractItemView>
 #include <QGuiApplication>
@@ -54,9 +55,13 @@ bool CameraMainWidget::eventFilter(QObject *watched, QEvent *e)
 
 void CameraMainWidget::raiseWithDialogs()
 {
+    // A window manager raises the window the user clicks, or gives back, by itself and keeps the
+    // window's dialogs above it; a raise the program asks for besides reads to some managers as a wish
+    // for attention. Without one the program raises the window, and then its open dialogs, which
+    // nothing else would keep above it.
+    if (platform::WindowSystem::managerRunning())
+        return;
     raise();
-    // Without a window manager nothing keeps an open dialog above the window it belongs to: raised on
-    // the click that opened it, the window would cover it.
     for (QWidget *dialog : openDialogs())
         dialog->raise();
 }
@@ -248,7 +253,7 @@ void CameraMainWidget::_mouseReleaseEvent(QMouseEvent *e)
         return;
     dragging = false;
     dragPressPos = QPoint(0, 0);
-    raise();
+    raiseWithDialogs();
     setFocus(Qt::OtherFocusReason);
     showCameraWidgetContent();
     windowUpdate(this);
@@ -439,7 +444,7 @@ void CameraMainWidget::changeEvent(QEvent *e)
     if (e->type() == QEvent::WindowStateChange) {
         auto *change = static_cast<QWindowStateChangeEvent *>(e);
         if (change->oldState() & Qt::WindowMinimized)
-            raise();
+            raiseWithDialogs();
     }
     QWidget::changeEvent(e);
 }

@@ -233,7 +233,7 @@ bool CameraMainWidget::startSelectedCamera(int index)
     }
     // The capture modes this camera and its format offer, and the snapshot button's look with them.
     updateHQAvailable();
-    raise();
+    raiseWithDialogs();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "common/nativewindowhelpers.h"
 #include "common/settingspath.h"
 #include "desktop/taskbarentry.h"
+#include "desktop/windowsystem.h"
 #include "dialogs/navigationdialog.h"
 #include "toolbar/lumidesk.h"
 
@@ -179,7 +180,10 @@ void LumideskStartup::createWindows()
         m_toolbar->show();
         m_toolbar->loadLastPoint();
     }
-    m_toolbar->raise();
+    // A window manager maps a new window at the top of its layer, and may take a raise asked for
+    // besides as a wish for attention.
+    if (!platform::WindowSystem::managerRunning())
+        m_toolbar->raise();
     setShadow(m_toolbar);
     startDrawletAfterFirstFrame(first);
 }
