@@ -35,6 +35,9 @@ TextStyleWidget::TextStyleWidget(const QString &skin, QWidget *parent)
     : QDockWidget(parent)
     , m_background(skin)
 {
+    // Hidden until asked for: a dock widget made floating while not hidden shows itself, and a window
+    // mapped and withdrawn again at once is left to the window manager as an iconified window.
+    hide();
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     makeBareDock(this);

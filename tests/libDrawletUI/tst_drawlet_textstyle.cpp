@@ -45,6 +45,7 @@ class TestDrawletTextStyle : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void staysHiddenUntilAskedFor();
     void showsTheItemsFont();
     void controlsReportAWholeFont();
     void sizesOutsideTheList();
@@ -64,6 +65,31 @@ void TestDrawletTextStyle::initTestCase()
 void TestDrawletTextStyle::cleanupTestCase()
 {
     DockScreen::clearOverride();
+}
+
+// Made beside a shown annotation toolbar, the panel never shows by itself: a window mapped and hidden
+// again at once is left to the window manager as an iconified window.
+void TestDrawletTextStyle::staysHiddenUntilAskedFor()
+{
+    // As the annotation program makes it: beside its toolbar, which is hidden until the pen is used.
+    QWidget toolbar(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    toolbar.hide();
+    struct ShowCounter : QObject
+    {
+        int shown = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && qobject_cast<TextStyleWidget *>(watched))
+                ++shown;
+            return false;
+        }
+    } counter;
+    qApp->installEventFilter(&counter);
+    TextStyleWidget panel(Skin, &toolbar);
+    qApp->removeEventFilter(&counter);
+    QCOMPARE(counter.shown, 0);
+    QVERIFY(!panel.isVisible());
+    QVERIFY(!panel.windowHandle() || !panel.windowHandle()->isVisible());
 }
 
 void TestDrawletTextStyle::showsTheItemsFont()
