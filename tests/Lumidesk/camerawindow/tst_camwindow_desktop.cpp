@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -39,9 +40,17 @@ bool startDesktop(WindowManagerRun &manager, int desktop)
 {
     if (desktop == Bare)
         return !WindowManagerRun::managing();
-    // Started, and past its own start-up: it answers for windows mapped from now on.
-    return manager.start() && WindowManagerRun::managing() && XManagerView::waitUntilQuiet(200)
-           && WindowManagerRun::settle();
+    if (!manager.start() || !WindowManagerRun::managing())
+        return false;
+    // Past its own start-up, it handles every window mapped from now on. What reaches openbox while
+    // it starts up can be dropped, a window's map as well as this question: asked again until it
+    // answers.
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        if (WindowManagerRun::settle(1000))
+            return true;
+    }
+    return false;
 }
 
 std::unique_ptr<WindowManagerRun> managerFor(int desktop)
