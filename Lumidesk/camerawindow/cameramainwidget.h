@@ -190,6 +190,10 @@ public:
     QRect restoreRect() const { return normalGeometry; }
     void setRestoreRect(const QRect &rect) { normalGeometry = rect; }
     void setMaximizedState(bool maximized) { maximizedState = maximized; }
+    // Takes another window's place in a swap: its geometry, maximised flag and way back. A window to
+    // be maximised is maximised as maximise() does it (by the window manager where one runs, never
+    // sized to the screen by hand); any other goes to `place`.
+    void takePlace(const QRect &place, bool maximized, const QRect &restore);
     bool isResizing() const { return resizing; }
     bool isSizeReportPending() const { return resizeTimerId != 0; }
     bool isHQBusy() const { return hqBusy; }

@@ -417,6 +417,18 @@ void CameraMainWidget::maximized()
     relayout();
 }
 
+void CameraMainWidget::takePlace(const QRect &place, bool maximized, const QRect &restore)
+{
+    normalGeometry = restore;
+    maximizedState = maximized;
+    if (maximized && canMinimize()) {
+        showMaximized();
+    } else {
+        leaveManagerMaximized();
+        setGeometry(place);
+    }
+}
+
 void CameraMainWidget::leaveManagerMaximized()
 {
     QWindow *window = windowHandle();

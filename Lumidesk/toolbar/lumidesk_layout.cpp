@@ -23,16 +23,6 @@ void showNormally(CameraMainWidget *window)
 
 // Each window takes the other's place, so each takes the other's way back from a maximised state too:
 // the one now filling the screen can be restored, the small one can be dragged.
-void exchangeRestoreState(CameraMainWidget *one, CameraMainWidget *other)
-{
-    const QRect oneRestore = one->restoreRect();
-    const bool oneMaximized = one->isMaximizedState();
-    one->setRestoreRect(other->restoreRect());
-    one->setMaximizedState(other->isMaximizedState());
-    other->setRestoreRect(oneRestore);
-    other->setMaximizedState(oneMaximized);
-}
-
 // A second resize to an odd width makes the window lay itself out afresh.
 void relayoutBySize(CameraMainWidget *window, const QSize &size)
 {
@@ -220,19 +210,23 @@ void Lumidesk::switchScreen()
     const QRect second = m_secondCamera->geometry();
     m_firstCamera->hideCameraWidgetContent();
     m_secondCamera->hideCameraWidgetContent();
-    m_firstCamera->setGeometry(second);
-    m_secondCamera->setGeometry(first);
+    // Each takes the other's place, maximised flag and way back at once: a window a window manager
+    // maximised leaves that state before it can move, and one that takes it is maximised by the
+    // manager.
+    const QRect firstRestore = m_firstCamera->restoreRect();
+    const bool firstMaximized = m_firstCamera->isMaximizedState();
+    m_firstCamera->takePlace(second, m_secondCamera->isMaximizedState(), m_secondCamera->restoreRect());
+    m_secondCamera->takePlace(first, firstMaximized, firstRestore);
 
     // The smaller window stays in front.
-    const qint64 firstArea = qint64(m_firstCamera->width()) * m_firstCamera->height();
-    const qint64 secondArea = qint64(m_secondCamera->width()) * m_secondCamera->height();
+    const qint64 firstArea = qint64(second.width()) * second.height();
+    const qint64 secondArea = qint64(first.width()) * first.height();
     CameraMainWidget *front = secondArea < firstArea ? m_secondCamera : m_firstCamera;
     front->setFocus();
     m_stacking->check();
 
     m_firstCamera->relayout();
     m_secondCamera->relayout();
-    exchangeRestoreState(m_firstCamera, m_secondCamera);
     windowUpdate(m_firstCamera);
     windowUpdate(m_secondCamera);
 }

@@ -7,6 +7,7 @@
 #include "simulated/simulatedcamera.h"
 #include "simulated/simulatedcameras.h"
 #include "toolbar/pipwidget.h"
+#include "xstackorder.h"
 
 #include <QScreen>
 
@@ -55,6 +56,7 @@ private slots:
     void layoutsPlaceTheWindows();
     void supportedCamerasInListOrder();
     void closingAWindowWithItsButton();
+    void swapTwiceIsIdentity_data();
     void swapTwiceIsIdentity();
     void sameCameraInBothWindows();
 
@@ -251,8 +253,22 @@ void TestLayouts::closingAWindowWithItsButton()
     QCOMPARE(analytics.last().at(1).toInt(), 0x12000001);
 }
 
+void TestLayouts::swapTwiceIsIdentity_data()
+{
+    QTest::addColumn<bool>("managed");
+    QTest::newRow("bare") << false;
+    // A window the manager maximised moves only once it has left that state, and the one taking the
+    // maximised place must be maximised by the manager, never sized to the screen by hand (openbox
+    // takes a frameless window the size of the screen for a full-screen one).
+    QTest::newRow("openbox") << true;
+}
+
 void TestLayouts::swapTwiceIsIdentity()
 {
+    QFETCH(bool, managed);
+    WindowManagerRun manager;
+    if (managed)
+        QVERIFY(manager.start());
     // The bar docked at the top covers no window of the layout.
     writeSettings({{QStringLiteral("POSITION/X"), 716}, {QStringLiteral("POSITION/Y"), 0}});
     auto bar = makeToolbar();
@@ -266,24 +282,31 @@ void TestLayouts::swapTwiceIsIdentity()
     const QRect largeAt = large->geometry();
     const QRect smallAt = small->geometry();
     QCOMPARE(smallAt, QRect(1248, 621, 673, 410));
+    const QRect full = QGuiApplication::primaryScreen()->availableGeometry();
     large->btnMainMax->click();
     QVERIFY(large->isMaximizedState());
-    const QRect full = large->geometry();
-    QCOMPARE(full, QGuiApplication::primaryScreen()->availableGeometry());
+    QTRY_COMPARE(large->geometry(), full);
+    const auto maximisedByManager = [](CameraMainWidget *window) {
+        return XManagerView::states(XManagerView::windowOf(window)).contains(
+                QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"));
+    };
+    QCOMPARE(maximisedByManager(large), managed);
 
     // One swap: each window takes the other's place, flag and way back.
     emit large->switchScreens();
-    QCOMPARE(large->geometry(), smallAt);
-    QCOMPARE(small->geometry(), full);
+    QTRY_COMPARE(large->geometry(), smallAt);
+    QTRY_COMPARE(small->geometry(), full);
     QVERIFY(!large->isMaximizedState());
     QVERIFY(small->isMaximizedState());
     QCOMPARE(large->restoreRect(), smallAt);
     QCOMPARE(small->restoreRect(), largeAt);
+    QTRY_COMPARE(maximisedByManager(small), managed);
+    QTRY_VERIFY(!maximisedByManager(large));
 
     // The second swap gives everything back.
     emit small->switchScreens();
-    QCOMPARE(large->geometry(), full);
-    QCOMPARE(small->geometry(), smallAt);
+    QTRY_COMPARE(large->geometry(), full);
+    QTRY_COMPARE(small->geometry(), smallAt);
     QVERIFY(large->isMaximizedState());
     QVERIFY(!small->isMaximizedState());
     QCOMPARE(large->restoreRect(), largeAt);
@@ -292,7 +315,8 @@ void TestLayouts::swapTwiceIsIdentity()
     // And the maximised window still goes back to its place.
     large->btnMainMax->click();
     QVERIFY(!large->isMaximizedState());
-    QCOMPARE(large->geometry(), largeAt);
+    QTRY_COMPARE(large->geometry(), largeAt);
+    QTRY_VERIFY(!maximisedByManager(large));
 }
 
 void TestLayouts::sameCameraInBothWindows()
