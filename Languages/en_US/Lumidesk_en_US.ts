@@ -175,14 +175,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Lumidesk - %1 Picture</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Lumidesk - %1 Keystone</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Lumidesk - %1 Capture Mode</source>
         <translation type="unfinished"></translation>
     </message>

@@ -65,8 +65,8 @@ QStringList cameraWindows(int count)
     QStringList lines;
     for (int order = 1; order <= count; ++order) {
         const QString camera = QStringLiteral("Lumidesk - Camera %1").arg(order);
-        lines << camera + QStringLiteral(": entry") << camera + QStringLiteral(" Picture: kept out")
-              << camera + QStringLiteral(" Keystone: kept out");
+        // One window each: the picture and the keystone outline are parts of it.
+        lines << camera + QStringLiteral(": entry");
     }
     return lines;
 }
@@ -275,8 +275,6 @@ void TestWindowTitles::titlesFollowTheLanguage()
     QCOMPARE(bar->currentLanguage(), QStringLiteral("de_DE"));
     bar->selectLayoutBtn->click();
     const QStringList german = {QStringLiteral("Lumidesk: entry"), QStringLiteral("Lumidesk - Kamera 1: entry"),
-                                QStringLiteral("Lumidesk - Kamera 1 Bild: kept out"),
-                                QStringLiteral("Lumidesk - Kamera 1 Trapezkorrektur: kept out"),
                                 QStringLiteral("Lumidesk - Kameralayout: kept out")};
     QTRY_COMPARE_WITH_TIMEOUT(listed(), sorted(german), WaitMs);
 }

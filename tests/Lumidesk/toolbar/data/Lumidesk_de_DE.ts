@@ -30,14 +30,6 @@
         <source>Camera %1</source>
         <translation>Kamera %1</translation>
     </message>
-    <message>
-        <source>Lumidesk - %1 Picture</source>
-        <translation>Lumidesk - %1 Bild</translation>
-    </message>
-    <message>
-        <source>Lumidesk - %1 Keystone</source>
-        <translation>Lumidesk - %1 Trapezkorrektur</translation>
-    </message>
 </context>
 <context>
     <name>NotificationDialog</name>
