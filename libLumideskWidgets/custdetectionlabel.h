@@ -1,9 +1,9 @@
 #ifndef CUSTDETECTIONLABEL_H
 #define CUSTDETECTIONLABEL_H
 
+#include <QColor>
 #include <QLabel>
 
-// A label that reports the pointer entering and leaving it.
 class CustDetectionLabel : public QLabel
 {
     Q_OBJECT
@@ -18,6 +18,14 @@ signals:
 protected:
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // The one colour of a pixmap that has no other, or an invalid colour.
+    QColor flatColour();
+
+    qint64 m_flatKey = 0;
+    QColor m_flat;
 };
 
 #endif // CUSTDETECTIONLABEL_H

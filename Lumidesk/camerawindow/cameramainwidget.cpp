@@ -4,6 +4,7 @@
 #include "capturemodemenu.h"
 #include "elidedcombotext.h"
 #include "keystonewidget.h"
+#include "seethroughmask.h"
 
 #include "analytics/bigdata.h"
 #include "camera/generalcamera.h"
@@ -330,7 +331,7 @@ void CameraMainWidget::makePicture()
 {
     // Clear around the rounded frame and wherever the controls leave gaps; the picture itself is
     // opaque, and the session draws it into visionWidget inside this very window.
-    setAttribute(Qt::WA_TranslucentBackground);
+    SeeThroughMask::makeSeeThrough(this);
     // Both show with a camera.
     visionWidget->hide();
     keyStoneWidget = new KeyStoneWidget(frameCamera);

@@ -92,6 +92,7 @@ public:
     static constexpr int ResizeMargin = 150;
     // The width of the frame's border, as the form's style sheet draws it.
     static constexpr int FrameBorder = 3;
+    static constexpr int FrameRadius = 7;
     // The notice box of a window without a camera, as the form draws it, and its text's margin.
     static constexpr QSize NoticeBoxSize = QSize(221, 111);
     static constexpr int NoticeMargin = 10;

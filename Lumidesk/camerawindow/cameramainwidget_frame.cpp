@@ -12,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPainterPath>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -465,8 +466,11 @@ void CameraMainWidget::changeEvent(QEvent *e)
 
 QRegion CameraMainWidget::seeThroughRegion() const
 {
-    // The picture is this window's own, opaque: only the margin of a resize is left clear.
-    return QRegion(frameCamera->geometry());
+    // The picture is this window's own, opaque: only the frame's rounded corners and the margin of a
+    // resize are left clear.
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(frameCamera->geometry()), FrameRadius, FrameRadius);
+    return QRegion(frame.toFillPolygon().toPolygon()).intersected(frameCamera->geometry());
 }
 
 void CameraMainWidget::updateSeeThrough()

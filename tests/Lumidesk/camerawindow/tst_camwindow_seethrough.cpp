@@ -66,9 +66,10 @@ std::unique_ptr<QWidget> showBackdrop(const QRect &place)
 
 } // namespace
 
-// On a bare X server (Xvfb runs no compositing manager) the camera window's translucent frame would be
-// drawn black: its shape keeps the whole frame, the picture drawn inside it, and leaves only the margin
-// of a resize clear.
+// On a bare X server (Xvfb runs no compositing manager) a translucent camera window would be composed
+// by the server at every picture and drawn black where clear: the window is opaque, and its shape keeps
+// the frame, the picture drawn inside it, and leaves the frame's rounded corners and the margin of a
+// resize clear.
 class TestCamWindowSeeThrough : public QObject
 {
     Q_OBJECT
@@ -77,6 +78,7 @@ private slots:
     void initTestCase();
     void pictureShowsWithoutACompositor();
     void resizeMarginStaysClear();
+    void cornersShowTheDesktop();
     void compositorKeepsTheTranslucentLook();
 };
 
@@ -97,8 +99,9 @@ void TestCamWindowSeeThrough::pictureShowsWithoutACompositor()
     QVERIFY(window->getSourceCamera());
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
-    // The shape is the frame, picture and all.
-    QCOMPARE(window->mask(), QRegion(window->frameCamera->geometry()));
+    // An opaque window, shaped to the frame, picture and all.
+    QVERIFY(!window->testAttribute(Qt::WA_TranslucentBackground));
+    QCOMPARE(window->mask().boundingRect(), window->frameCamera->geometry());
     QVERIFY(window->mask().contains(window->pictureRect()));
     const QRect picture(window->previewWindow()->mapToGlobal(QPoint(0, 0)), window->previewWindow()->size());
     QCOMPARE(picture, window->pictureRect().translated(window->pos()));
@@ -142,7 +145,7 @@ void TestCamWindowSeeThrough::resizeMarginStaysClear()
     QVERIFY(window->isResizing());
     QCOMPARE(window->geometry(), QRect(250, 150, 1000, 760));
     const int m = CameraMainWidget::ResizeMargin;
-    QCOMPARE(window->mask(), QRegion(m, m, 700, 460));
+    QCOMPARE(window->mask().boundingRect(), QRect(m, m, 700, 460));
     QCOMPARE(window->pictureRect().translated(window->pos()), picture);
     // The margin shows the desktop below it, the picture stays where it was.
     QTRY_COMPARE(backdropShare(screenAt(QRect(260, 160, 130, 740))), 1.0);
@@ -153,8 +156,27 @@ void TestCamWindowSeeThrough::resizeMarginStaysClear()
     emit window->leftResizer->mouseDragWidget(QPoint(-50, 0));
     emit window->leftResizer->mouseLeftRelease();
     QCOMPARE(window->geometry(), QRect(350, 300, 750, 460));
-    QCOMPARE(window->mask(), QRegion(0, 0, 750, 460));
+    QCOMPARE(window->mask().boundingRect(), QRect(0, 0, 750, 460));
     QTRY_COMPARE(backdropShare(screenAt(window->pictureRect().translated(window->pos()))), 0.0);
+}
+
+// Outside the frame's rounded border the desktop shows, not a square corner of the window.
+void TestCamWindowSeeThrough::cornersShowTheDesktop()
+{
+    const auto backdrop = showBackdrop(QRect(100, 50, 1200, 900));
+    QVERIFY(QTest::qWaitForWindowExposed(backdrop.get()));
+    auto window = makeWindow();
+    window->setGeometry(400, 300, 700, 460);
+    window->comboBoxSource->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QRect frame(window->frameCamera->mapToGlobal(QPoint(0, 0)), window->frameCamera->size());
+    const QList<QPoint> corners = {frame.topLeft(), frame.topRight(), frame.bottomLeft(), frame.bottomRight()};
+    for (const QPoint &corner : corners)
+        QTRY_COMPARE(backdropShare(screenAt(QRect(corner, QSize(1, 1)))), 1.0);
+    // The border itself is the window's, along every edge.
+    for (const QPoint &edge : {QPoint(frame.center().x(), frame.top()), QPoint(frame.center().x(), frame.bottom()),
+                               QPoint(frame.left(), frame.center().y()), QPoint(frame.right(), frame.center().y())})
+        QCOMPARE(backdropShare(screenAt(QRect(edge, QSize(1, 1)))), 0.0);
 }
 
 void TestCamWindowSeeThrough::compositorKeepsTheTranslucentLook()
