@@ -470,9 +470,12 @@ void TestSessionCamera::recordsThreeSeconds()
     const WriterProbedStream video = probe.stream(QStringLiteral("video"));
     QCOMPARE(video.codecName, QStringLiteral("h264"));
     QCOMPARE(QSize(video.width, video.height), QSize(640, 480));
-    // The camera's pace is the one it kept on this machine: at least two in three of the frames it
-    // gave while the recording was surely on, never more than 31 a second of the time it may have been.
-    QVERIFY2(video.packets * 3 >= deliveredWhileOn * 2 && video.packets <= 31 * mayHaveBeenOn,
+    // Never more than 31 frames a second of the time the recording may have been on, and at least
+    // half the frames the camera gave while it surely was: the recording follows its writer's pace,
+    // which a loaded machine lowers (49 of the camera's 78 frames were seen with a load of 49 on 8
+    // cores). The exact pace, a frame for each of the camera's, is held with a hand-moved clock in
+    // paceAfterResume; here a recording that stalls or takes a frame now and then fails.
+    QVERIFY2(video.packets * 2 >= deliveredWhileOn && video.packets <= 31 * mayHaveBeenOn,
              qPrintable(QStringLiteral("%1 frames of the camera's %2 in %3 s, %4 s at most")
                                 .arg(video.packets).arg(deliveredWhileOn).arg(surelyOn).arg(mayHaveBeenOn)));
     const auto within = [&](double duration, double margin) {
