@@ -123,7 +123,10 @@ qint64 TestDrawletAppWindowTitles::startAnnotating(LinkRawServer &server, QStrin
     }
     m_program.start(QStringLiteral(DRAWLETAPP_PROGRAM), QStringList());
     if (!QTest::qWaitFor([&] { return server.newestPeer() && server.newestPeer()->isConnected(); }, 15000)) {
-        *why = QStringLiteral("the program's panel never connected");
+        *why = m_program.state() == QProcess::NotRunning
+                   ? QStringLiteral("the program ended (exit status %1, code %2) before its panel connected")
+                             .arg(int(m_program.exitStatus())).arg(m_program.exitCode())
+                   : QStringLiteral("the program's panel never connected");
         return 0;
     }
     const qint64 pid = m_program.processId();
