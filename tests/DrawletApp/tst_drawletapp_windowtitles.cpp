@@ -29,6 +29,23 @@ QStringList sorted(QStringList lines)
     return lines;
 }
 
+// Waits until a taskbar would list the process's windows as `expected`. A toolbar pop-up the pointer
+// never enters goes again after 3 s, so a failure tells every listing seen on the way, not only the
+// last one.
+bool waitForTaskbar(qint64 pid, const QStringList &expected, QString *seen)
+{
+    QStringList last;
+    const bool listed = QTest::qWaitFor([&] {
+        const QStringList lines = XWindowList::taskbarLines(pid);
+        if (lines != last)
+            *seen += QLatin1Char('\n') + lines.join(QLatin1String(" | "));
+        last = lines;
+        return lines == expected;
+    }, WaitMs);
+    *seen = QStringLiteral("expected: ") + expected.join(QLatin1String(" | ")) + QStringLiteral("\nseen:") + *seen;
+    return listed;
+}
+
 } // namespace
 
 class TestDrawletAppWindowTitles : public QObject
@@ -39,9 +56,13 @@ private slots:
     void initTestCase();
     void cleanup();
     void everyWindowOfTheProgram();
+    void eachPopUpOfTheToolbar_data();
+    void eachPopUpOfTheToolbar();
     void titlesFollowTheLanguage();
 
 private:
+    qint64 startAnnotating(LinkRawServer &server, QString *why);
+
     WindowManagerRun m_manager;
     QProcess m_program;
 };
@@ -86,6 +107,70 @@ void TestDrawletAppWindowTitles::everyWindowOfTheProgram()
     QTRY_COMPARE_WITH_TIMEOUT(XWindowList::taskbarLines(pid), sorted(expected + QStringList{"DrawletApp - Shapes: kept out"}), WaitMs);
     QVERIFY(xdotool({"mousemove", "1267", "25", "click", "1"}));
     QTRY_COMPARE_WITH_TIMEOUT(XWindowList::taskbarLines(pid), sorted(expected + QStringList{"DrawletApp - Colors: kept out"}), WaitMs);
+
+    server.close();
+    QVERIFY(m_program.waitForFinished(10000));
+}
+
+// Starts the program against the given stand-in main program and hands it the screen, its toolbar at
+// x 600 of the top edge; gives the program's process id once the overlay and the toolbar are listed,
+// else 0 and why.
+qint64 TestDrawletAppWindowTitles::startAnnotating(LinkRawServer &server, QString *why)
+{
+    if (!server.listen(QStringLiteral("LumideskServer"))) {
+        *why = QStringLiteral("the link's name is taken");
+        return 0;
+    }
+    m_program.start(QStringLiteral(DRAWLETAPP_PROGRAM), QStringList());
+    if (!QTest::qWaitFor([&] { return server.newestPeer() && server.newestPeer()->isConnected(); }, 15000)) {
+        *why = m_program.state() == QProcess::NotRunning
+                   ? QStringLiteral("the program ended (exit status %1, code %2) before its panel connected")
+                             .arg(int(m_program.exitStatus())).arg(m_program.exitCode())
+                   : QStringLiteral("the program's panel never connected");
+        return 0;
+    }
+    const qint64 pid = m_program.processId();
+    server.newestPeer()->writeFrame(QStringLiteral("cap_hideLumidesk/p600/p0"));
+    const QStringList expected = sorted({QStringLiteral("DrawletApp - Annotation: entry"),
+                                         QStringLiteral("DrawletApp - Annotation Toolbar: kept out")});
+    return waitForTaskbar(pid, expected, why) ? pid : 0;
+}
+
+// The pop-ups the walk above does not reach, each from a fresh start: what the user clicks to open
+// it, in screen points, and its title. The toolbar stands at x 600; its buttons are 44 wide from x 65
+// of it, with a 4-point separator after the second, fifth and fourteenth.
+void TestDrawletAppWindowTitles::eachPopUpOfTheToolbar_data()
+{
+    QTest::addColumn<QList<QPoint>>("clicks");
+    QTest::addColumn<QString>("title");
+
+    // The text tool's style panel comes with a text being typed: the text button (535), then a click
+    // in the drawing.
+    QTest::newRow("text style") << QList<QPoint>{{1135, 25}, {960, 540}} << QStringLiteral("DrawletApp - Text Style");
+    // The line style serves the pen, which is chosen first (359); the line style button is 623.
+    QTest::newRow("line style") << QList<QPoint>{{959, 25}, {1223, 25}} << QStringLiteral("DrawletApp - Line Style");
+    // The capture button is 267.
+    QTest::newRow("capture") << QList<QPoint>{{867, 25}} << QStringLiteral("DrawletApp - Capture");
+}
+
+void TestDrawletAppWindowTitles::eachPopUpOfTheToolbar()
+{
+    QFETCH(QList<QPoint>, clicks);
+    QFETCH(QString, title);
+
+    LinkRawServer server;
+    QString why;
+    const qint64 pid = startAnnotating(server, &why);
+    QVERIFY2(pid, qPrintable(why));
+    QStringList steps;
+    for (const QPoint &click : qAsConst(clicks))
+        steps << "mousemove" << QString::number(click.x()) << QString::number(click.y()) << "click" << "1";
+    QVERIFY(xdotool(steps));
+    const QStringList expected = {QStringLiteral("DrawletApp - Annotation: entry"),
+                                  QStringLiteral("DrawletApp - Annotation Toolbar: kept out"),
+                                  title + QStringLiteral(": kept out")};
+    QString seen;
+    QVERIFY2(waitForTaskbar(pid, sorted(expected), &seen), qPrintable(seen));
 
     server.close();
     QVERIFY(m_program.waitForFinished(10000));

@@ -64,6 +64,30 @@ struct FrameCounter
     }
 };
 
+// Counts the frames a camera delivers, on whatever thread it delivers them, for as long as it lives.
+class CameraFrameCount
+{
+public:
+    explicit CameraFrameCount(GeneralCamera *camera)
+    {
+        const QSharedPointer<platform::CaptureDevice> device
+            = static_cast<LCGeneralCamera *>(camera)->getAVCaptureDevice();
+        // Shared with the capture thread, which may be delivering a frame while the count goes.
+        const std::shared_ptr<std::atomic<int>> count = m_count;
+        m_connection = QObject::connect(device.data(), &platform::CaptureDevice::frameCaptured, device.data(),
+                                        [count](const platform::VideoSample &) { ++*count; }, Qt::DirectConnection);
+    }
+    ~CameraFrameCount() { QObject::disconnect(m_connection); }
+    CameraFrameCount(const CameraFrameCount &) = delete;
+    CameraFrameCount &operator=(const CameraFrameCount &) = delete;
+
+    int count() const { return *m_count; }
+
+private:
+    std::shared_ptr<std::atomic<int>> m_count = std::make_shared<std::atomic<int>>(0);
+    QMetaObject::Connection m_connection;
+};
+
 // A sound source naming one input, as the audio inputs' own source does.
 class InputSource : public QorvCaptureSource
 {
@@ -417,16 +441,23 @@ void TestSessionCamera::recordsThreeSeconds()
     InputSource microphone(inputs.first().uniqueId);
     m_session->addSource(&microphone);
     QSignalSpy ended(m_session, &QorvCaptureSession::recordingDidEnd);
+    const CameraFrameCount delivered(m_camera);
     QCOMPARE(m_session->startRunning(), 0);
     QVERIFY(m_source->getSourceImpl()->isCapturingAudio());
+    // A busy machine stretches the start and the finish (the writer and its encoders are made and
+    // ended in them) and may hold this thread past the three seconds: the movie is judged by the time
+    // the recording was surely on, from the start's return to the finish's call, and by the time it
+    // may have been on, from the start's call to the finish's return.
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(m_session->startRecording(movie, QRect(0, 0, 640, 480), QorvCaptureSession::PlainRecording, QRect()), 0);
+    const qint64 onFromMs = clock.elapsed();
+    const int deliveredBefore = delivered.count();
     QTest::qWait(3000);
+    const double surelyOn = double(clock.elapsed() - onFromMs) / 1000.0;
+    const int deliveredWhileOn = delivered.count() - deliveredBefore;
     m_session->finishRecording();
-    // A busy machine may hold this thread past the three seconds: the movie is judged by the time
-    // it was on.
-    const double seconds = double(clock.elapsed()) / 1000.0;
+    const double mayHaveBeenOn = double(clock.elapsed()) / 1000.0;
     m_session->removeSource(&microphone);
     QVERIFY(!m_source->getSourceImpl()->isCapturingAudio());
     QVERIFY(ended.wait(20000));
@@ -439,12 +470,24 @@ void TestSessionCamera::recordsThreeSeconds()
     const WriterProbedStream video = probe.stream(QStringLiteral("video"));
     QCOMPARE(video.codecName, QStringLiteral("h264"));
     QCOMPARE(QSize(video.width, video.height), QSize(640, 480));
-    QVERIFY2(video.packets >= 20 * seconds && video.packets <= 31 * seconds,
-             qPrintable(QStringLiteral("%1 frames in %2 s").arg(video.packets).arg(seconds)));
-    QVERIFY2(qAbs(video.duration() - seconds) < 0.4, qPrintable(QStringLiteral("%1 s of %2 s").arg(video.duration()).arg(seconds)));
+    // Never more than 31 frames a second of the time the recording may have been on, and at least
+    // half the frames the camera gave while it surely was: the recording follows its writer's pace,
+    // which a loaded machine lowers (49 of the camera's 78 frames were seen with a load of 49 on 8
+    // cores). The exact pace, a frame for each of the camera's, is held with a hand-moved clock in
+    // paceAfterResume; here a recording that stalls or takes a frame now and then fails.
+    QVERIFY2(video.packets * 2 >= deliveredWhileOn && video.packets <= 31 * mayHaveBeenOn,
+             qPrintable(QStringLiteral("%1 frames of the camera's %2 in %3 s, %4 s at most")
+                                .arg(video.packets).arg(deliveredWhileOn).arg(surelyOn).arg(mayHaveBeenOn)));
+    const auto within = [&](double duration, double margin) {
+        return duration > surelyOn - margin && duration < mayHaveBeenOn + margin;
+    };
+    const auto span = [&](double duration) {
+        return QStringLiteral("%1 s of %2 s to %3 s").arg(duration).arg(surelyOn).arg(mayHaveBeenOn);
+    };
+    QVERIFY2(within(video.duration(), 0.4), qPrintable(span(video.duration())));
     const WriterProbedStream audio = probe.stream(QStringLiteral("audio"));
     QCOMPARE(audio.codecName, QStringLiteral("aac"));
-    QVERIFY2(qAbs(audio.duration() - seconds) < 0.5, qPrintable(QStringLiteral("%1 s of %2 s").arg(audio.duration()).arg(seconds)));
+    QVERIFY2(within(audio.duration(), 0.5), qPrintable(span(audio.duration())));
 }
 
 namespace {
@@ -672,16 +715,21 @@ void TestSessionCamera::startRightAfterFinish()
     const QStringList movies{path(QStringLiteral("Video-stopped.mov")), path(QStringLiteral("Video-started.mov"))};
     QSignalSpy ended(m_session, &QorvCaptureSession::recordingDidEnd);
     QCOMPARE(m_session->startRunning(), 0);
-    // A busy machine may hold this thread past the second: each movie is judged by the time it was on.
-    QList<double> recorded;
+    // A busy machine stretches the start and the finish and may hold this thread past the second:
+    // each movie is judged by the time it was surely on (from the start's return to the finish's
+    // call) and by the time it may have been on (from the start's call to the finish's return).
+    QList<double> surelyOn;
+    QList<double> mayHaveBeenOn;
     for (const QString &movie : movies) {
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(m_session->startRecording(movie, QRect(0, 0, 640, 480), QorvCaptureSession::PlainRecording, QRect()), 0);
+        const qint64 onFromMs = clock.elapsed();
         QVERIFY(m_session->isRecording());
         QTest::qWait(1000);
+        surelyOn.append(double(clock.elapsed() - onFromMs) / 1000.0);
         m_session->finishRecording();
-        recorded.append(double(clock.elapsed()) / 1000.0);
+        mayHaveBeenOn.append(double(clock.elapsed()) / 1000.0);
     }
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 20000);
     QCOMPARE(ended.at(0).at(0).toString(), movies.at(0));
@@ -690,8 +738,8 @@ void TestSessionCamera::startRightAfterFinish()
         const WriterProbe probe = WriterProbe::run(movies.at(i));
         QVERIFY2(probe.ok, qPrintable(movies.at(i) + ": " + probe.error));
         const double duration = probe.stream(QStringLiteral("video")).duration();
-        QVERIFY2(duration >= recorded.at(i) - 0.3 && duration <= recorded.at(i) + 0.1,
-                 qPrintable(QStringLiteral("%1 s of %2 s").arg(duration).arg(recorded.at(i))));
+        QVERIFY2(duration >= surelyOn.at(i) - 0.3 && duration <= mayHaveBeenOn.at(i) + 0.1,
+                 qPrintable(QStringLiteral("%1 s of %2 s to %3 s").arg(duration).arg(surelyOn.at(i)).arg(mayHaveBeenOn.at(i))));
     }
     QCOMPARE(ended.at(0).at(1).toInt(), 0);
     QCOMPARE(ended.at(1).at(1).toInt(), 0);

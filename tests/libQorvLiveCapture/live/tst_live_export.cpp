@@ -286,14 +286,19 @@ void TestLiveExport::sessionStreamsToRtmpServer()
     QorvLiveExport live(source.getSourceImpl());
 
     QCOMPARE(session.startRunning(), 0);
-    // Judged by the time it was live, which a busy machine may stretch past the 3 s asked.
+    // A busy machine stretches the switch on and off (the encoders are made and ended in them) and
+    // may hold this thread past the 3 s asked: the stream is judged by the time it was surely live,
+    // from the switch on's return to the switch off's call, and by the time it may have been live,
+    // from the switch on's call to the switch off's return.
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(session.enableH264Export(true), 0);
+    const qint64 liveFromMs = clock.elapsed();
     QVERIFY(live.isOn());
     QTest::qWait(3000);
+    const double surelyLive = double(clock.elapsed() - liveFromMs) / 1000.0;
     QCOMPARE(session.enableH264Export(false), 0);
-    const double liveSeconds = double(clock.elapsed()) / 1000.0;
+    const double mayHaveBeenLive = double(clock.elapsed()) / 1000.0;
     session.stopRunning();
     QCoreApplication::processEvents();
     QVERIFY2(notifications.isEmpty(), qPrintable(server.errorLog()));
@@ -310,8 +315,8 @@ void TestLiveExport::sessionStreamsToRtmpServer()
     QCOMPARE(audio.value("sample_rate").toString(), QStringLiteral("44100"));
     QCOMPARE(audio.value("channels").toInt(), 1);
     const double seconds = duration.toDouble();
-    QVERIFY2(seconds > liveSeconds - 1.0 && seconds < liveSeconds + 1.5,
-             qPrintable(QStringLiteral("%1 s of %2 s live").arg(duration).arg(liveSeconds)));
+    QVERIFY2(seconds > surelyLive - 1.0 && seconds < mayHaveBeenLive + 1.5,
+             qPrintable(QStringLiteral("%1 s of %2 s to %3 s live").arg(duration).arg(surelyLive).arg(mayHaveBeenLive)));
 }
 
 QTEST_MAIN(TestLiveExport)

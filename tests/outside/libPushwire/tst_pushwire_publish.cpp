@@ -30,11 +30,13 @@ public:
                 Qt::QueuedConnection);
         connect(publisher, &QorvRtmpIntf::liveStatus, this,
                 [this](int kbps, int fps) { statuses.append({ kbps, fps }); }, Qt::QueuedConnection);
+        connect(publisher, &QorvRtmpIntf::streamConnected, this, [this]() { ++connects; }, Qt::QueuedConnection);
     }
 
     QList<int> notifications;
     int reconnects = 0;
     QList<QPair<int, int>> statuses;
+    int connects = 0;
 };
 
 class TestPushwirePublish : public QObject
@@ -71,6 +73,9 @@ private:
 namespace {
 
 constexpr qint64 baseMs = 86400123; // the capture clock does not start at zero
+// Longer than the publisher's 10 s bound on connecting, and then a report's second: a busy machine's
+// server may take the stream late, but within that the stream is taken or given up.
+constexpr int StreamWaitMs = 15000;
 
 QJsonObject streamOfType(const QJsonArray &streams, const QString &type)
 {
@@ -183,11 +188,13 @@ void TestPushwirePublish::publishesWhatItIsGiven()
     QVERIFY(live->isStreaming());
     const QVector<Sample> &video = height == 360 ? m_video360 : m_video720;
     feed(live.get(), video, withAudio ? m_audio : QVector<Sample>(), true);
+    // The publisher reports each second it streams; a server taking the stream late can leave less
+    // than a second of it before the last sample is handed over, so the report is waited for.
+    QTRY_VERIFY_WITH_TIMEOUT(!events.statuses.isEmpty(), StreamWaitMs);
     QCOMPARE(live->stopPublish(), 0);
     QVERIFY(!live->isStreaming());
     QCoreApplication::processEvents();
     QVERIFY2(events.notifications.isEmpty(), qPrintable(m_server.errorLog()));
-    QVERIFY(!events.statuses.isEmpty());
     QVERIFY(events.statuses.first().first > 0);
     QVERIFY(events.statuses.first().second > 0);
 
@@ -336,6 +343,9 @@ void TestPushwirePublish::publishesAgainAfterStop()
         QFile::remove(m_server.recordPath(key));
         live->startPublish();
         feed(live.get(), m_video360.mid(0, 31), m_audio.mid(0, 40), false);
+        // The stop sends what still waits within its grace time, which a connection the server is
+        // slow to take must not eat into: the stop comes once the server has taken the stream.
+        QTRY_COMPARE_WITH_TIMEOUT(events.connects, round + 1, StreamWaitMs);
         live->stopPublish();
         // Data after the stop are not sent anywhere, and do not restart anything.
         feed(live.get(), m_video360.mid(31, 5), QVector<Sample>(), false);
@@ -358,7 +368,7 @@ void TestPushwirePublish::reconnectsAfterDroppedConnection()
 
     live->startPublish();
     feed(live.get(), m_video360.mid(0, 31), QVector<Sample>(), false);
-    QTRY_VERIFY_WITH_TIMEOUT(!events.statuses.isEmpty(), 5000); // connected and sending
+    QTRY_VERIFY_WITH_TIMEOUT(!events.statuses.isEmpty(), StreamWaitMs); // connected and sending
     const int port = m_server.port();
     m_server.kill();
     // The receivers switch the export off and start again 5 s later, still feeding meanwhile.
@@ -377,8 +387,10 @@ void TestPushwirePublish::reconnectsAfterDroppedConnection()
 
     QVERIFY2(m_server.start(port), qPrintable(m_server.lastError()));
     QFile::remove(m_server.recordPath(key));
+    const int connects = events.connects;
     live->startPublish();
     feed(live.get(), m_video360.mid(0, 31), QVector<Sample>(), false);
+    QTRY_COMPARE_WITH_TIMEOUT(events.connects, connects + 1, StreamWaitMs); // as in publishesAgainAfterStop
     live->stopPublish();
     QVERIFY2(m_server.waitForRecording(key, 10000), qPrintable(m_server.errorLog()));
     QCOMPARE(frameCount(streamOfType(probe(m_server.recordPath(key)), "video")), 30);
@@ -387,7 +399,7 @@ void TestPushwirePublish::reconnectsAfterDroppedConnection()
     events.statuses.clear();
     live->startPublish();
     feed(live.get(), m_video360.mid(0, 31), QVector<Sample>(), false);
-    QTRY_VERIFY_WITH_TIMEOUT(!events.statuses.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!events.statuses.isEmpty(), StreamWaitMs);
     m_server.kill();
     QTRY_COMPARE_WITH_TIMEOUT((feed(live.get(), m_video360.mid(31, 1), QVector<Sample>(), false),
                                events.reconnects), 2, 15000);
