@@ -32,15 +32,7 @@ StackingPolicy::StackingPolicy(std::function<Tiers()> tiers, QObject *parent)
     m_silence.setSingleShot(true);
     m_silence.setInterval(SilenceMs);
     connect(&m_silence, &QTimer::timeout, this, &StackingPolicy::verify);
-    connect(WindowSystem::instance(), &WindowSystem::stackingChanged, this, [this] {
-        if (m_verifyPending)
-            return;
-        m_verifyPending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_verifyPending = false;
-            verify();
-        });
-    });
+    connect(WindowSystem::instance(), &WindowSystem::stackingChanged, this, &StackingPolicy::scheduleVerify);
     // Another manager may well take what this one would not.
     connect(WindowSystem::instance(), &WindowSystem::managerChanged, this, [this] {
         m_gaveUp = false;
@@ -53,6 +45,12 @@ StackingPolicy::StackingPolicy(std::function<Tiers()> tiers, QObject *parent)
 void StackingPolicy::check()
 {
     m_programChanged = true;
+    scheduleVerify();
+}
+
+void StackingPolicy::scheduleVerify()
+{
+    // Once for all that happens in one pass of the event loop.
     if (m_verifyPending)
         return;
     m_verifyPending = true;

@@ -47,6 +47,7 @@ public:
 private:
     enum class Method { Restack, RaiseAsUser };
 
+    void scheduleVerify();
     void verify();
     void correct(const Tiers &tiers, const QList<int> &levels);
     // Where the tiers' windows lie now, in the order tiers() gives them; -1 when not on the screen.

@@ -77,8 +77,7 @@ class TestCamWindowSeeThrough : public QObject
 private slots:
     void initTestCase();
     void pictureShowsWithoutACompositor();
-    void resizeMarginStaysClear();
-    void cornersShowTheDesktop();
+    void clearPartsShowTheDesktop();
     void compositorKeepsTheTranslucentLook();
 };
 
@@ -129,9 +128,10 @@ void TestCamWindowSeeThrough::pictureShowsWithoutACompositor()
     QCOMPARE(backdropShare(screenAt(bar)), 0.0);
 }
 
-// While an edge is dragged, the window is 150 pixels larger on every side so that the pointer stays on
-// it; that margin must not cover the desktop.
-void TestCamWindowSeeThrough::resizeMarginStaysClear()
+// Outside the frame's rounded border the desktop shows, not a square corner of the window. While an edge
+// is dragged, the window is 150 pixels larger on every side so that the pointer stays on it; that
+// margin must not cover the desktop either.
+void TestCamWindowSeeThrough::clearPartsShowTheDesktop()
 {
     const auto backdrop = showBackdrop(QRect(100, 50, 1200, 900));
     QVERIFY(QTest::qWaitForWindowExposed(backdrop.get()));
@@ -140,6 +140,14 @@ void TestCamWindowSeeThrough::resizeMarginStaysClear()
     window->comboBoxSource->setCurrentIndex(1);
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const QRect picture = window->pictureRect().translated(window->pos());
+
+    const QRect frame(window->frameCamera->mapToGlobal(QPoint(0, 0)), window->frameCamera->size());
+    for (const QPoint &corner : {frame.topLeft(), frame.topRight(), frame.bottomLeft(), frame.bottomRight()})
+        QTRY_COMPARE(backdropShare(screenAt(QRect(corner, QSize(1, 1)))), 1.0);
+    // The border itself is the window's, along every edge.
+    for (const QPoint &edge : {QPoint(frame.center().x(), frame.top()), QPoint(frame.center().x(), frame.bottom()),
+                               QPoint(frame.left(), frame.center().y()), QPoint(frame.right(), frame.center().y())})
+        QCOMPARE(backdropShare(screenAt(QRect(edge, QSize(1, 1)))), 0.0);
 
     emit window->leftResizer->mouseLeftClicked();
     QVERIFY(window->isResizing());
@@ -158,25 +166,6 @@ void TestCamWindowSeeThrough::resizeMarginStaysClear()
     QCOMPARE(window->geometry(), QRect(350, 300, 750, 460));
     QCOMPARE(window->mask().boundingRect(), QRect(0, 0, 750, 460));
     QTRY_COMPARE(backdropShare(screenAt(window->pictureRect().translated(window->pos()))), 0.0);
-}
-
-// Outside the frame's rounded border the desktop shows, not a square corner of the window.
-void TestCamWindowSeeThrough::cornersShowTheDesktop()
-{
-    const auto backdrop = showBackdrop(QRect(100, 50, 1200, 900));
-    QVERIFY(QTest::qWaitForWindowExposed(backdrop.get()));
-    auto window = makeWindow();
-    window->setGeometry(400, 300, 700, 460);
-    window->comboBoxSource->setCurrentIndex(1);
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    const QRect frame(window->frameCamera->mapToGlobal(QPoint(0, 0)), window->frameCamera->size());
-    const QList<QPoint> corners = {frame.topLeft(), frame.topRight(), frame.bottomLeft(), frame.bottomRight()};
-    for (const QPoint &corner : corners)
-        QTRY_COMPARE(backdropShare(screenAt(QRect(corner, QSize(1, 1)))), 1.0);
-    // The border itself is the window's, along every edge.
-    for (const QPoint &edge : {QPoint(frame.center().x(), frame.top()), QPoint(frame.center().x(), frame.bottom()),
-                               QPoint(frame.left(), frame.center().y()), QPoint(frame.right(), frame.center().y())})
-        QCOMPARE(backdropShare(screenAt(QRect(edge, QSize(1, 1)))), 0.0);
 }
 
 void TestCamWindowSeeThrough::compositorKeepsTheTranslucentLook()
