@@ -35,9 +35,10 @@ TextStyleWidget::TextStyleWidget(const QString &skin, QWidget *parent)
     : QDockWidget(parent)
     , m_background(skin)
 {
-    // Hidden until asked for: a dock widget made floating while not hidden shows itself, and a window
-    // mapped and withdrawn again at once is left to the window manager as an iconified window.
-    hide();
+    // A dock widget made floating shows itself; a window mapped and withdrawn again at once is left
+    // to the window manager as an iconified window: nothing of it reaches the screen until it is
+    // asked for.
+    setAttribute(Qt::WA_DontShowOnScreen);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     makeBareDock(this);
@@ -83,6 +84,7 @@ TextStyleWidget::TextStyleWidget(const QString &skin, QWidget *parent)
     connect(m_fontBox, &CustomFontComboBox::popupHided, this, &TextStyleWidget::modifyComponents);
     connect(m_sizeBox, &CustomComboBox::popupHided, this, &TextStyleWidget::modifyComponents);
     hide();
+    setAttribute(Qt::WA_DontShowOnScreen, false);
 }
 
 TextStyleWidget::~TextStyleWidget()

@@ -45,7 +45,7 @@ class TestDrawletTextStyle : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void staysHiddenUntilAskedFor();
+    void staysOffTheScreenUntilAskedFor();
     void showsTheItemsFont();
     void controlsReportAWholeFont();
     void sizesOutsideTheList();
@@ -67,9 +67,9 @@ void TestDrawletTextStyle::cleanupTestCase()
     DockScreen::clearOverride();
 }
 
-// Made beside a shown annotation toolbar, the panel never shows by itself: a window mapped and hidden
-// again at once is left to the window manager as an iconified window.
-void TestDrawletTextStyle::staysHiddenUntilAskedFor()
+// Made beside the annotation toolbar, the panel never reaches the screen by itself: a window mapped and
+// withdrawn again at once is left to the window manager as an iconified window.
+void TestDrawletTextStyle::staysOffTheScreenUntilAskedFor()
 {
     // As the annotation program makes it: beside its toolbar, which is hidden until the pen is used.
     QWidget toolbar(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -79,7 +79,8 @@ void TestDrawletTextStyle::staysHiddenUntilAskedFor()
         int shown = 0;
         bool eventFilter(QObject *watched, QEvent *event) override
         {
-            if (event->type() == QEvent::Show && qobject_cast<TextStyleWidget *>(watched))
+            // A native window that is shown is mapped on the screen.
+            if (event->type() == QEvent::Show && watched->isWindowType())
                 ++shown;
             return false;
         }
@@ -90,6 +91,11 @@ void TestDrawletTextStyle::staysHiddenUntilAskedFor()
     QCOMPARE(counter.shown, 0);
     QVERIFY(!panel.isVisible());
     QVERIFY(!panel.windowHandle() || !panel.windowHandle()->isVisible());
+
+    // Asked for, it shows as any window does.
+    QorvGraphicsTextItem text;
+    panel.showTextStyleWidget(QPoint(500, 500), &text);
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
 }
 
 void TestDrawletTextStyle::showsTheItemsFont()
