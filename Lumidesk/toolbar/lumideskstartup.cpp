@@ -180,10 +180,6 @@ void LumideskStartup::createWindows()
         m_toolbar->show();
         m_toolbar->loadLastPoint();
     }
-    // A window manager maps a new window at the top of its layer, and may take a raise asked for
-    // besides as a wish for attention.
-    if (!platform::WindowSystem::managerRunning())
-        m_toolbar->raise();
     setShadow(m_toolbar);
     startDrawletAfterFirstFrame(first);
 }
@@ -213,5 +209,10 @@ void LumideskStartup::startDrawlet()
     if (m_drawletStarted || !m_toolbar)
         return;
     m_drawletStarted = true;
+    // Once the first frame is out, which asking the window system would hold back: a window manager
+    // maps a new window at the top of its layer, and may take a raise asked for besides as a wish for
+    // attention.
+    if (!platform::WindowSystem::managerRunning())
+        m_toolbar->raise();
     m_toolbar->startDrawlet();
 }

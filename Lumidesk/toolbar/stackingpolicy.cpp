@@ -32,6 +32,15 @@ StackingPolicy::StackingPolicy(std::function<Tiers()> tiers, QObject *parent)
     m_silence.setSingleShot(true);
     m_silence.setInterval(SilenceMs);
     connect(&m_silence, &QTimer::timeout, this, &StackingPolicy::verify);
+}
+
+void StackingPolicy::watch()
+{
+    // On the first look, after the windows are shown: the watch opens a connection of its own to the
+    // display, which the program's start need not wait for.
+    if (m_watching)
+        return;
+    m_watching = true;
     connect(WindowSystem::instance(), &WindowSystem::stackingChanged, this, &StackingPolicy::scheduleVerify);
     // Another manager may well take what this one would not.
     connect(WindowSystem::instance(), &WindowSystem::managerChanged, this, [this] {
@@ -89,6 +98,7 @@ bool StackingPolicy::holds(const Tiers &tiers, const QList<int> &levels)
 
 void StackingPolicy::verify()
 {
+    watch();
     m_silence.stop();
     const Tiers tiers = m_tiers();
     const QList<int> levels = levelsOf(tiers);

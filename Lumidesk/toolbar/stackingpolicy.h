@@ -47,6 +47,7 @@ public:
 private:
     enum class Method { Restack, RaiseAsUser };
 
+    void watch();
     void scheduleVerify();
     void verify();
     void correct(const Tiers &tiers, const QList<int> &levels);
@@ -59,6 +60,7 @@ private:
     QSet<QWidget *> m_lastShown;
     QTimer m_silence;
     Method m_method = Method::Restack;
+    bool m_watching = false;
     bool m_verifyPending = false;
     bool m_correctionPending = false;
     bool m_programChanged = false;

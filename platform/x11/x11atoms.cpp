@@ -30,6 +30,7 @@ const char *const AtomNames[X11Atoms::AtomCount] = {
     "_NET_SUPPORTING_WM_CHECK",
     "_NET_WM_USER_TIME",
     "_NET_WM_USER_TIME_WINDOW",
+    "MANAGER",
     nullptr, // WM_Sn, named after the screen
 };
 

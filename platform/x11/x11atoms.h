@@ -30,6 +30,8 @@ public:
         NetSupportingWmCheck,
         NetWmUserTime,
         NetWmUserTimeWindow,
+        // The message a new owner of a manager selection sends the root (ICCCM).
+        Manager,
         // WM_Sn of the connection's screen: owned by the window manager that manages it (ICCCM).
         ScreenManager,
         AtomCount

@@ -81,7 +81,10 @@ void X11WindowManager::startWatch()
     }
     m_watch = watch;
     // Window ids are the server's: the toolkit's root is this connection's root too.
-    const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    // Structure notifications bring the MANAGER message a window manager sends the root when it takes
+    // the screen (ICCCM), substructure notifications the changes of the root's children.
+    const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY
+                         | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(m_watch, m_root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(m_watch);
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_watch), QSocketNotifier::Read, this);
@@ -102,6 +105,13 @@ void X11WindowManager::readEvents()
         case XCB_DESTROY_NOTIFY:
             changed = true;
             break;
+        case XCB_CLIENT_MESSAGE: {
+            const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event);
+            if (message->type == m_atoms[X11Atoms::Manager] && message->format == 32
+                && message->data.data32[1] == m_atoms[X11Atoms::ScreenManager])
+                changed = true;
+            break;
+        }
         case XCB_PROPERTY_NOTIFY: {
             const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
             if (property->atom == m_atoms[X11Atoms::NetClientListStacking]
@@ -130,6 +140,9 @@ void X11WindowManager::notice()
         // A manager starting takes every window in, and one ending lets them go: both restack.
         checkManager();
         emit stackingChanged();
+        // Waiting for the answer above read what else had come meanwhile into the connection's queue,
+        // where the socket's notifier never tells of it.
+        readEvents();
     });
 }
 
@@ -168,8 +181,7 @@ void X11WindowManager::setStatesBeforeMap(xcb_window_t window, const QList<X11At
 
 void X11WindowManager::askForStates(xcb_window_t window, bool add, X11Atoms::Atom first, X11Atoms::Atom second)
 {
-    if (!m_managerRunning)
-        return;
+    // Without a manager the message reaches nobody, which costs less than asking whether one runs.
     const xcb_atom_t secondAtom = second == X11Atoms::AtomCount ? xcb_atom_t(XCB_ATOM_NONE) : m_atoms[second];
     sendToManager(m_connection, m_root, window, m_atoms[X11Atoms::NetWmState], add ? 1 : 0, m_atoms[first],
                   secondAtom, FromApplication);
@@ -178,7 +190,7 @@ void X11WindowManager::askForStates(xcb_window_t window, bool add, X11Atoms::Ato
 
 void X11WindowManager::restackAbove(xcb_window_t window, xcb_window_t sibling)
 {
-    if (!m_managerRunning) {
+    if (!managerRunning()) {
         // The program's own windows are the root's children then: the server restacks them at once.
         if (sibling != XCB_WINDOW_NONE) {
             const quint32 values[] = {sibling, XCB_STACK_MODE_ABOVE};

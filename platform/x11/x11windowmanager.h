@@ -32,8 +32,9 @@ public:
     // in steps, and a program raises several windows one after another.
     static constexpr int BurstMs = 30;
 
-    // Whether a window manager owns the screen (ICCCM's WM_Sn selection), as the watch last saw it.
-    bool managerRunning() const { return m_managerRunning; }
+    // Whether a window manager owns the screen (ICCCM's WM_Sn selection) now: one round trip, asked
+    // where a user's action depends on it, so that a manager started a moment ago counts.
+    bool managerRunning() const { return askManagerRunning(m_connection); }
 
     // States of a window that is not mapped yet, where the manager reads them when it takes the
     // window in (the toolkit keeps what it finds there when it adds its own).
@@ -79,6 +80,7 @@ private:
     const X11Atoms &m_atoms;
     xcb_connection_t *m_watch = nullptr;
     QSocketNotifier *m_notifier = nullptr;
+    // As the watch last saw it, to tell when that changes.
     bool m_managerRunning = false;
     bool m_burstPending = false;
 };
