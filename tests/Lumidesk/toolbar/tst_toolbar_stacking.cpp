@@ -283,9 +283,9 @@ private:
 class StepCheck
 {
 public:
-    // Corrections the stacking policy may make for one step of the user: a click brings one window
-    // wrongly forward, and the tiers above it are put back with one correction, or two when the
-    // window manager moved a window of its own accord meanwhile (maximising, mapping).
+    // Corrections the stacking policy may make for one step of the user. One puts back what a click
+    // or a newly shown window left wrong; under xfwm4, which does not take restack requests, the first
+    // of a run takes two: the request, then the raise as the user's.
     static constexpr int CorrectionsPerStep = 2;
 
     // Checks of one step beyond what always holds, made on the same read; each string a fault.
