@@ -22,11 +22,11 @@ set(LUMIDESK_DISPLAY_BASE 600 CACHE STRING "First X display number the window te
 set_property(GLOBAL PROPERTY LUMIDESK_NEXT_DISPLAY ${LUMIDESK_DISPLAY_BASE})
 
 # lumidesk_add_test(<name> SOURCES <files...> [LIBS <targets...>] [XVFB] [REALTIME] [TIMEOUT <s>]
-#                   [LEAK_CHECKS] [UNSANITIZED <reason>] [ENV <VAR=value...>])
+#                   [LEAK_CHECKS] [UNSANITIZED <reason>] [ENV <VAR=value...>] [ARGS <arguments...>])
 #
-# A Qt Test executable registered with CTest. Every test runs in a fresh private HOME with its own XDG
-# folders (cmake/run-test.sh), which also fails it on a skip that is not allowed there or on any sanitizer
-# report. Widget tests use the offscreen platform; XVFB tests get a virtual X display of 1920x1080 of
+# A Qt Test executable registered with CTest, ARGS on its command line. Every test runs in a fresh
+# private HOME with its own XDG folders (cmake/run-test.sh), which also fails it on a skip that is not
+# allowed there or on any sanitizer report. Widget tests use the offscreen platform; XVFB tests get a virtual X display of 1920x1080 of
 # their own (a fixed display number per test, so parallel runs never race for one). Tests carry the
 # label "xvfb" or "nodisplay", so a run can pick those that need no display (ctest -L nodisplay).
 # REALTIME tests measure frame rates against the clock (recording pace, capture rates): they run alone,
@@ -39,20 +39,43 @@ set_property(GLOBAL PROPERTY LUMIDESK_NEXT_DISPLAY ${LUMIDESK_DISPLAY_BASE})
 # leaves. UNSANITIZED names why a test cannot run under the sanitizers: a sanitizer build keeps it as a
 # disabled test, listed in ctest's summary as not run.
 function(lumidesk_add_test name)
-    cmake_parse_arguments(T "XVFB;REALTIME;LEAK_CHECKS" "TIMEOUT;UNSANITIZED" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(T "XVFB;REALTIME;LEAK_CHECKS" "TIMEOUT;UNSANITIZED" "SOURCES;LIBS;ENV;ARGS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
     target_include_directories(${name} PRIVATE ${LUMIDESK_TEST_SUPPORT_DIR})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+    set(_options)
+    foreach(_option XVFB REALTIME LEAK_CHECKS)
+        if(T_${_option})
+            list(APPEND _options ${_option})
+        endif()
+    endforeach()
+    foreach(_value TIMEOUT UNSANITIZED)
+        if(DEFINED T_${_value})
+            list(APPEND _options ${_value} "${T_${_value}}")
+        endif()
+    endforeach()
+    lumidesk_add_test_run(${name} TARGET ${name} ${_options} ENV ${T_ENV} ARGS ${T_ARGS})
+endfunction()
+
+# lumidesk_add_test_run(<name> TARGET <test target> [XVFB] [REALTIME] [TIMEOUT <s>] [LEAK_CHECKS]
+#                       [UNSANITIZED <reason>] [ENV <VAR=value...>] [ARGS <arguments...>])
+#
+# Registers a run of a test executable made by lumidesk_add_test with CTest, as lumidesk_add_test
+# registers its own, under another name, with arguments and environment of its own (an XVFB run gets
+# a display of its own): a test that covers several desktops can run as one entry per desktop, side
+# by side, each well within its time.
+function(lumidesk_add_test_run name)
+    cmake_parse_arguments(T "XVFB;REALTIME;LEAK_CHECKS" "TARGET;TIMEOUT;UNSANITIZED" "ENV;ARGS" ${ARGN})
     if(T_XVFB)
         get_property(_display GLOBAL PROPERTY LUMIDESK_NEXT_DISPLAY)
         math(EXPR _next "${_display} + 1")
         set_property(GLOBAL PROPERTY LUMIDESK_NEXT_DISPLAY ${_next})
-        add_test(NAME ${name} COMMAND ${LUMIDESK_TEST_RUNNER} --xvfb ${_display} $<TARGET_FILE:${name}>)
+        add_test(NAME ${name} COMMAND ${LUMIDESK_TEST_RUNNER} --xvfb ${_display} $<TARGET_FILE:${T_TARGET}> ${T_ARGS})
         set(_platform QT_QPA_PLATFORM=xcb)
         set(_label xvfb)
     else()
-        add_test(NAME ${name} COMMAND ${LUMIDESK_TEST_RUNNER} $<TARGET_FILE:${name}>)
+        add_test(NAME ${name} COMMAND ${LUMIDESK_TEST_RUNNER} $<TARGET_FILE:${T_TARGET}> ${T_ARGS})
         set(_platform QT_QPA_PLATFORM=offscreen)
         set(_label nodisplay)
     endif()

@@ -102,6 +102,17 @@ QString XStackOrder::describe(const QList<QPair<QString, const QWidget *>> &widg
     return names.join(QStringLiteral(" < "));
 }
 
+quint32 XStackOrder::topAt(const QPoint &point)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    const xcb_window_t root = QX11Info::appRootWindow();
+    const Owned<xcb_translate_coordinates_reply_t> reply(
+            xcb_translate_coordinates_reply(
+                    c, xcb_translate_coordinates(c, root, root, int16_t(point.x()), int16_t(point.y())), nullptr),
+            &free);
+    return reply ? reply->child : quint32(XCB_WINDOW_NONE);
+}
+
 namespace {
 
 xcb_atom_t atomNamed(const char *name)
@@ -222,6 +233,111 @@ bool XManagerView::waitUntilQuiet(int quietMs, int timeoutMs)
     }
     xcb_disconnect(watch);
     return calm;
+}
+
+namespace {
+
+QByteArray propertyBytes(xcb_window_t window, const char *property)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    const Owned<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, atomNamed(property), XCB_ATOM_ANY, 0, 4096),
+                                   nullptr),
+            &free);
+    if (!reply || reply->type == XCB_ATOM_NONE)
+        return QByteArray();
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
+XDesktopRead::Window describeWindow(xcb_window_t id)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    XDesktopRead::Window window;
+    window.id = id;
+    // A window a list still names may be gone: that is an answer here, not an error for the toolkit.
+    xcb_generic_error_t *error = nullptr;
+    const Owned<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), &error), &free);
+    free(error);
+    if (!attributes)
+        return window;
+    window.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    window.top = topOf(id);
+    const QByteArray pid = propertyBytes(id, "_NET_WM_PID");
+    if (pid.size() == 4)
+        window.pid = *reinterpret_cast<const quint32 *>(pid.constData());
+    window.title = QString::fromUtf8(propertyBytes(id, "_NET_WM_NAME"));
+    window.states = XManagerView::states(id);
+    const Owned<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr),
+                                                   &free);
+    const Owned<xcb_translate_coordinates_reply_t> origin(
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, QX11Info::appRootWindow(), 0, 0),
+                                            nullptr),
+            &free);
+    if (geometry && origin)
+        window.geometry = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    return window;
+}
+
+} // namespace
+
+XDesktopRead XDesktopRead::take(const QList<quint32> &alsoRead)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    const xcb_window_t root = QX11Info::appRootWindow();
+    XDesktopRead read;
+    // Nobody else's requests run until the read is through.
+    xcb_grab_server(c);
+    read.managed = WindowManagerRun::managing();
+    read.serverStack = XStackOrder::rootStack();
+    if (read.managed) {
+        read.clientStacking = windowList(root, "_NET_CLIENT_LIST_STACKING");
+        read.clients = windowList(root, "_NET_CLIENT_LIST");
+        const QList<quint32> active = windowList(root, "_NET_ACTIVE_WINDOW");
+        read.activeWindow = active.isEmpty() ? 0 : active.first();
+    } else {
+        for (quint32 top : qAsConst(read.serverStack)) {
+            const Owned<xcb_get_window_attributes_reply_t> attributes(
+                    xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, top), nullptr), &free);
+            if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && !attributes->override_redirect)
+                read.clientStacking.append(top);
+        }
+        read.clients = read.clientStacking;
+    }
+    QList<quint32> described = read.clients + alsoRead;
+    if (read.activeWindow != XCB_WINDOW_NONE)
+        described.append(read.activeWindow);
+    for (quint32 window : qAsConst(described)) {
+        if (window != XCB_WINDOW_NONE && !read.windows.contains(window))
+            read.windows.insert(window, describeWindow(window));
+    }
+    xcb_ungrab_server(c);
+    xcb_flush(c);
+    return read;
+}
+
+int XDesktopRead::serverLevel(quint32 window) const
+{
+    const auto found = windows.constFind(window);
+    if (found == windows.cend() || !found->viewable)
+        return -1;
+    return serverStack.indexOf(found->top);
+}
+
+int XDesktopRead::managerLevel(quint32 window) const
+{
+    return clientStacking.indexOf(window);
+}
+
+QList<quint32> XDesktopRead::clientsOf(qint64 pid) const
+{
+    QList<quint32> own;
+    for (quint32 window : clients) {
+        if (windows.value(window).pid == pid)
+            own.append(window);
+    }
+    return own;
 }
 
 WindowManagerRun::~WindowManagerRun()

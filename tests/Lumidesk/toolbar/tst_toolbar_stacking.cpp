@@ -1,33 +1,120 @@
 #include "toolbarfixture.h"
 
+#include "camerasettings/camerasettingdialog.h"
 #include "camerawindow/cameramainwidget.h"
 #include "camerawindow/keystonewidget.h"
 #include "common/abstractcapturescreenaction.h"
-#include "manager/doccammanager.h"
-#include "simulated/simulatedcamera.h"
-#include "simulated/simulatedcameras.h"
-#include "toolbar/pipwidget.h"
-#include "toolbar/toolbarstyle.h"
-#include "ui_pipwidget.h"
-#include "camerasettings/camerasettingdialog.h"
 #include "dialogs/livestreamsettingdialog.h"
 #include "dialogs/othersettingdialog.h"
 #include "dialogs/swupdatedialog.h"
+#include "journix.h"
+#include "manager/doccammanager.h"
+#include "simulated/simulatedcamera.h"
+#include "simulated/simulatedcameras.h"
+#include "syslogger.h"
+#include "toolbar/pipwidget.h"
+#include "toolbar/stackingpolicy.h"
+#include "toolbar/toolbarstyle.h"
+#include "ui_pipwidget.h"
+#include "x11/x11windowmanager.h"
 #include "xdotool.h"
 #include "xstackorder.h"
 
 #include <QCursor>
+#include <QMutex>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QSettings>
 #include <QScreen>
+#include <QSet>
+#include <QSettings>
+#include <QSocketNotifier>
 #include <QToolButton>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 using namespace toolbar;
 using platform::SimulatedCamera;
 using platform::SimulatedCameras;
 
 namespace {
+
+enum Server { Bare, Openbox, Xfwm4, Icewm };
+
+QString nameOf(int server)
+{
+    switch (server) {
+    case Openbox:
+        return QStringLiteral("openbox");
+    case Xfwm4:
+        return QStringLiteral("xfwm4");
+    case Icewm:
+        return QStringLiteral("icewm");
+    default:
+        return QStringLiteral("bare");
+    }
+}
+
+// The servers this run covers: LUMIDESK_STACKING_SERVER names one (CTest runs one entry per server, side
+// by side, each with the test functions that have rows for it); without it, every server in turn.
+QList<int> serversOfThisRun()
+{
+    const QString chosen = qEnvironmentVariable("LUMIDESK_STACKING_SERVER");
+    QList<int> servers;
+    for (int server : {Bare, Openbox, Xfwm4, Icewm}) {
+        if (chosen.isEmpty() || chosen == nameOf(server))
+            servers.append(server);
+    }
+    return servers;
+}
+
+// Of `servers`, those this run covers.
+QList<int> coveredOf(const QList<int> &servers)
+{
+    QList<int> covered;
+    for (int server : serversOfThisRun()) {
+        if (servers.contains(server))
+            covered.append(server);
+    }
+    return covered;
+}
+
+// The desktop a row runs on: a bare X server, or one of the window managers most desktops have, for as
+// long as the object lives. Made before the bar, so that it outlives every window.
+class Desktop
+{
+public:
+    explicit Desktop(int server)
+        : m_server(server)
+        , m_manager(server == Xfwm4 ? WindowManagerRun::Xfwm4
+                                    : (server == Icewm ? WindowManagerRun::Icewm : WindowManagerRun::Openbox))
+    {
+    }
+
+    // Started, and past its own start-up: it answers for windows mapped from now on. Empty when it
+    // is, else what went wrong.
+    QString start()
+    {
+        if (m_server == Bare)
+            return WindowManagerRun::managing() ? QStringLiteral("a window manager runs") : QString();
+        if (!m_manager.start())
+            return nameOf(m_server) + QStringLiteral(" did not start");
+        if (!XManagerView::waitUntilQuiet(200))
+            return nameOf(m_server) + QStringLiteral(" did not come to rest");
+        if (!WindowManagerRun::settle())
+            return nameOf(m_server) + QStringLiteral(" does not answer");
+        return QString();
+    }
+
+    bool managed() const { return m_server != Bare; }
+
+private:
+    int m_server;
+    WindowManagerRun m_manager;
+};
 
 void plugTwoCameras()
 {
@@ -38,49 +125,25 @@ void plugTwoCameras()
     all->plug(SimulatedCamera::makeStandard(0x0701, 0x05200000u, QStringLiteral("Doc two")));
 }
 
-// Every window a camera window puts on screen: itself, its picture and its keystone outline.
-QList<QPair<QString, const QWidget *>> cameraWindows(const Lumidesk &bar)
-{
-    QList<QPair<QString, const QWidget *>> windows;
-    const QList<QPair<QString, CameraMainWidget *>> owners = {{QStringLiteral("first"), bar.firstCameraWindow()},
-                                                             {QStringLiteral("second"), bar.secondCameraWindow()}};
-    for (const auto &owner : owners) {
-        if (!owner.second)
-            continue;
-        windows.append({owner.first, owner.second});
-        windows.append({owner.first + QStringLiteral(" picture"), owner.second->previewWindow()});
-        windows.append({owner.first + QStringLiteral(" keystone"), owner.second->keyStone()});
-    }
-    return windows;
-}
-
-QList<const QWidget *> widgetsOf(const QList<QPair<QString, const QWidget *>> &named)
-{
-    QList<const QWidget *> widgets;
-    for (const auto &each : named)
-        widgets.append(each.second);
-    return widgets;
-}
-
-// The pop-ups of the bar that are on screen.
-QList<QPair<QString, const QWidget *>> shownPopups(const Lumidesk &bar)
-{
-    const QList<QPair<QString, const QWidget *>> all = {{QStringLiteral("chooser"), bar.layoutChooser()},
-                                                         {QStringLiteral("notice"), bar.notification()},
-                                                         {QStringLiteral("settings"), bar.settingDialog()},
-                                                         {QStringLiteral("live settings"), bar.liveSettingDialog()},
-                                                         {QStringLiteral("update"), bar.updateDialog()}};
-    QList<QPair<QString, const QWidget *>> shown;
-    for (const auto &each : all) {
-        if (XStackOrder::levelOf(each.second) >= 0)
-            shown.append(each);
-    }
-    return shown;
-}
-
 QPoint centreOf(const QWidget *widget)
 {
     return widget->mapToGlobal(widget->rect().center());
+}
+
+// A point of the widget, on the screen, where none of its children lies: a click there is the widget's.
+QPoint freeSpotOf(const QWidget *widget)
+{
+    const int y = widget->height() / 2;
+    for (int x = widget->width() / 4; x < widget->width(); x += 4) {
+        if (!widget->childAt(x, y))
+            return widget->mapToGlobal(QPoint(x, y));
+    }
+    return centreOf(widget);
+}
+
+QRect screenRectOf(const QWidget *widget)
+{
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
 }
 
 // The user's pointer, through the X server: the window manager sees it as the program does.
@@ -92,18 +155,30 @@ QStringList pointerTo(const QPoint &point)
     return {"mousemove", "--sync", QString::number(point.x()), QString::number(point.y())};
 }
 
+bool movePointer(const QPoint &point)
+{
+    const QStringList move = pointerTo(point);
+    return move.isEmpty() || xdotool(move);
+}
+
 bool clickAt(const QPoint &point)
 {
     return xdotool(pointerTo(point) + QStringList{"click", "1"});
 }
 
+// Pressed at `from`, moved through `via` and let go at the last point, as a hand drags.
+bool dragAlong(const QPoint &from, const QList<QPoint> &via)
+{
+    QStringList arguments = pointerTo(from) + QStringList{"mousedown", "1"};
+    for (const QPoint &point : via)
+        arguments << "mousemove" << "--sync" << QString::number(point.x()) << QString::number(point.y());
+    arguments << "mouseup" << "1";
+    return xdotool(arguments);
+}
+
 bool dragFrom(const QPoint &from, const QPoint &by)
 {
-    return xdotool(pointerTo(from)
-                   + QStringList{"mousedown", "1", "mousemove", "--sync", QString::number(from.x() + by.x() / 2),
-                                 QString::number(from.y() + by.y() / 2), "mousemove", "--sync",
-                                 QString::number(from.x() + by.x()), QString::number(from.y() + by.y()), "mouseup",
-                                 "1"});
+    return dragAlong(from, {from + by / 2, from + by});
 }
 
 QToolButton *layoutButton(PipWidget *chooser, int mode)
@@ -113,11 +188,567 @@ QToolButton *layoutButton(PipWidget *chooser, int mode)
                                            : (mode == PipWidget::DualCamera ? form->dualCameraBtn : form->pipCameraBtn);
 }
 
+QList<CameraMainWidget *> cameraWindowsOf(const Lumidesk &bar)
+{
+    QList<CameraMainWidget *> windows;
+    for (CameraMainWidget *window : {bar.firstCameraWindow(), bar.secondCameraWindow()}) {
+        if (window && window->isVisible())
+            windows.append(window);
+    }
+    return windows;
+}
+
+// The pop-ups the bar keeps above the camera windows, those shown.
+QList<const QWidget *> shownPopups(const Lumidesk &bar)
+{
+    QList<const QWidget *> shown;
+    for (const QWidget *popup : {static_cast<const QWidget *>(bar.layoutChooser()),
+                                 static_cast<const QWidget *>(bar.notification()),
+                                 static_cast<const QWidget *>(bar.settingDialog()),
+                                 static_cast<const QWidget *>(bar.liveSettingDialog()),
+                                 static_cast<const QWidget *>(bar.updateDialog())}) {
+        if (popup && popup->isVisible())
+            shown.append(popup);
+    }
+    return shown;
+}
+
+quint32 idOf(const QWidget *widget)
+{
+    return XManagerView::windowOf(widget);
+}
+
+const QString AnnotationTitle = QStringLiteral("DrawletApp - Annotation");
+
+// The real DrawletApp with its record-and-live panel, linked to the bar's own local server, for as long
+// as the object lives.
+class Drawlet
+{
+public:
+    ~Drawlet()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    // Started, and its panel connected to the bar.
+    bool start(const Lumidesk &bar)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process.start(QStringLiteral(DRAWLETAPP_PROGRAM), QStringList());
+        return m_process.waitForStarted()
+               && QTest::qWaitFor([&bar] { return bar.localServer()->isPanelConnected(); }, 20000);
+    }
+
+    qint64 pid() const { return m_process.processId(); }
+
+    // Its annotation window, when it is on the screen; 0 otherwise.
+    quint32 annotationWindow(const XDesktopRead &read) const
+    {
+        for (quint32 window : read.clientsOf(pid())) {
+            const XDesktopRead::Window &each = read.windows.value(window);
+            if (each.title == AnnotationTitle && each.viewable)
+                return window;
+        }
+        return 0;
+    }
+
+    // Its annotation toolbar (776 pixels long, whichever way it lies), when it is on the screen; 0
+    // otherwise.
+    quint32 annotationToolbar(const XDesktopRead &read) const
+    {
+        for (quint32 window : read.clientsOf(pid())) {
+            const XDesktopRead::Window &each = read.windows.value(window);
+            if (each.viewable && (each.geometry.width() == 776 || each.geometry.height() == 776))
+                return window;
+        }
+        return 0;
+    }
+
+    // Where the close button at the far end of the annotation toolbar is on the screen.
+    static QPoint closeButton(const QRect &toolbar)
+    {
+        return toolbar.topLeft() + (toolbar.height() > toolbar.width() ? QPoint(toolbar.width() / 2, 737 + 17)
+                                                                        : QPoint(737 + 17, toolbar.height() / 2));
+    }
+
+private:
+    QProcess m_process;
+};
+
+// What must hold on the screen whatever step the user took, read once the desktop has come to rest:
+// the order of the windows as the X server stacks them (what the user sees) and as the window manager
+// lists them (what pagers and task switchers show), which windows the manager lists and with which
+// states, and how hard the program had to work for it.
+class StepCheck
+{
+public:
+    // Corrections the stacking policy may make for one step of the user. One puts back what a click
+    // or a newly shown window left wrong; under xfwm4, which does not take restack requests, the first
+    // of a run takes two: the request, then the raise as the user's.
+    static constexpr int CorrectionsPerStep = 2;
+
+    // Checks of one step beyond what always holds, made on the same read; each string a fault.
+    using Extra = std::function<QStringList(const XDesktopRead &)>;
+
+    StepCheck(Lumidesk &bar, int server)
+        : m_bar(bar)
+        , m_server(server)
+        , m_corrections(bar.stackingPolicy()->corrections())
+    {
+    }
+
+    // DrawletApp, from when it runs.
+    void setDrawlet(const Drawlet *drawlet) { m_drawlet = drawlet; }
+
+    // Waits until nothing has changed on the screen for 100 ms, past every correction, then reads the
+    // screen once and checks it. False when something does not hold: faults() says what.
+    bool holdAfter(const QString &step, bool penInUse = false, const Extra &extra = Extra())
+    {
+        m_faults.clear();
+        if (!waitUntilAtRest()) {
+            m_faults << QStringLiteral("the desktop never came to rest");
+            return report(step);
+        }
+        const XDesktopRead read = XDesktopRead::take(ownWindows());
+        const StackingPolicy *policy = m_bar.stackingPolicy();
+        const int corrections = policy->corrections() - m_corrections;
+        m_corrections = policy->corrections();
+        m_steps << QStringLiteral("%1: %2").arg(step).arg(corrections);
+        if (corrections > CorrectionsPerStep)
+            m_faults << QStringLiteral("%1 corrections for one step").arg(corrections);
+        if (policy->gaveUp())
+            m_faults << QStringLiteral("the stacking policy gave up");
+
+        checkOrder(read, penInUse);
+        checkListed(read, penInUse);
+        if (read.activeWindow != 0 && !read.windows.value(read.activeWindow).viewable)
+            m_faults << QStringLiteral("the active window %1 is not on the screen")
+                                .arg(nameOf(read, read.activeWindow));
+        for (quint32 window : read.clients) {
+            if (read.windows.value(window).states.contains(QStringLiteral("_NET_WM_STATE_DEMANDS_ATTENTION")))
+                m_faults << nameOf(read, window) + QStringLiteral(" demands attention");
+        }
+        if (extra)
+            m_faults << extra(read);
+
+        if (!m_faults.isEmpty()) {
+            m_faults << QStringLiteral("server: ") + describe(read, serverOrder(read))
+                     << QStringLiteral("manager: ") + describe(read, read.clientStacking);
+            for (quint32 window : read.clients) {
+                if (isOfThePrograms(read, window))
+                    m_faults << nameOf(read, window) + QStringLiteral(": ")
+                                        + read.windows.value(window).states.join(QLatin1Char(' '));
+            }
+        }
+        return report(step);
+    }
+
+    QString faults() const { return m_faults.join(QStringLiteral("\n   ")); }
+    // The corrections each step took.
+    QString correctionsPerStep() const { return m_steps.join(QStringLiteral(", ")); }
+
+    QString nameOf(const XDesktopRead &read, quint32 window) const
+    {
+        if (window == idOf(&m_bar))
+            return QStringLiteral("bar");
+        const QList<QPair<QString, const QWidget *>> named = {
+                {QStringLiteral("chooser"), m_bar.layoutChooser()},
+                {QStringLiteral("notice"), m_bar.notification()},
+                {QStringLiteral("settings"), m_bar.settingDialog()},
+                {QStringLiteral("live settings"), m_bar.liveSettingDialog()},
+                {QStringLiteral("update"), m_bar.updateDialog()}};
+        for (const auto &each : named) {
+            if (each.second && window == idOf(each.second))
+                return each.first;
+        }
+        int order = 0;
+        for (const CameraMainWidget *camera : {m_bar.firstCameraWindow(), m_bar.secondCameraWindow()}) {
+            ++order;
+            if (!camera)
+                continue;
+            const QString name = QStringLiteral("camera %1").arg(order);
+            if (window == idOf(camera))
+                return name;
+            if (window == idOf(camera->previewWindow()))
+                return name + QStringLiteral(" picture");
+            if (window == idOf(camera->keyStone()))
+                return name + QStringLiteral(" outline");
+            for (const QWidget *dialog : camera->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (dialog->isWindow() && window == idOf(dialog))
+                    return name + QLatin1Char(' ') + QString::fromLatin1(dialog->metaObject()->className());
+            }
+        }
+        return QStringLiteral("0x%1 \"%2\"").arg(window, 0, 16).arg(read.windows.value(window).title);
+    }
+
+private:
+    // Until the screen has been quiet for 100 ms and the program has looked at it as it came to rest:
+    // its watch tells of a burst of changes BurstMs after the first, and the policy looks on the next
+    // pass of the event loop; a correction it made then is waited out in turn. On a loaded machine
+    // the program's answer to what the manager did for a click can come more than 100 ms after it.
+    bool waitUntilAtRest()
+    {
+        for (int round = 0; round < 10; ++round) {
+            const int before = m_bar.stackingPolicy()->corrections();
+            if (!XManagerView::waitUntilQuiet(100) || !outlastTimer(platform::X11WindowManager::BurstMs)
+                || !runQueued(m_bar))
+                return false;
+            if (m_bar.stackingPolicy()->corrections() == before)
+                return true;
+        }
+        return false;
+    }
+
+    bool report(const QString &step)
+    {
+        if (m_faults.isEmpty())
+            return true;
+        m_faults.prepend(QStringLiteral("after \"%1\":").arg(step));
+        return false;
+    }
+
+    // Every window of the program that has an X window of its own, to read besides the listed ones:
+    // the pictures and outlines among them, which must never be listed.
+    static QList<quint32> ownWindows()
+    {
+        QList<quint32> windows;
+        for (QWidget *widget : QApplication::allWidgets()) {
+            if (widget->internalWinId())
+                windows.append(idOf(widget));
+        }
+        return windows;
+    }
+
+    // The program's top-level windows the user can see: the manager must list exactly these.
+    static QSet<quint32> shownTopLevels()
+    {
+        QSet<quint32> windows;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            const Qt::WindowType type = widget->windowType();
+            if (widget->isVisible() && widget->internalWinId() && type != Qt::Popup && type != Qt::ToolTip
+                && type != Qt::Desktop)
+                windows.insert(idOf(widget));
+        }
+        return windows;
+    }
+
+    bool isOfThePrograms(const XDesktopRead &read, quint32 window) const
+    {
+        const qint64 pid = read.windows.value(window).pid;
+        return pid == QCoreApplication::applicationPid() || (m_drawlet && pid == m_drawlet->pid());
+    }
+
+    // The windows of both programs in the server's order, bottom to top.
+    QList<quint32> serverOrder(const XDesktopRead &read) const
+    {
+        QList<QPair<int, quint32>> levels;
+        for (quint32 window : read.clients) {
+            const int level = read.serverLevel(window);
+            if (level >= 0)
+                levels.append({level, window});
+        }
+        std::sort(levels.begin(), levels.end());
+        QList<quint32> order;
+        for (const auto &each : levels)
+            order.append(each.second);
+        return order;
+    }
+
+    QString describe(const XDesktopRead &read, const QList<quint32> &order) const
+    {
+        QStringList names;
+        for (quint32 window : order) {
+            if (isOfThePrograms(read, window))
+                names.append(nameOf(read, window));
+        }
+        return names.join(QStringLiteral(" < "));
+    }
+
+    // Each of `upper` lies above each of `lower` on the screen, by `level` (-1: not on the screen).
+    static bool above(const QList<quint32> &upper, const QList<quint32> &lower,
+                      const std::function<int(quint32)> &level)
+    {
+        int highestLower = -1;
+        for (quint32 window : lower)
+            highestLower = std::max(highestLower, level(window));
+        for (quint32 window : upper) {
+            if (level(window) < 0 || level(window) <= highestLower)
+                return false;
+        }
+        return true;
+    }
+
+    QStringList orderFaults(const XDesktopRead &read, bool penInUse, const std::function<int(quint32)> &level) const
+    {
+        QStringList faults;
+        QList<quint32> cameras;
+        QList<const CameraMainWidget *> shownCameras;
+        for (CameraMainWidget *camera : cameraWindowsOf(m_bar)) {
+            if (!camera->isMinimized()) {
+                cameras.append(idOf(camera));
+                shownCameras.append(camera);
+            }
+        }
+        QList<quint32> popups;
+        for (const QWidget *popup : shownPopups(m_bar))
+            popups.append(idOf(popup));
+        const quint32 bar = idOf(&m_bar);
+
+        if (m_bar.isVisible() && !above({bar}, cameras, level))
+            faults << QStringLiteral("the bar is not above the camera windows");
+        if (!above(popups, cameras + QList<quint32>{bar}, level))
+            faults << QStringLiteral("a pop-up of the bar is not above the bar and the camera windows");
+        // The small window lies above the large one, as it does in picture in picture in the large
+        // one's corner.
+        const auto area = [](const QWidget *window) { return qint64(window->width()) * window->height(); };
+        if (shownCameras.size() == 2 && area(shownCameras.at(0)) != area(shownCameras.at(1))) {
+            const bool firstSmaller = area(shownCameras.at(0)) < area(shownCameras.at(1));
+            if (!above({idOf(shownCameras.at(firstSmaller ? 0 : 1))}, {idOf(shownCameras.at(firstSmaller ? 1 : 0))},
+                       level))
+                faults << QStringLiteral("the small camera window is not above the large one");
+        }
+        if (penInUse) {
+            const quint32 annotation = m_drawlet ? m_drawlet->annotationWindow(read) : 0;
+            QList<quint32> ours;
+            for (quint32 window : read.clientsOf(QCoreApplication::applicationPid())) {
+                if (read.windows.value(window).viewable)
+                    ours.append(window);
+            }
+            if (!annotation || !above({annotation}, ours, level))
+                faults << QStringLiteral("the annotation window is not above all of Lumidesk's windows");
+        }
+        return faults;
+    }
+
+    void checkOrder(const XDesktopRead &read, bool penInUse)
+    {
+        const QStringList onServer = orderFaults(read, penInUse, [&read](quint32 window) {
+            return read.serverLevel(window);
+        });
+        for (const QString &fault : onServer)
+            m_faults << fault + QStringLiteral(" on the server");
+        if (!read.managed)
+            return;
+        const QStringList listed = orderFaults(read, penInUse, [&read](quint32 window) {
+            return read.managerLevel(window);
+        });
+        // icewm's stacking list can stay a step behind after a click it handled itself: with the bar
+        // over a camera window, a click on that window leaves the list with the bar above it while the
+        // server stacks the camera window on top, and the screen shows the camera window where the bar
+        // was (its pixels there are the camera's). The X server draws in its own order, so that order
+        // is what the user sees: under icewm, where the two differ, the server's decides.
+        if (m_server == Icewm && onServer.isEmpty())
+            return;
+        for (const QString &fault : listed)
+            m_faults << fault + QStringLiteral(" in the manager's list");
+    }
+
+    void checkListed(const XDesktopRead &read, bool penInUse)
+    {
+        // The manager lists the program's windows the user can see, and nothing else of it: not the
+        // pictures and outlines inside the camera windows.
+        const QList<quint32> listed = read.clientsOf(QCoreApplication::applicationPid());
+        for (const CameraMainWidget *camera : {m_bar.firstCameraWindow(), m_bar.secondCameraWindow()}) {
+            if (!camera)
+                continue;
+            for (const QWidget *inside : QList<const QWidget *>{camera->previewWindow(), camera->keyStone()}) {
+                if (idOf(inside) && (read.clients.contains(idOf(inside)) || read.serverStack.contains(idOf(inside))))
+                    m_faults << nameOf(read, idOf(inside)) + QStringLiteral(" is a window of its own");
+            }
+        }
+        const QSet<quint32> expected = shownTopLevels();
+        for (quint32 window : listed) {
+            if (!expected.contains(window))
+                m_faults << QStringLiteral("listed, but not a window shown: ") + nameOf(read, window);
+        }
+        for (quint32 window : expected) {
+            if (!listed.contains(window))
+                m_faults << QStringLiteral("shown, but not listed: ") + nameOf(read, window);
+        }
+
+        // DrawletApp shows nothing until the pen hands it the screen.
+        if (!penInUse && m_drawlet) {
+            for (quint32 window : read.clientsOf(m_drawlet->pid())) {
+                const XDesktopRead::Window &each = read.windows.value(window);
+                if (each.viewable)
+                    m_faults << QStringLiteral("DrawletApp shows %1 at %2,%3 %4x%5 while the pen is not in use")
+                                        .arg(nameOf(read, window))
+                                        .arg(each.geometry.x())
+                                        .arg(each.geometry.y())
+                                        .arg(each.geometry.width())
+                                        .arg(each.geometry.height());
+            }
+        }
+
+        // In the taskbar: the bar, the camera windows and the annotation window while the pen is in use.
+        QSet<quint32> entries;
+        if (m_bar.isVisible())
+            entries.insert(idOf(&m_bar));
+        for (CameraMainWidget *camera : cameraWindowsOf(m_bar))
+            entries.insert(idOf(camera));
+        if (penInUse && m_drawlet && m_drawlet->annotationWindow(read))
+            entries.insert(m_drawlet->annotationWindow(read));
+        for (quint32 window : read.clients) {
+            const bool entry = !read.windows.value(window).states.contains(
+                    QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"));
+            if (entry != entries.contains(window))
+                m_faults << nameOf(read, window)
+                                    + (entry ? QStringLiteral(" has a taskbar entry") : QStringLiteral(" has none"));
+        }
+    }
+
+    Lumidesk &m_bar;
+    int m_server;
+    const Drawlet *m_drawlet = nullptr;
+    int m_corrections;
+    QStringList m_faults;
+    QStringList m_steps;
+};
+
+// Another X client with an order of its own, as a window manager that will not have the bar above the
+// camera window would be: each time it sees the window below the bar, it raises the window to the top.
+// It also counts the bar's restacks it sees, the program's answers.
+class OrderUndoer
+{
+public:
+    OrderUndoer(quint32 camera, quint32 bar)
+        : m_camera(camera)
+        , m_bar(bar)
+    {
+    }
+
+    ~OrderUndoer()
+    {
+        delete m_notifier;
+        if (m_connection)
+            xcb_disconnect(m_connection);
+    }
+
+    bool start()
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection))
+            return false;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, root, XCB_CW_EVENT_MASK, &mask);
+        m_root = root;
+        m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
+        QObject::connect(m_notifier, &QSocketNotifier::activated, [this] { readEvents(); });
+        undoIfBelow();
+        return true;
+    }
+
+    int raises() const { return m_raises; }
+    int barRestacks() const { return m_barRestacks; }
+
+private:
+    void readEvents()
+    {
+        bool restacked = false;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) {
+                const auto *configure = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+                if (configure->window == m_bar)
+                    ++m_barRestacks;
+                restacked = true;
+            }
+            free(event);
+        }
+        if (restacked)
+            undoIfBelow();
+    }
+
+    void undoIfBelow()
+    {
+        xcb_query_tree_reply_t *tree
+                = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
+        if (!tree)
+            return;
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        const int count = xcb_query_tree_children_length(tree);
+        const int camera = int(std::find(children, children + count, m_camera) - children);
+        const int bar = int(std::find(children, children + count, m_bar) - children);
+        free(tree);
+        if (camera >= count || bar >= count || camera > bar)
+            return;
+        const uint32_t values[] = {XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(m_connection, m_camera, XCB_CONFIG_WINDOW_STACK_MODE, values);
+        xcb_flush(m_connection);
+        ++m_raises;
+    }
+
+    quint32 m_camera;
+    quint32 m_bar;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    xcb_connection_t *m_connection = nullptr;
+    QSocketNotifier *m_notifier = nullptr;
+    int m_raises = 0;
+    int m_barRestacks = 0;
+};
+
+// The records the log system writes, in order.
+class CapturedLog : public SysLogger
+{
+public:
+    bool open() override { return true; }
+    void close() override {}
+    void write(const QByteArray &line) override
+    {
+        QMutexLocker locker(&m_mutex);
+        m_lines.append(line);
+    }
+    int count(const QByteArray &text) const
+    {
+        QMutexLocker locker(&m_mutex);
+        return int(std::count_if(m_lines.cbegin(), m_lines.cend(),
+                                 [&](const QByteArray &line) { return line.contains(text); }));
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QList<QByteArray> m_lines;
+};
+
+const QByteArray GiveUpLine = "The window manager keeps its own order of the windows: no more corrections.";
+
+QImage screenAt(const QRect &area)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+// The pen's colour as the annotation toolbar starts with it, drawn smooth at the stroke's middle.
+bool penRed(const QColor &colour)
+{
+    return colour.red() > 200 && colour.green() < 60 && colour.blue() < 60;
+}
+
+const QPoint BottomPlace(716, 1025);
+// The right edge is where the camera windows stand.
+const QPoint RightPlace(1865, 300);
+
+struct Dock
+{
+    const char *name;
+    QPoint place;
+    int edge;
+};
+
+const Dock Docks[] = {{"bottom", BottomPlace, AbstractCaptureScreenAction::Bottom},
+                      {"right", RightPlace, AbstractCaptureScreenAction::Right}};
+
+const QPair<const char *, int> Layouts[] = {{"one camera", PipWidget::SingleCamera},
+                                            {"two cameras", PipWidget::DualCamera},
+                                            {"picture in picture", PipWidget::PipCamera}};
+
 } // namespace
 
-// Which window lies above which on a real X server, bare and under a window manager: the bar lies above
-// every window of the camera layouts and its pop-ups above the bar, wherever the bar is docked and
-// whatever the user clicks; in picture in picture the small camera window lies above the large one.
+// Which window lies above which on a real X server, bare and under the window managers most desktops
+// have, whatever the user does: the bar above every camera window and its pop-ups above the bar, in
+// picture in picture the small camera window above the large one, DrawletApp's annotation window above
+// everything of Lumidesk's while the pen is in use; what the manager lists of the programs and how; and
+// a manager that will not keep the order makes the program stop trying.
 class TestStacking : public QObject
 {
     Q_OBJECT
@@ -125,46 +756,20 @@ class TestStacking : public QObject
 private slots:
     void initTestCase();
     void init();
-    void barAboveTheCameraWindows_data();
-    void barAboveTheCameraWindows();
+    void cleanup();
+    void eachStepOfTheUser_data();
+    void eachStepOfTheUser();
+    void toolbarCoversNoControl_data();
+    void toolbarCoversNoControl();
+    void givesUpOnAnOrderUndoneEveryTime();
     void penGivesTheScreenBack_data();
     void penGivesTheScreenBack();
     void minimiseLeavesAWayBack_data();
     void minimiseLeavesAWayBack();
+
+private:
+    std::unique_ptr<Lumidesk> barWithLayout(const QPoint &place, int mode);
 };
-
-namespace {
-
-// What must hold whatever the user does: each camera window above its picture and keystone outline,
-// the bar above all of them, every pop-up of the bar on screen above the bar, and in picture in
-// picture the small window (the second) with its picture above the large one.
-bool stackingHolds(const Lumidesk &bar, bool pictureInPicture)
-{
-    const auto cameras = cameraWindows(bar);
-    if (!XStackOrder::above({&bar}, widgetsOf(cameras)) || !XStackOrder::above(widgetsOf(shownPopups(bar)), {&bar}))
-        return false;
-    for (CameraMainWidget *camera : {bar.firstCameraWindow(), bar.secondCameraWindow()}) {
-        if (camera && XStackOrder::levelOf(camera) >= 0
-            && !XStackOrder::above({camera}, {camera->previewWindow(), camera->keyStone()}))
-            return false;
-    }
-    if (!pictureInPicture)
-        return true;
-    const CameraMainWidget *large = bar.firstCameraWindow();
-    const CameraMainWidget *small = bar.secondCameraWindow();
-    return XStackOrder::above({small, small->previewWindow(), small->keyStone()},
-                              {large, large->previewWindow(), large->keyStone()});
-}
-
-QString stackOf(const Lumidesk &bar)
-{
-    auto all = cameraWindows(bar);
-    all.append({QStringLiteral("bar"), &bar});
-    all.append(shownPopups(bar));
-    return XStackOrder::describe(all);
-}
-
-} // namespace
 
 void TestStacking::initTestCase()
 {
@@ -172,6 +777,7 @@ void TestStacking::initTestCase()
     QVERIFY(DocCamManager::getDocCamManager());
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     QVERIFY2(xdotool({"version"}), "xdotool is needed to act as the user");
+    QVERIFY2(!serversOfThisRun().isEmpty(), "LUMIDESK_STACKING_SERVER names no server this test knows");
 }
 
 void TestStacking::init()
@@ -179,179 +785,391 @@ void TestStacking::init()
     plugTwoCameras();
 }
 
-void TestStacking::barAboveTheCameraWindows_data()
+void TestStacking::cleanup()
 {
-    QTest::addColumn<bool>("managed");
+    // Off every window, so that the next row's windows are entered afresh.
+    QVERIFY(movePointer(QPoint(960, 5)));
+}
+
+// A bar docked at `place` (where it first stands when null) with the layout picked in the chooser it
+// opened; null if any of it did not come.
+std::unique_ptr<Lumidesk> TestStacking::barWithLayout(const QPoint &place, int mode)
+{
+    if (place.isNull())
+        writeSettings({});
+    else
+        writeSettings({{QStringLiteral("POSITION/X"), place.x()}, {QStringLiteral("POSITION/Y"), place.y()}});
+    auto bar = makeToolbar();
+    PipWidget *chooser = bar->layoutChooser();
+    // Clicked once it is on the screen, as the user clicks.
+    if (!QTest::qWaitFor([chooser] { return XStackOrder::levelOf(chooser) >= 0; }, 10000)
+        || !clickAt(centreOf(layoutButton(chooser, mode))))
+        return nullptr;
+    const auto shown = [&bar, mode] {
+        if (bar->layoutMode() != mode || bar->layoutChooser()->isVisible())
+            return false;
+        for (CameraMainWidget *window : cameraWindowsOf(*bar)) {
+            if (XStackOrder::levelOf(window) < 0)
+                return false;
+        }
+        return cameraWindowsOf(*bar).size() == (mode == PipWidget::SingleCamera ? 1 : 2);
+    };
+    if (!QTest::qWaitFor(shown, 10000))
+        return nullptr;
+    return bar;
+}
+
+void TestStacking::eachStepOfTheUser_data()
+{
+    QTest::addColumn<int>("server");
     QTest::addColumn<QPoint>("place");
     QTest::addColumn<int>("edge");
     QTest::addColumn<int>("mode");
 
-    const QList<QPair<const char *, bool>> servers = {{"bare", false}, {"openbox", true}};
-    // The right edge is where the camera windows stand.
-    const QList<QPair<const char *, QPair<QPoint, int>>> places = {
-            {"bottom", {QPoint(716, 1025), AbstractCaptureScreenAction::Bottom}},
-            {"right", {QPoint(1865, 300), AbstractCaptureScreenAction::Right}}};
-    const QList<QPair<const char *, int>> modes = {
-            {"one camera", 1}, {"two cameras", 2}, {"picture in picture", 3}};
-    for (const auto &server : servers) {
-        for (const auto &place : places) {
-            for (const auto &mode : modes) {
-                QTest::addRow("%s, %s, %s", server.first, place.first, mode.first)
-                        << server.second << place.second.first << place.second.second << mode.second;
+    for (int server : serversOfThisRun()) {
+        for (const Dock &dock : Docks) {
+            for (const auto &layout : Layouts) {
+                QTest::addRow("%s, %s, %s", qPrintable(nameOf(server)), dock.name, layout.first)
+                        << server << dock.place << dock.edge << layout.second;
             }
         }
     }
 }
 
-void TestStacking::barAboveTheCameraWindows()
+// Each step a user takes with the bar and the camera windows, the pen's hand-over to DrawletApp and
+// back included; after each, once the desktop has come to rest, the screen is read once.
+void TestStacking::eachStepOfTheUser()
 {
-    QFETCH(bool, managed);
+    QFETCH(int, server);
     QFETCH(QPoint, place);
     QFETCH(int, edge);
     QFETCH(int, mode);
 
-    // Made before the bar, so it outlives every window.
-    WindowManagerRun manager;
-    if (managed)
-        QVERIFY(manager.start());
-    QCOMPARE(WindowManagerRun::managing(), managed);
-
+    Desktop desktop(server);
+    const QString started = desktop.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
     writeSettings({{QStringLiteral("POSITION/X"), place.x()}, {QStringLiteral("POSITION/Y"), place.y()}});
     auto bar = makeToolbar();
     QCOMPARE(bar->dockEdge(), edge);
-    PipWidget *chooser = bar->layoutChooser();
-    QTRY_VERIFY(chooser->isVisible());
+    StepCheck check(*bar, server);
+    const auto printCorrections = qScopeGuard([&check] {
+        qInfo("corrections per step: %s", qPrintable(check.correctionsPerStep()));
+    });
+#define STEP_HOLDS(...) QVERIFY2(check.holdAfter(__VA_ARGS__), qPrintable(check.faults()))
 
-    // The user picks the layout in the chooser the bar opened.
-    layoutButton(chooser, mode)->click();
+    PipWidget *chooser = bar->layoutChooser();
+    QTRY_VERIFY(XStackOrder::levelOf(chooser) >= 0);
+    STEP_HOLDS("the chooser opened at the start");
+    QVERIFY(clickAt(centreOf(layoutButton(chooser, mode))));
     QTRY_COMPARE(bar->layoutMode(), mode);
     QTRY_VERIFY(!chooser->isVisible());
-    const auto cameras = cameraWindows(*bar);
-    QList<CameraMainWidget *> windows = {bar->firstCameraWindow()};
-    if (mode >= 2)
-        windows.append(bar->secondCameraWindow());
-    for (CameraMainWidget *window : windows) {
+    const QList<CameraMainWidget *> windows = cameraWindowsOf(*bar);
+    QCOMPARE(windows.size(), mode == PipWidget::SingleCamera ? 1 : 2);
+    for (CameraMainWidget *window : windows)
         QTRY_VERIFY(XStackOrder::levelOf(window) >= 0);
-        QTRY_VERIFY(XStackOrder::levelOf(window->previewWindow()) >= 0);
-    }
+    STEP_HOLDS("layout chosen");
 
-    const bool pictureInPicture = mode == PipWidget::PipCamera;
-    // After the window manager has done what the user's pointer asks of it, and the program has
-    // answered.
-    const auto holds = [&] { return stackingHolds(*bar, pictureInPicture); };
-    QTRY_VERIFY2_WITH_TIMEOUT(holds(), qPrintable(stackOf(*bar)), 10000);
-
-    // Clicks and a pan on each picture, the camera's settings opened and closed: a window manager
-    // raises what is clicked, and the window a dialog belongs to.
+    // A window manager raises what is clicked, and the window a dialog belongs to.
     for (CameraMainWidget *window : windows) {
         const QString name = window == bar->firstCameraWindow() ? QStringLiteral("first") : QStringLiteral("second");
         QVERIFY(clickAt(centreOf(window->previewWindow())));
-        QVERIFY(WindowManagerRun::settle());
-        QTRY_VERIFY2_WITH_TIMEOUT(holds(), qPrintable(name + " picture clicked: " + stackOf(*bar)), 10000);
-
+        STEP_HOLDS(name + " picture clicked");
         QVERIFY(dragFrom(centreOf(window->previewWindow()), QPoint(60, 30)));
-        QVERIFY(WindowManagerRun::settle());
-        QTRY_VERIFY2_WITH_TIMEOUT(holds(), qPrintable(name + " picture dragged: " + stackOf(*bar)), 10000);
+        STEP_HOLDS(name + " picture dragged");
 
         QTRY_VERIFY(window->btnCameraSettting->isEnabled());
         QVERIFY(clickAt(centreOf(window->btnCameraSettting)));
         CameraSettingDialog *settings = window->cameraSettingDialog();
-        QTRY_VERIFY(XStackOrder::levelOf(settings) >= 0);
-        // Above the window it belongs to, which the click raised.
-        QTRY_VERIFY2_WITH_TIMEOUT(XStackOrder::above({settings}, {window, window->previewWindow(), window->keyStone()}),
-                                  qPrintable(name + " settings below the window: " + stackOf(*bar)), 10000);
-        QVERIFY(WindowManagerRun::settle());
-        QTRY_VERIFY2_WITH_TIMEOUT(holds(), qPrintable(name + " settings open: " + stackOf(*bar)), 10000);
-
+        QTRY_VERIFY(settings && XStackOrder::levelOf(settings) >= 0);
+        const StepCheck::Extra aboveTheirWindow = [&](const XDesktopRead &read) {
+            if (read.serverLevel(idOf(settings)) > read.serverLevel(idOf(window)))
+                return QStringList();
+            return QStringList{QStringLiteral("the settings lie below their camera window")};
+        };
+        STEP_HOLDS(name + " camera settings opened", false, aboveTheirWindow);
         QVERIFY(clickAt(centreOf(settings->findChild<QToolButton *>(QStringLiteral("btnClose")))));
         QTRY_VERIFY(!settings->isVisible());
-        QVERIFY(WindowManagerRun::settle());
-        QTRY_VERIFY2_WITH_TIMEOUT(holds(), qPrintable(name + " settings closed: " + stackOf(*bar)), 10000);
+        STEP_HOLDS(name + " camera settings closed");
     }
 
-    // The chooser opened again from the bar comes up above the bar and the camera windows.
-    QToolButton *chooserButton = ToolbarStyle::isVertical(edge) ? bar->selectLayoutBtnVer : bar->selectLayoutBtn;
-    chooserButton->click();
-    QTRY_VERIFY(XStackOrder::levelOf(chooser) >= 0);
-    QTRY_VERIFY2_WITH_TIMEOUT(holds(), qPrintable("chooser: " + stackOf(*bar)), 10000);
-    chooser->reject();
+    for (CameraMainWidget *window : windows) {
+        const QString name = window == bar->firstCameraWindow() ? QStringLiteral("first") : QStringLiteral("second");
+        QVERIFY(clickAt(centreOf(window->btnMainMax)));
+        QTRY_VERIFY(window->isMaximizedState());
+        STEP_HOLDS(name + " maximised");
+        // A click on its top bar brings it forward as far as its place in the order allows: its
+        // buttons are then the user's to click.
+        QVERIFY(clickAt(freeSpotOf(window->topBar)));
+        const StepCheck::Extra buttonsFree = [&](const XDesktopRead &read) {
+            const quint32 top = XStackOrder::topAt(centreOf(window->btnMainMax));
+            if (top == read.windows.value(idOf(window)).top)
+                return QStringList();
+            QString covering = QStringLiteral("0x%1").arg(top, 0, 16);
+            for (quint32 client : read.clients) {
+                if (read.windows.value(client).top == top)
+                    covering = check.nameOf(read, client);
+            }
+            return QStringList{QStringLiteral("its maximise button lies under ") + covering};
+        };
+        STEP_HOLDS(name + " maximised window's top bar clicked", false, buttonsFree);
+        QVERIFY(clickAt(centreOf(window->btnMainMax)));
+        QTRY_VERIFY(!window->isMaximizedState());
+        STEP_HOLDS(name + " restored");
+    }
 
-    // A notice of the bar stays above a camera window brought to the front (as a click on it does), and
-    // so does the bar.
+    // The chooser opened again from the bar, and picture in picture chosen.
+    QToolButton *chooserButton = ToolbarStyle::isVertical(edge) ? bar->selectLayoutBtnVer : bar->selectLayoutBtn;
+    QVERIFY(clickAt(centreOf(chooserButton)));
+    QTRY_VERIFY(XStackOrder::levelOf(chooser) >= 0);
+    STEP_HOLDS("the chooser opened from the bar");
+    QVERIFY(clickAt(centreOf(layoutButton(chooser, PipWidget::PipCamera))));
+    QTRY_COMPARE(bar->layoutMode(), int(PipWidget::PipCamera));
+    QTRY_VERIFY(!chooser->isVisible());
+    QTRY_VERIFY(XStackOrder::levelOf(bar->secondCameraWindow()) >= 0);
+    STEP_HOLDS("picture in picture chosen");
+    // The large window clicked where the small one leaves it free, then the small one.
+    CameraMainWidget *large = bar->firstCameraWindow();
+    CameraMainWidget *small = bar->secondCameraWindow();
+    if (qint64(large->width()) * large->height() < qint64(small->width()) * small->height())
+        std::swap(large, small);
+    QVERIFY(clickAt(centreOf(large->previewWindow())));
+    STEP_HOLDS("the large picture clicked");
+    QVERIFY(clickAt(centreOf(small->previewWindow())));
+    STEP_HOLDS("the small picture clicked");
+
+    // A notice of the bar stays above a camera window the user clicks while it is up: a window manager
+    // raises the window, though the notice keeps the click from the program.
     bar->showNotificationDialog(QStringLiteral("Notice"), QStringLiteral("Above the cameras."), 1);
     QTRY_VERIFY(XStackOrder::levelOf(bar->notification()) >= 0);
-    // What its showing set going is through before the camera window comes forward.
-    QCoreApplication::processEvents();
-    bar->firstCameraWindow()->raise();
-    QVERIFY(WindowManagerRun::settle());
-    QTRY_VERIFY2_WITH_TIMEOUT(holds() && XStackOrder::above({bar->notification()}, widgetsOf(cameras)),
-                              qPrintable("notice: " + stackOf(*bar)), 10000);
+    STEP_HOLDS("a notice shown");
+    QVERIFY(clickAt(freeSpotOf(large->topBar)));
+    STEP_HOLDS("the large window's top bar clicked under the notice");
+    QVERIFY(clickAt(centreOf(bar->notification()->findChild<QToolButton *>(QStringLiteral("btnOk")))));
+    QTRY_VERIFY(!bar->notification()->isVisible());
+    STEP_HOLDS("the notice closed");
+
+    // The real DrawletApp with its panel, linked to the bar.
+    Drawlet drawlet;
+    QVERIFY(drawlet.start(*bar));
+    check.setDrawlet(&drawlet);
+    STEP_HOLDS("DrawletApp started");
+
+    // The pen hands the screen to DrawletApp: its annotation window over everything of Lumidesk's.
+    QToolButton *pen = ToolbarStyle::isVertical(edge) ? bar->drawletBtnVer : bar->drawletBtn;
+    QVERIFY(clickAt(centreOf(pen)));
+    QTRY_VERIFY(!bar->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(drawlet.annotationWindow(XDesktopRead::take()), 20000);
+    STEP_HOLDS("the pen took the screen", true);
+
+    // A stroke over the large camera's picture shows on the screen.
+    const QPoint middle = centreOf(large->previewWindow());
+    const QList<QPoint> stroke = {middle + QPoint(-60, 0), middle + QPoint(-20, 0), middle + QPoint(20, 0),
+                                  middle + QPoint(60, 0)};
+    const QRect strokeArea = QRect(stroke.first(), stroke.last()).adjusted(-2, -2, 2, 2);
+    const auto strokeShown = [&] {
+        const QImage screen = screenAt(strokeArea);
+        for (const QPoint &point : stroke.mid(1, 2)) {
+            if (!penRed(screen.pixelColor(point - strokeArea.topLeft())))
+                return false;
+        }
+        return true;
+    };
+    QVERIFY2(!strokeShown(), "the picture shows the pen's colour where the stroke goes before it is drawn");
+    QVERIFY(dragAlong(stroke.first(), stroke.mid(1)));
+    // DrawletApp draws in a process of its own: the stroke shows once it has drawn it.
+    QTRY_VERIFY2_WITH_TIMEOUT(strokeShown(), "the stroke is not seen on the screen", 10000);
+    STEP_HOLDS("a stroke drawn", true);
+
+    // Its close button at the far end gives the screen back.
+    const XDesktopRead handedOver = XDesktopRead::take();
+    const quint32 annotation = drawlet.annotationToolbar(handedOver);
+    QVERIFY(annotation);
+    const QPoint close = Drawlet::closeButton(handedOver.windows.value(annotation).geometry);
+    QVERIFY2(XStackOrder::topAt(close) == handedOver.windows.value(annotation).top,
+             qPrintable(QStringLiteral("DrawletApp's close button at %1,%2 lies under another window")
+                                .arg(close.x())
+                                .arg(close.y())));
+    QVERIFY(clickAt(close));
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 20000);
+    STEP_HOLDS("the screen given back");
+#undef STEP_HOLDS
+}
+
+void TestStacking::toolbarCoversNoControl_data()
+{
+    QTest::addColumn<int>("server");
+    QTest::addColumn<QPoint>("place");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("maximised");
+
+    for (int server : coveredOf({Bare, Openbox})) {
+        for (const Dock &dock : Docks) {
+            for (const auto &layout : Layouts) {
+                for (bool maximised : {false, true}) {
+                    QTest::addRow("%s, %s, %s%s", qPrintable(nameOf(server)), dock.name, layout.first,
+                                  maximised ? ", maximised" : "")
+                            << server << dock.place << layout.second << maximised;
+                }
+            }
+        }
+    }
+}
+
+// The camera windows leave the docked bar clear, as the layouts place them and maximised: what the screen
+// shows of each control of a camera window is the same with the bar shown and hidden. The bar can change
+// the screen only where its window lies; there the pixels are compared.
+void TestStacking::toolbarCoversNoControl()
+{
+    QFETCH(int, server);
+    QFETCH(QPoint, place);
+    QFETCH(int, mode);
+    QFETCH(bool, maximised);
+
+    Desktop desktop(server);
+    const QString started = desktop.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    auto bar = barWithLayout(place, mode);
+    QVERIFY(bar);
+    for (CameraMainWidget *window : cameraWindowsOf(*bar)) {
+        QTRY_VERIFY(window->btnCameraSettting->isEnabled());
+        if (maximised) {
+            QVERIFY(clickAt(centreOf(window->btnMainMax)));
+            QTRY_VERIFY(window->isMaximizedState());
+        }
+        // The pointer over the window brings up its controls, the bottom strip too.
+        QVERIFY(movePointer(centreOf(window->previewWindow())));
+        QTRY_VERIFY(window->bottomBar->isVisible());
+        QVERIFY(XManagerView::waitUntilQuiet(100));
+        const QRect barArea = bar->frameGeometry();
+        const QList<QPair<QString, QWidget *>> controls = {{QStringLiteral("close"), window->btnMainClose},
+                                                           {QStringLiteral("maximise"), window->btnMainMax},
+                                                           {QStringLiteral("minimise"), window->btnMainMin},
+                                                           {QStringLiteral("zoom column"), window->verticalWidgetRight},
+                                                           {QStringLiteral("bottom strip"), window->bottomBar}};
+        QList<QRect> covered;
+        QList<QImage> withBar;
+        for (const auto &control : controls) {
+            covered.append(screenRectOf(control.second).intersected(barArea));
+            withBar.append(covered.last().isEmpty() ? QImage() : screenAt(covered.last()));
+        }
+        bar->hide();
+        QVERIFY(XManagerView::waitUntilQuiet(100));
+        for (int i = 0; i < controls.size(); ++i) {
+            const QImage withoutBar = covered.at(i).isEmpty() ? QImage() : screenAt(covered.at(i));
+            QVERIFY2(withBar.at(i) == withoutBar,
+                     qPrintable(QStringLiteral("the bar at %1 covers the %2 of the camera window at %3")
+                                        .arg(QStringLiteral("%1,%2").arg(barArea.x()).arg(barArea.y()),
+                                             controls.at(i).first,
+                                             QStringLiteral("%1,%2 %3x%4")
+                                                     .arg(window->x())
+                                                     .arg(window->y())
+                                                     .arg(window->width())
+                                                     .arg(window->height()))));
+        }
+        bar->show();
+        QVERIFY(XManagerView::waitUntilQuiet(100));
+        if (maximised) {
+            window->btnMainMax->click();
+            QVERIFY(!window->isMaximizedState());
+        }
+    }
+}
+
+// A window manager (here another client) that raises the camera window above the bar again each time
+// the program has put the bar back above it: the program tries a few times, says once in its log that it
+// stops, and then leaves the order alone.
+void TestStacking::givesUpOnAnOrderUndoneEveryTime()
+{
+    Desktop desktop(Bare);
+    QVERIFY(desktop.start().isEmpty());
+    CapturedLog log;
+    Journix *journix = Journix::getSysJournix();
+    const int level = journix->logLevel();
+    journix->setLogger(&log);
+    journix->setLogLevel(Journix::Debug);
+    QVERIFY(journix->startLog());
+    const auto restoreLog = qScopeGuard([journix, level] {
+        journix->stopLog();
+        journix->setLogger(nullptr);
+        journix->setLogLevel(level);
+    });
+
+    auto bar = barWithLayout(BottomPlace, PipWidget::SingleCamera);
+    QVERIFY(bar);
+    StepCheck check(*bar, Bare);
+    QVERIFY2(check.holdAfter("layout chosen"), qPrintable(check.faults()));
+    const StackingPolicy *policy = bar->stackingPolicy();
+    const int before = policy->corrections();
+
+    OrderUndoer undoer(idOf(bar->firstCameraWindow()), idOf(bar.get()));
+    QVERIFY(undoer.start());
+    QVERIFY(XManagerView::waitUntilQuiet(100));
+    QVERIFY(policy->gaveUp());
+    const int corrections = policy->corrections() - before;
+    QVERIFY2(corrections >= 1 && corrections <= StackingPolicy::MaxTries, qPrintable(QString::number(corrections)));
+    QCOMPARE(log.count(GiveUpLine), 1);
+    // Each correction was undone once, and nothing answered the last undoing.
+    QCOMPARE(undoer.raises(), corrections + 1);
+    QCOMPARE(undoer.barRestacks(), corrections);
+    QVERIFY(XStackOrder::above({bar->firstCameraWindow()}, {bar.get()}));
+
+    // Given up for the run: the program's own changes and the user's clicks bring no more restacks.
+    QVERIFY(clickAt(centreOf(bar->firstCameraWindow()->previewWindow())));
+    bar->selectLayoutBtn->click();
+    QTRY_VERIFY(bar->layoutChooser()->isVisible());
+    bar->layoutChooser()->reject();
+    QVERIFY(XManagerView::waitUntilQuiet(100));
+    QCOMPARE(policy->corrections() - before, corrections);
+    QCOMPARE(undoer.barRestacks(), corrections);
+    QCOMPARE(undoer.raises(), corrections + 1);
+    QCOMPARE(log.count(GiveUpLine), 1);
 }
 
 void TestStacking::penGivesTheScreenBack_data()
 {
-    QTest::addColumn<bool>("managed");
+    QTest::addColumn<int>("server");
     QTest::addColumn<QPoint>("place");
 
-    // At the right edge so low that DrawletApp's longer toolbar has to go to the top of the edge.
-    QTest::newRow("bare, right") << false << QPoint(1865, 507);
-    QTest::newRow("openbox, right") << true << QPoint(1865, 507);
-    QTest::newRow("openbox, bottom") << true << QPoint(716, 1025);
+    for (int server : serversOfThisRun()) {
+        // At the right edge so low that DrawletApp's longer toolbar has to go to the top of the edge.
+        QTest::addRow("%s, right", qPrintable(nameOf(server))) << server << QPoint(1865, 507);
+        QTest::addRow("%s, bottom", qPrintable(nameOf(server))) << server << BottomPlace;
+    }
 }
 
 void TestStacking::penGivesTheScreenBack()
 {
-    QFETCH(bool, managed);
+    QFETCH(int, server);
     QFETCH(QPoint, place);
 
-    WindowManagerRun manager;
-    if (managed)
-        QVERIFY(manager.start());
+    Desktop desktop(server);
+    const QString started = desktop.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
     writeSettings({{QStringLiteral("POSITION/X"), place.x()}, {QStringLiteral("POSITION/Y"), place.y()}});
     auto bar = makeToolbar();
     const QRect docked = bar->geometry();
-    QCOMPARE(docked.topLeft(), place);
-    QTRY_VERIFY(bar->layoutChooser()->isVisible());
+    // At its place, unless a panel of the desktop (icewm's taskbar) lies there: then just clear of it.
+    if (bar->screen()->availableGeometry().contains(QRect(place, docked.size())))
+        QCOMPARE(docked.topLeft(), place);
+    else
+        QVERIFY(bar->screen()->availableGeometry().contains(docked));
+    QTRY_VERIFY(XStackOrder::levelOf(bar->layoutChooser()) >= 0);
     bar->layoutChooser()->reject();
-
-    // The real DrawletApp with its panel, linked to this bar.
-    QProcess drawlet;
-    drawlet.setProcessChannelMode(QProcess::ForwardedChannels);
-    drawlet.start(QStringLiteral(DRAWLETAPP_PROGRAM), QStringList());
-    QVERIFY(drawlet.waitForStarted());
-    const auto endDrawlet = qScopeGuard([&drawlet] {
-        drawlet.kill();
-        drawlet.waitForFinished();
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(bar->localServer()->isPanelConnected(), 20000);
+    Drawlet drawlet;
+    QVERIFY(drawlet.start(*bar));
 
     // The pen, clicked: DrawletApp's toolbar takes the screen.
     const bool vertical = ToolbarStyle::isVertical(bar->dockEdge());
     QToolButton *pen = vertical ? bar->drawletBtnVer : bar->drawletBtn;
     QVERIFY(clickAt(centreOf(pen)));
     QTRY_VERIFY(!bar->isVisible());
-    QRect annotation;
-    const auto annotationShown = [&] {
-        QString ids;
-        xdotool({"search", "--onlyvisible", "--pid", QString::number(drawlet.processId())}, &ids);
-        for (const QString &id : ids.split('\n', Qt::SkipEmptyParts)) {
-            QString shell;
-            if (!xdotool({"getwindowgeometry", "--shell", id}, &shell))
-                continue;
-            QMap<QString, int> values;
-            for (const QString &line : shell.split('\n', Qt::SkipEmptyParts))
-                values.insert(line.section('=', 0, 0), line.section('=', 1).toInt());
-            const QRect window(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
-            if (window.width() == 776 || window.height() == 776)
-                annotation = window;
-        }
-        return annotation.isValid();
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(annotationShown(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(drawlet.annotationToolbar(XDesktopRead::take()), 20000);
+    const XDesktopRead handedOver = XDesktopRead::take();
+    const XDesktopRead::Window annotation = handedOver.windows.value(drawlet.annotationToolbar(handedOver));
 
     // Its close button at the far end gives the screen back, the mouse far from where the pen was.
-    const QPoint close = annotation.topLeft() + (vertical ? QPoint(annotation.width() / 2, 737 + 17)
-                                                          : QPoint(737 + 17, annotation.height() / 2));
+    const QPoint close = Drawlet::closeButton(annotation.geometry);
+    QVERIFY2(XStackOrder::topAt(close) == annotation.top, "DrawletApp's close button lies under another window");
     QVERIFY(clickAt(close));
     QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 20000);
     // Back where it was, its pen no longer drawn as under the mouse.
@@ -364,50 +1182,46 @@ void TestStacking::penGivesTheScreenBack()
     const QSettings settings(_GUID_SETTING_INI, QSettings::IniFormat);
     QCOMPARE(QPoint(settings.value(QStringLiteral("POSITION/X")).toInt(),
                     settings.value(QStringLiteral("POSITION/Y")).toInt()),
-             place);
+             docked.topLeft());
 }
 
 void TestStacking::minimiseLeavesAWayBack_data()
 {
-    QTest::addColumn<bool>("managed");
-    QTest::newRow("bare") << false;
-    QTest::newRow("openbox") << true;
+    QTest::addColumn<int>("server");
+    for (int server : serversOfThisRun())
+        QTest::newRow(qPrintable(nameOf(server))) << server;
 }
 
 void TestStacking::minimiseLeavesAWayBack()
 {
-    QFETCH(bool, managed);
+    QFETCH(int, server);
 
-    WindowManagerRun manager;
-    if (managed)
-        QVERIFY(manager.start());
-    writeSettings({});
-    auto bar = makeToolbar();
-    PipWidget *chooser = bar->layoutChooser();
-    QTRY_VERIFY(chooser->isVisible());
-    layoutButton(chooser, PipWidget::SingleCamera)->click();
-    QTRY_VERIFY(!chooser->isVisible());
+    Desktop desktop(server);
+    const QString started = desktop.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    auto bar = barWithLayout(QPoint(), PipWidget::SingleCamera);
+    QVERIFY(bar);
     CameraMainWidget *window = bar->firstCameraWindow();
-    QTRY_VERIFY(XStackOrder::levelOf(window) >= 0);
-    QTRY_VERIFY(XStackOrder::levelOf(window->previewWindow()) >= 0);
+    PipWidget *chooser = bar->layoutChooser();
 
-    // Minimised, nothing of the camera window stays on the screen: a window manager keeps it as an
-    // icon; without one it is hidden whole.
+    // Minimised, the camera window leaves the screen: a window manager keeps it as an icon; without
+    // one it is hidden.
     QVERIFY(clickAt(centreOf(window->btnMainMin)));
     QVERIFY(WindowManagerRun::settle());
     QTRY_VERIFY(XStackOrder::levelOf(window) < 0);
-    QTRY_VERIFY(XStackOrder::levelOf(window->previewWindow()) < 0);
-    QCOMPARE(window->isVisible(), managed);
+    QCOMPARE(window->isVisible(), desktop.managed());
 
     // The layout chooser brings it back with its picture.
-    bar->selectLayoutBtn->click();
-    QTRY_VERIFY(chooser->isVisible());
-    layoutButton(chooser, PipWidget::SingleCamera)->click();
+    QVERIFY(clickAt(centreOf(bar->selectLayoutBtn)));
+    QTRY_VERIFY(XStackOrder::levelOf(chooser) >= 0);
+    QVERIFY(clickAt(centreOf(layoutButton(chooser, PipWidget::SingleCamera))));
     QTRY_VERIFY(!chooser->isVisible());
     QTRY_VERIFY(XStackOrder::levelOf(window) >= 0);
-    QTRY_VERIFY(XStackOrder::levelOf(window->previewWindow()) >= 0);
     QVERIFY(!window->isMinimized());
-    QTRY_VERIFY2_WITH_TIMEOUT(stackingHolds(*bar, false), qPrintable(stackOf(*bar)), 10000);
+    QVERIFY(window->isAncestorOf(window->previewWindow()));
+    QVERIFY(window->previewWindow()->isVisible());
+    StepCheck check(*bar, server);
+    QVERIFY2(check.holdAfter("given back"), qPrintable(check.faults()));
 }
 
 QTEST_MAIN(TestStacking)
