@@ -2,6 +2,7 @@
 
 #include "desktopbackdrop.h"
 #include "desktop/taskbarentry.h"
+#include "desktop/windowsystem.h"
 #include "tr.h"
 
 #include "annotationeditor.h"
@@ -62,6 +63,8 @@ DrawletApp::DrawletApp(QWidget *parent)
     m_frame->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     m_frame->setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     m_frame->hide();
+    // Its pop-ups open beside its buttons, wherever the toolkit has the toolbar.
+    platform::WindowSystem::followPlace(m_frame);
 
     setupUi();
     setupButtonConnection();

@@ -11,6 +11,7 @@
 #include "desktop/detachedprocess.h"
 #include "desktop/installlayout.h"
 #include "desktop/taskbarentry.h"
+#include "desktop/windowsystem.h"
 #include "dialogs/livestreamsettingdialog.h"
 #include "dialogs/othersettingdialog.h"
 #include "dialogs/swupdatedialog.h"
@@ -47,6 +48,8 @@ Lumidesk::Lumidesk()
     m_constructionClock.start();
     // The program's entry in a taskbar, beside its camera windows.
     platform::TaskbarEntry::give(this);
+    // The pop-ups open beside the bar, and its place is the one kept for the next start.
+    platform::WindowSystem::followPlace(this);
     m_stacking = new StackingPolicy([this] { return stackingTiers(); }, this);
     setupUi(this);
     setFixedSize(BarLength, BarThickness);

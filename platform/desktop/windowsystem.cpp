@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 #include <QWindow>
 #include <QX11Info>
 
@@ -115,6 +116,76 @@ void WindowSystem::skipTaskbar(QWindow *window)
         if (shown && shown->isVisible() && shown->handle())
             manager->askForStates(idOf(shown), true, X11Atoms::NetWmStateSkipTaskbar, X11Atoms::NetWmStateSkipPager);
     });
+}
+
+namespace {
+
+// Follows a top-level widget through its showings; each one, once the window is first exposed (the
+// manager has put the frame in place by then), compares the toolkit's record with the server's.
+class PlaceWatch : public QObject
+{
+public:
+    explicit PlaceWatch(QWidget *window)
+        : QObject(window)
+        , m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show) {
+            m_awaitingScreen = true;
+            watchNativeWindow();
+        } else if (watched == m_window && event->type() == QEvent::Hide) {
+            m_awaitingScreen = false;
+        } else if (watched == m_native && event->type() == QEvent::Expose && m_awaitingScreen
+                   && m_native->isExposed()) {
+            m_awaitingScreen = false;
+            confirm();
+        }
+        return false;
+    }
+
+private:
+    void watchNativeWindow()
+    {
+        // The toolkit makes the widget a new native window when its window flags change.
+        QWindow *current = m_window->windowHandle();
+        if (current == m_native)
+            return;
+        if (m_native)
+            m_native->removeEventFilter(this);
+        m_native = current;
+        if (m_native)
+            m_native->installEventFilter(this);
+    }
+
+    void confirm()
+    {
+        X11WindowManager *manager = x11();
+        int x = 0;
+        int y = 0;
+        if (!manager || !m_native->handle() || !manager->rootPosition(idOf(m_native), &x, &y))
+            return;
+        if (m_native->position() != QPoint(x, y))
+            m_native->setPosition(x, y);
+    }
+
+    QWidget *m_window;
+    QPointer<QWindow> m_native;
+    bool m_awaitingScreen = false;
+};
+
+} // namespace
+
+void WindowSystem::followPlace(QWidget *window)
+{
+    static const char Followed[] = "_platform_placeFollowed";
+    if (!window || !x11() || window->property(Followed).toBool())
+        return;
+    window->setProperty(Followed, true);
+    new PlaceWatch(window);
 }
 
 void WindowSystem::waitUntilSettled(QWindow *window, int timeoutMs)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 
+class QWidget;
 class QWindow;
 
 namespace platform {
@@ -42,6 +43,16 @@ public:
     // once more of the manager when it is mapped, since a manager drops a window's states when the
     // window is withdrawn and may take a window hidden and shown again at once in before that.
     static void skipTaskbar(QWindow *window);
+
+    // Keeps the toolkit's record of where the window lies true at each showing. A manager that takes
+    // a window in tells the toolkit the window's place in the frame it made, which the toolkit turns
+    // into a place on the screen by asking the server; asked before the manager has moved the frame
+    // where the window asked to be (openbox answers late), the server tells the screen's corner, and
+    // nothing tells the toolkit otherwise when the frame moves. What the program then places beside
+    // the window goes beside that corner. Once the window is on the screen, a record that differs
+    // from the server's is set right by asking for the place the window has, which the manager
+    // answers by telling it (ICCCM).
+    static void followPlace(QWidget *window);
 
     // Waits (a bounded while) until a window manager has taken a shown window in, or let go of a hidden
     // one, so that it can be hidden or shown again: a window hidden and shown before the manager has
