@@ -139,13 +139,17 @@ int SkinDockWidget::checkDockWidgetPosition(QPoint point)
 int SkinDockWidget::alongEdgeCoordinate() const
 {
     const QRect screen = m_screenRect;
+    // The far end the frame may reach: short of a panel of the desktop there (icewm's taskbar at the
+    // bottom), which would cover its last buttons.
+    const QRect available = DockScreen::availableGeometry();
+    const QRect reach = available.isValid() ? available.intersected(screen) : screen;
     const QPoint cursor = QCursor::pos();
     if (!isVerticalEdge(m_location)) {
         int c = m_useStoredPoint ? m_storedPoint.x() : cursor.x() - m_dragOffset.x();
         if (m_keepPosition)
             c = x();
-        if (c + width() > screen.x() + screen.width())
-            c = screen.x() + screen.width() - width();
+        if (c + width() > reach.x() + reach.width())
+            c = reach.x() + reach.width() - width();
         return std::max(c, screen.x());
     }
     int c = m_useStoredPoint ? m_storedPoint.y() : cursor.y() - m_dragOffset.y();
@@ -154,7 +158,7 @@ int SkinDockWidget::alongEdgeCoordinate() const
     // A frame that would reach past the bottom, or is dropped with the pointer above its handle,
     // goes to the top of the edge.
     int along = screen.y();
-    if (c + height() <= screen.y() + screen.height()
+    if (c + height() <= reach.y() + reach.height()
         && cursor.y() - screen.y() >= m_moveButtonPosition.y())
         along = c;
     return std::max(along, screen.y() + m_statusBarRect.height());
