@@ -10,6 +10,7 @@
 #include "common/settingspath.h"
 #include "desktop/windowsystem.h"
 #include "toolbar/link/localserver.h"
+#include "toolbar/pipwidget.h"
 #include "toolbar/toolbarstyle.h"
 
 #include <QBitmap>
@@ -284,7 +285,10 @@ StackingPolicy::Tiers Lumidesk::stackingTiers() const
             cameras.append(camera);
     }
     const auto area = [](const QWidget *window) { return qint64(window->width()) * window->height(); };
-    if (cameras.size() == 2 && area(cameras.at(0)) != area(cameras.at(1))) {
+    // Picture in picture keeps the small picture in front of the large one; two cameras side by side
+    // are in the order the user clicked them, a maximised one in front of the other.
+    const bool pictureInPicture = m_layoutMode == PipWidget::PipCamera;
+    if (pictureInPicture && cameras.size() == 2 && area(cameras.at(0)) != area(cameras.at(1))) {
         // The smaller one in front.
         if (area(cameras.at(0)) < area(cameras.at(1)))
             std::swap(cameras[0], cameras[1]);

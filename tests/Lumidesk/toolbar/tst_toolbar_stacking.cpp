@@ -499,10 +499,11 @@ private:
             faults << QStringLiteral("the bar is not above the camera windows");
         if (!above(popups, cameras + QList<quint32>{bar}, level))
             faults << QStringLiteral("a pop-up of the bar is not above the bar and the camera windows");
-        // The small window lies above the large one, as it does in picture in picture in the large
-        // one's corner.
+        // In picture in picture the small window lies above the large one, in its corner. (Two cameras
+        // side by side lie in the order the user gave them: a maximised one is in front once clicked.)
         const auto area = [](const QWidget *window) { return qint64(window->width()) * window->height(); };
-        if (shownCameras.size() == 2 && area(shownCameras.at(0)) != area(shownCameras.at(1))) {
+        if (m_bar.layoutMode() == PipWidget::PipCamera && shownCameras.size() == 2
+            && area(shownCameras.at(0)) != area(shownCameras.at(1))) {
             const bool firstSmaller = area(shownCameras.at(0)) < area(shownCameras.at(1));
             if (!above({idOf(shownCameras.at(firstSmaller ? 0 : 1))}, {idOf(shownCameras.at(firstSmaller ? 1 : 0))},
                        level))
@@ -1000,30 +1001,26 @@ void TestStacking::toolbarCoversNoControl_data()
     QTest::addColumn<int>("server");
     QTest::addColumn<QPoint>("place");
     QTest::addColumn<int>("mode");
-    QTest::addColumn<bool>("maximised");
 
     for (int server : coveredOf({Bare, Openbox})) {
         for (const Dock &dock : Docks) {
             for (const auto &layout : Layouts) {
-                for (bool maximised : {false, true}) {
-                    QTest::addRow("%s, %s, %s%s", qPrintable(nameOf(server)), dock.name, layout.first,
-                                  maximised ? ", maximised" : "")
-                            << server << dock.place << layout.second << maximised;
-                }
+                QTest::addRow("%s, %s, %s", qPrintable(nameOf(server)), dock.name, layout.first)
+                        << server << dock.place << layout.second;
             }
         }
     }
 }
 
-// The camera windows leave the docked bar clear, as the layouts place them and maximised: what the screen
-// shows of each control of a camera window is the same with the bar shown and hidden. The bar can change
-// the screen only where its window lies; there the pixels are compared.
+// The camera windows the layouts place leave the docked bar clear: what the screen shows of each control
+// of a camera window is the same with the bar shown and hidden. The bar can change the screen only where
+// its window lies; there the pixels are compared. (A maximised camera window fills the screen, and the
+// bar stays above it, as its pop-ups do: the bar is not a panel that takes its edge from the desktop.)
 void TestStacking::toolbarCoversNoControl()
 {
     QFETCH(int, server);
     QFETCH(QPoint, place);
     QFETCH(int, mode);
-    QFETCH(bool, maximised);
 
     Desktop desktop(server);
     const QString started = desktop.start();
@@ -1032,10 +1029,6 @@ void TestStacking::toolbarCoversNoControl()
     QVERIFY(bar);
     for (CameraMainWidget *window : cameraWindowsOf(*bar)) {
         QTRY_VERIFY(window->btnCameraSettting->isEnabled());
-        if (maximised) {
-            QVERIFY(clickAt(centreOf(window->btnMainMax)));
-            QTRY_VERIFY(window->isMaximizedState());
-        }
         // The pointer over the window brings up its controls, the bottom strip too.
         QVERIFY(movePointer(centreOf(window->previewWindow())));
         QTRY_VERIFY(window->bottomBar->isVisible());
@@ -1068,10 +1061,6 @@ void TestStacking::toolbarCoversNoControl()
         }
         bar->show();
         QVERIFY(XManagerView::waitUntilQuiet(100));
-        if (maximised) {
-            window->btnMainMax->click();
-            QVERIFY(!window->isMaximizedState());
-        }
     }
 }
 
