@@ -43,6 +43,8 @@ public:
     // Corrections made so far (each one puts one or more windows back), and whether the policy gave up.
     int corrections() const { return m_corrections; }
     bool gaveUp() const { return m_gaveUp; }
+    // Whether a look at the order is still to come: one asked for, or a correction waited for.
+    bool lookPending() const { return m_verifyPending || m_silence.isActive(); }
 
 private:
     enum class Method { Restack, RaiseAsUser };

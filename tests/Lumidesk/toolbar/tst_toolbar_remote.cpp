@@ -1025,6 +1025,8 @@ void TestCoreRemote::smallerWindowStaysInFront()
     // The toolbar's answer to a reported change alone: its watch on the screen's stack would put the
     // order back first.
     QVERIFY(disconnect(platform::WindowSystem::instance(), nullptr, bar->stackingPolicy(), nullptr));
+    // A look asked for before would put the lowering below back.
+    QTRY_VERIFY(!bar->stackingPolicy()->lookPending());
 
     for (CameraMainWidget *reporter : {large, small}) {
         // Lowered while the toolbar does not listen (a lowering is itself a change it would undo), so
