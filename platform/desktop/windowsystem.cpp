@@ -50,6 +50,7 @@ WindowSystem::WindowSystem()
     if (X11WindowManager *manager = x11()) {
         connect(manager, &X11WindowManager::stackingChanged, this, &WindowSystem::stackingChanged);
         connect(manager, &X11WindowManager::managerChanged, this, &WindowSystem::managerChanged);
+        manager->watch();
     }
 }
 

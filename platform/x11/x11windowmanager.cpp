@@ -62,6 +62,16 @@ X11WindowManager::X11WindowManager(xcb_connection_t *connection, int screen, xcb
     , m_atoms(X11Atoms::of(connection, screen))
 {
     m_managerRunning = askManagerRunning(m_connection);
+}
+
+void X11WindowManager::watch()
+{
+    // A connection of its own, opened when the first one asks to hear of changes: a start that only
+    // tells the manager of its windows need not wait for it.
+    if (m_watchStarted)
+        return;
+    m_watchStarted = true;
+    m_managerRunning = askManagerRunning(m_connection);
     startWatch();
 }
 

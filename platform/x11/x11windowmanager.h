@@ -32,6 +32,9 @@ public:
     // in steps, and a program raises several windows one after another.
     static constexpr int BurstMs = 30;
 
+    // Starts hearing of the screen's changes, for the signals below.
+    void watch();
+
     // Whether a window manager owns the screen (ICCCM's WM_Sn selection) now: one round trip, asked
     // where a user's action depends on it, so that a manager started a moment ago counts.
     bool managerRunning() const { return askManagerRunning(m_connection); }
@@ -85,6 +88,7 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     // As the watch last saw it, to tell when that changes.
     bool m_managerRunning = false;
+    bool m_watchStarted = false;
     bool m_burstPending = false;
 };
 
