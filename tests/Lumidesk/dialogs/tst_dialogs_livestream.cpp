@@ -4,7 +4,7 @@
 #include "dialogs/livestreamsettingdialog.h"
 #include "formchild.h"
 #include "notificationdialog.h"
-#include "syslogger.h"
+#include "capturedlog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,24 +22,6 @@
 namespace {
 
 const QString SecretKey = QStringLiteral("live_8d2f-s3cr3t-key");
-
-// Every record the log system writes, kept for the test to read.
-class CapturedLog : public SysLogger
-{
-public:
-    bool open() override { return true; }
-    void close() override {}
-    void write(const QByteArray &line) override { lines.append(line); }
-    bool contains(const QByteArray &text) const
-    {
-        for (const QByteArray &line : lines) {
-            if (line.contains(text))
-                return true;
-        }
-        return false;
-    }
-    QList<QByteArray> lines;
-};
 
 QVariant stored(const QString &key)
 {
@@ -137,7 +119,7 @@ void TestLiveStreamSettings::initTestCase()
 void TestLiveStreamSettings::init()
 {
     QFile::remove(_GUID_SETTING_INI);
-    m_log.lines.clear();
+    m_log.clear();
 }
 
 void TestLiveStreamSettings::cleanupTestCase()
@@ -609,7 +591,7 @@ void TestLiveStreamSettings::streamKeysStayPrivate()
     // Later writes through QSettings keep the file owner-only.
     store(QStringLiteral("Guid/Enabled"), 1);
     QCOMPARE(QFile::permissions(_GUID_SETTING_INI), ownerOnly);
-    QVERIFY(!m_log.lines.isEmpty() || form == QLatin1String("page"));
+    QVERIFY(!m_log.isEmpty() || form == QLatin1String("page"));
     QVERIFY(!m_log.contains(SecretKey.toUtf8()));
 }
 

@@ -10,6 +10,8 @@
 #include "ipc/localsocketpath.h"
 #include "linkrawsocket.h"
 #include "notificationdialog.h"
+#include "simulated/simulatedcamera.h"
+#include "simulated/simulatedcameras.h"
 #include "toolbar/link/localserver.h"
 #include "toolbar/lumidesk.h"
 #include "windowprobes.h"
@@ -97,6 +99,16 @@ inline void useSimulatedDevices()
 {
     QApplication::setApplicationName(QStringLiteral("Lumidesk"));
     platform::PlatformBackend::select(platform::PlatformBackend::Simulated);
+}
+
+// Two simulated document cameras, and no other.
+inline void plugTwoCameras()
+{
+    platform::SimulatedCameras *all = platform::SimulatedCameras::instance();
+    for (const auto &each : all->cameras())
+        all->unplug(each->info().uniqueId);
+    all->plug(platform::SimulatedCamera::makeStandard(0x0815, 0x05100000u, QStringLiteral("Doc one")));
+    all->plug(platform::SimulatedCamera::makeStandard(0x0701, 0x05200000u, QStringLiteral("Doc two")));
 }
 
 inline void writeSettings(const QVariantMap &values)

@@ -7,7 +7,7 @@
 #include "nginxrtmp.h"
 #include "qorvrtmpintf.h"
 #include "simulated/simulatedcameras.h"
-#include "syslogger.h"
+#include "capturedlog.h"
 #include "writerprobe.h"
 
 #include <QMutex>
@@ -19,34 +19,6 @@
 using namespace toolbar;
 
 namespace {
-
-// The records the log system writes, in order; the publisher's threads may write too.
-class CapturedLog : public SysLogger
-{
-public:
-    bool open() override { return true; }
-    void close() override {}
-    void write(const QByteArray &line) override
-    {
-        QMutexLocker locker(&m_mutex);
-        m_lines.append(line);
-    }
-    int count(const QByteArray &text) const
-    {
-        QMutexLocker locker(&m_mutex);
-        return int(std::count_if(m_lines.cbegin(), m_lines.cend(),
-                                 [&](const QByteArray &line) { return line.contains(text); }));
-    }
-    void clear()
-    {
-        QMutexLocker locker(&m_mutex);
-        m_lines.clear();
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QList<QByteArray> m_lines;
-};
 
 const QByteArray StartedLine = "Desktop live stream started.";
 

@@ -11,7 +11,7 @@
 #include "manager/doccammanager.h"
 #include "simulated/simulatedcamera.h"
 #include "simulated/simulatedcameras.h"
-#include "syslogger.h"
+#include "capturedlog.h"
 #include "toolbar/pipwidget.h"
 #include "toolbar/stackingpolicy.h"
 #include "toolbar/toolbarstyle.h"
@@ -44,18 +44,15 @@ namespace {
 
 enum Server { Bare, Openbox, Xfwm4, Icewm };
 
+// The manager a server runs; none on a bare one.
+WindowManagerRun::Manager managerOf(int server)
+{
+    return server == Xfwm4 ? WindowManagerRun::Xfwm4 : (server == Icewm ? WindowManagerRun::Icewm : WindowManagerRun::Openbox);
+}
+
 QString nameOf(int server)
 {
-    switch (server) {
-    case Openbox:
-        return QStringLiteral("openbox");
-    case Xfwm4:
-        return QStringLiteral("xfwm4");
-    case Icewm:
-        return QStringLiteral("icewm");
-    default:
-        return QStringLiteral("bare");
-    }
+    return server == Bare ? QStringLiteral("bare") : WindowManagerRun::name(managerOf(server));
 }
 
 // The servers this run covers: LUMIDESK_STACKING_SERVER names one (CTest runs one entry per server, side
@@ -89,8 +86,7 @@ class Desktop
 public:
     explicit Desktop(int server)
         : m_server(server)
-        , m_manager(server == Xfwm4 ? WindowManagerRun::Xfwm4
-                                    : (server == Icewm ? WindowManagerRun::Icewm : WindowManagerRun::Openbox))
+        , m_manager(managerOf(server))
     {
     }
 
@@ -115,15 +111,6 @@ private:
     int m_server;
     WindowManagerRun m_manager;
 };
-
-void plugTwoCameras()
-{
-    SimulatedCameras *all = SimulatedCameras::instance();
-    for (const auto &each : all->cameras())
-        all->unplug(each->info().uniqueId);
-    all->plug(SimulatedCamera::makeStandard(0x0815, 0x05100000u, QStringLiteral("Doc one")));
-    all->plug(SimulatedCamera::makeStandard(0x0701, 0x05200000u, QStringLiteral("Doc two")));
-}
 
 QPoint centreOf(const QWidget *widget)
 {
@@ -687,29 +674,6 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     int m_raises = 0;
     int m_barRestacks = 0;
-};
-
-// The records the log system writes, in order.
-class CapturedLog : public SysLogger
-{
-public:
-    bool open() override { return true; }
-    void close() override {}
-    void write(const QByteArray &line) override
-    {
-        QMutexLocker locker(&m_mutex);
-        m_lines.append(line);
-    }
-    int count(const QByteArray &text) const
-    {
-        QMutexLocker locker(&m_mutex);
-        return int(std::count_if(m_lines.cbegin(), m_lines.cend(),
-                                 [&](const QByteArray &line) { return line.contains(text); }));
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QList<QByteArray> m_lines;
 };
 
 const QByteArray GiveUpLine = "The window manager keeps its own order of the windows: no more corrections.";

@@ -32,15 +32,6 @@ const int WaitMs = 10000;
 const QString Entry = QStringLiteral("entry");
 const QString KeptOut = QStringLiteral("kept out");
 
-void plugTwoCameras()
-{
-    SimulatedCameras *all = SimulatedCameras::instance();
-    for (const auto &each : all->cameras())
-        all->unplug(each->info().uniqueId);
-    all->plug(SimulatedCamera::makeStandard(0x0815, 0x05100000u, QStringLiteral("Doc one")));
-    all->plug(SimulatedCamera::makeStandard(0x0701, 0x05200000u, QStringLiteral("Doc two")));
-}
-
 // Each window the window manager lists for this process.
 QStringList listed()
 {

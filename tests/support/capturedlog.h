@@ -1,0 +1,48 @@
+#pragma once
+
+// The records the program's log system writes, kept in order for a test to read; the program's
+// threads may write too.
+
+#include "syslogger.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <algorithm>
+
+class CapturedLog : public SysLogger
+{
+public:
+    bool open() override { return true; }
+    void close() override {}
+    void write(const QByteArray &line) override
+    {
+        QMutexLocker locker(&m_mutex);
+        m_lines.append(line);
+    }
+
+    // How many records hold the text.
+    int count(const QByteArray &text) const
+    {
+        QMutexLocker locker(&m_mutex);
+        return int(std::count_if(m_lines.cbegin(), m_lines.cend(),
+                                 [&](const QByteArray &line) { return line.contains(text); }));
+    }
+    bool contains(const QByteArray &text) const { return count(text) > 0; }
+    bool isEmpty() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_lines.isEmpty();
+    }
+    void clear()
+    {
+        QMutexLocker locker(&m_mutex);
+        m_lines.clear();
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QList<QByteArray> m_lines;
+};
