@@ -84,7 +84,10 @@ void ElidedComboText::paintFace()
 
 bool ElidedComboText::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_combo || m_combo->isEditable())
+    // Only the two events this draws or answers are looked at: others reach the filter also while the
+    // box is destroyed (its focus given up in QWidget's destructor), when it is a QComboBox no more.
+    const bool ours = event->type() == QEvent::Paint || event->type() == QEvent::ToolTip;
+    if (watched != m_combo || !ours || m_combo->isEditable())
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Paint:
