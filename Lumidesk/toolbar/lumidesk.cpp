@@ -22,6 +22,7 @@
 #include "toolbar/link/localserver.h"
 #include "toolbar/pipwidget.h"
 #include "toolbar/startupupdatecheck.h"
+#include "toolbar/toolbarstyle.h"
 #include "vantoqrcode.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ Lumidesk::Lumidesk()
     platform::WindowSystem::followPlace(this);
     m_stacking = new StackingPolicy([this] { return stackingTiers(); }, this);
     setupUi(this);
+    ToolbarStyle::giveIcons(horizontalWidget);
     setFixedSize(BarLength, BarThickness);
     verticleWidget->hide();
     step("form");
@@ -113,10 +115,6 @@ Lumidesk::Lumidesk()
     m_cameraManager = DocCamManager::getDocCamManager(QMap<QString, QString>());
     connect(m_cameraManager, &DocCamManager::powerStateChanged, this, &Lumidesk::handlePowerChange);
     step("camera manager");
-
-    if (!m_firstCamera)
-        makeFirstCameraWindow();
-    step("first camera window");
 
     m_analytics = BigData::RequireBigData();
     sendAnalytics(ProgramStartEvent);

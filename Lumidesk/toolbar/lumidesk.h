@@ -104,6 +104,9 @@ public:
 
     // Places the toolbar where it was last closed (bottom centre the first time) and docks it.
     void loadLastPoint();
+    // Makes the first camera window, hidden, which follows the cameras from then on. The start asks
+    // for it once the first window it shows is on its way to the screen, which it would hold back.
+    void followCameras();
     void saveLastPoint(int x, int y);
 
     // Lays the toolbar out along an edge and keeps it inside the primary screen's available area.

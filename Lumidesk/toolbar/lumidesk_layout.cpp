@@ -31,6 +31,12 @@ void relayoutBySize(CameraMainWidget *window, const QSize &size)
 
 } // namespace
 
+void Lumidesk::followCameras()
+{
+    if (!m_firstCamera)
+        makeFirstCameraWindow();
+}
+
 CameraMainWidget *Lumidesk::makeFirstCameraWindow()
 {
     m_firstCamera = new CameraMainWidget(nullptr);

@@ -45,8 +45,10 @@ LumideskStartup::LumideskStartup()
     readFontsMeanwhile();
     startLogging();
     QGuiApplication::setDesktopFileName(QLatin1String(DesktopEntry));
-    QApplication::setWindowIcon(QIcon(QLatin1String(WindowIcon)));
     createWindows();
+    // Once the first window is on its way to the screen, which reading every size of the icon would
+    // hold back: the windows shown take it then.
+    QApplication::setWindowIcon(QIcon(QLatin1String(WindowIcon)));
 }
 
 LumideskStartup::~LumideskStartup()
@@ -181,6 +183,7 @@ void LumideskStartup::createWindows()
         m_toolbar->loadLastPoint();
     }
     setShadow(m_toolbar);
+    m_toolbar->followCameras();
     startDrawletAfterFirstFrame(first);
 }
 

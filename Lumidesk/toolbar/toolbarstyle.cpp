@@ -1,5 +1,8 @@
 #include "toolbar/toolbarstyle.h"
 
+#include <QIcon>
+#include <QToolButton>
+
 namespace {
 
 const char ImageFolder[] = ":/mainToolbar/resources/mainToolbar/";
@@ -57,6 +60,25 @@ QList<ToolbarStyle::ButtonPlace> ToolbarStyle::buttonPlaces(int edge)
 QString ToolbarStyle::imagePath(const QString &image)
 {
     return QLatin1String(ImageFolder) + image;
+}
+
+void ToolbarStyle::giveIcons(QWidget *horizontalBar)
+{
+    static const struct
+    {
+        const char *objectName;
+        const char *images;
+    } icons[] = {{"moveBtn", "btn_move_t"},     {"selectLayoutBtn", "btn_layout_t"}, {"captureBtn", "btn_cap_t"},
+                 {"recordBtn", "btn_rec_t"},    {"streamingBtn", "btn_live_t"},      {"previewBtn", "btn_file_t"},
+                 {"settingsBtn", "btn_set_t"}, {"drawletBtn", "btn_pen_t"},         {"closeBtn", "btn_close_t"}};
+    for (const auto &each : icons) {
+        auto *button = horizontalBar->findChild<QToolButton *>(QLatin1String(each.objectName));
+        if (!button)
+            continue;
+        QIcon icon;
+        icon.addFile(imagePath(QLatin1String(each.images) + QLatin1String("_normal.png")), button->iconSize());
+        button->setIcon(icon);
+    }
 }
 
 QString ToolbarStyle::barStyle(const QString &barObjectName, const QString &image)

@@ -4,6 +4,8 @@
 #include <QPoint>
 #include <QString>
 
+class QWidget;
+
 // The look of the main toolbar on each screen edge: which bar image and narrow-button image it wears,
 // where its buttons stand, in its enlarged and its narrow form. Edges: 0 top, 1 bottom, 2 left,
 // 3 right; 0 and 1 use the horizontal bar, 2 and 3 the vertical one.
@@ -38,6 +40,11 @@ public:
     static QString buttonStyle(const QString &images);
     // The resource path of a toolbar image.
     static QString imagePath(const QString &image);
+
+    // Gives the horizontal bar's image buttons their normal image as an icon, which they draw over
+    // their style's background. Given with its size, an icon reads its image only when the button is
+    // first drawn: the toolbar's start does not wait for it.
+    static void giveIcons(QWidget *horizontalBar);
 
 private:
     ToolbarStyle() = delete;

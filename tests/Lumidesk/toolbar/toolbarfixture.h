@@ -190,6 +190,7 @@ inline std::unique_ptr<Lumidesk> makeToolbar(int stopNoticeDelayMs = 200)
     toolbar->setTiming(testTiming(stopNoticeDelayMs));
     toolbar->show();
     toolbar->loadLastPoint();
+    toolbar->followCameras();
     return toolbar;
 }
 

@@ -2,6 +2,7 @@
 #include "dialogs/navigationdialog.h"
 #include "toolbar/pipwidget.h"
 #include "toolbar/startupupdatecheck.h"
+#include "toolbar/toolbarstyle.h"
 
 #include "ui_lumidesk.h"
 #include "ui_pipwidget.h"
@@ -70,6 +71,8 @@ void TestToolbarForm::initTestCase()
 {
     QApplication::setApplicationName(QStringLiteral("Lumidesk"));
     m_form.setupUi(&m_window);
+    // As the toolbar does: the icons come once the form is made.
+    ToolbarStyle::giveIcons(m_form.horizontalWidget);
 }
 
 void TestToolbarForm::toolbarWidgets_data()
@@ -123,6 +126,16 @@ void TestToolbarForm::toolbarWidgets()
         QCOMPARE(button->focusPolicy(), Qt::NoFocus);
         QVERIFY(button->autoRaise());
         QCOMPARE(!button->icon().isNull(), hasIcon);
+        // The icon draws the button's normal image, read when first drawn, at the button's icon size.
+        if (hasIcon) {
+            const QRegularExpression normal(QStringLiteral("url\\((:[^)]+_normal\\.png)\\)"));
+            const QString image = normal.match(button->styleSheet()).captured(1);
+            QVERIFY2(!image.isEmpty(), qPrintable(button->styleSheet()));
+            const QImage drawn = button->icon().pixmap(button->iconSize()).toImage();
+            QCOMPARE(drawn.size(), button->iconSize());
+            QCOMPARE(drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                     QImage(image).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        }
         if (geometry.size() == QSize(44, 44)) {
             QCOMPARE(button->minimumSize(), QSize(44, 44));
             QCOMPARE(button->maximumSize(), QSize(44, 44));

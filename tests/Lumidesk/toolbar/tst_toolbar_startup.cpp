@@ -2,6 +2,7 @@
 #include "common/settingspath.h"
 #include "dialogs/navigationdialog.h"
 #include "toolbar/lumidesk.h"
+#include "camerawindow/cameramainwidget.h"
 #include "toolbar/lumideskstartup.h"
 
 #include "autoserialfilelogger.h"
@@ -71,6 +72,8 @@ void TestStartup::firstStartShowsTheGuide()
     QCOMPARE(startup.toolbar()->windowFlags() & (Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
              Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     QCOMPARE(startup.toolbar()->size(), QSize(488, 55));
+    // The first camera window follows the cameras from the start, hidden.
+    QVERIFY(startup.toolbar()->firstCameraWindow() && !startup.toolbar()->firstCameraWindow()->isVisible());
 
     QCOMPARE(startup.logLevel(), 4);
     QCOMPARE(Journix::getSysJournix()->logLevel(), 4);
@@ -128,6 +131,7 @@ void TestStartup::laterStartShowsTheToolbarWhereItWas()
     // (30, 400) lies in the left fifth: the toolbar stands at the left edge.
     QCOMPARE(startup.toolbar()->dockEdge(), 2);
     QCOMPARE(startup.toolbar()->geometry(), QRect(0, 400, 55, 488));
+    QVERIFY(startup.toolbar()->firstCameraWindow() && !startup.toolbar()->firstCameraWindow()->isVisible());
 }
 
 void TestStartup::closingStoresThePosition()

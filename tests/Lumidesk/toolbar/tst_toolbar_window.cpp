@@ -214,7 +214,6 @@ void TestToolbar::constructionInOrder()
                  }
                  return false;
              }},
-            {"first camera window", [](const Lumidesk &b) { return b.firstCameraWindow() != nullptr; }},
     };
     ConstructionWatch watch([&effects](const Lumidesk &bar) {
         QList<bool> state;
@@ -261,6 +260,9 @@ void TestToolbar::constructionInOrder()
     QCOMPARE(bar->remoteServer()->serverAddress(), QHostAddress(QHostAddress::LocalHost));
     QVERIFY(bar->remoteServer()->serverPort() != Telegate::defaultPort());
     QCOMPARE(VantoQRCode::pairingPort(), bar->remoteServer()->serverPort());
+    // Asked for by the start once the toolbar is on its way to the screen.
+    QVERIFY(!bar->firstCameraWindow());
+    bar->followCameras();
     QVERIFY(bar->firstCameraWindow());
     QCOMPARE(bar->firstCameraWindow()->getCameraOrder(), 1);
     QVERIFY(!bar->firstCameraWindow()->isVisible());
