@@ -61,7 +61,6 @@ X11WindowManager::X11WindowManager(xcb_connection_t *connection, int screen, xcb
     , m_root(root)
     , m_atoms(X11Atoms::of(connection, screen))
 {
-    m_managerRunning = askManagerRunning(m_connection);
 }
 
 void X11WindowManager::watch()
