@@ -139,16 +139,6 @@ QList<quint32> windowList(xcb_window_t window, const char *property)
     return windows;
 }
 
-QString atomName(xcb_atom_t atom)
-{
-    xcb_connection_t *c = QX11Info::connection();
-    const Owned<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr),
-                                                 &free);
-    if (!reply)
-        return QString();
-    return QString::fromLatin1(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
-}
-
 // The processes whose parent is `pid`, read from /proc.
 QList<qint64> childrenOf(qint64 pid)
 {
@@ -193,7 +183,7 @@ QStringList XManagerView::states(quint32 window)
 {
     QStringList names;
     for (quint32 atom : windowList(window, "_NET_WM_STATE"))
-        names.append(atomName(atom));
+        names.append(XManagerView::atomName(atom));
     return names;
 }
 
@@ -239,15 +229,7 @@ namespace {
 
 QByteArray propertyBytes(xcb_window_t window, const char *property)
 {
-    xcb_connection_t *c = QX11Info::connection();
-    const Owned<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(c, xcb_get_property(c, 0, window, atomNamed(property), XCB_ATOM_ANY, 0, 4096),
-                                   nullptr),
-            &free);
-    if (!reply || reply->type == XCB_ATOM_NONE)
-        return QByteArray();
-    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
-                      xcb_get_property_value_length(reply.get()));
+    return XManagerView::property(window, atomNamed(property));
 }
 
 XDesktopRead::Window describeWindow(xcb_window_t id)
@@ -473,4 +455,25 @@ bool WindowManagerRun::settle(int timeoutMs)
     xcb_destroy_window(c, window);
     xcb_flush(c);
     return answered;
+}
+
+QByteArray XManagerView::property(quint32 window, quint32 atom)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    const Owned<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom, XCB_ATOM_ANY, 0, 4096), nullptr), &free);
+    if (!reply || reply->type == XCB_ATOM_NONE)
+        return QByteArray();
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
+QString XManagerView::atomName(quint32 atom)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    const Owned<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr),
+                                                 &free);
+    if (!reply)
+        return QString();
+    return QString::fromLatin1(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
 }

@@ -4,6 +4,7 @@
 // of which window lies above which with and without a window manager.
 
 #include <QHash>
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPoint>
@@ -47,6 +48,10 @@ public:
     static QStringList states(quint32 window);
     // The widget's own X window (not the frame a manager gave it); 0 when it has none.
     static quint32 windowOf(const QWidget *widget);
+    // A property's bytes, of any type; null when the window has none.
+    static QByteArray property(quint32 window, quint32 atom);
+    // An atom's name.
+    static QString atomName(quint32 atom);
     // Waits (up to the bound) until nothing has changed on the screen for `quietMs`: no window of the
     // root's tree mapped, moved, restacked or given a new property, past every correction a program or
     // manager makes. False when it never got quiet.

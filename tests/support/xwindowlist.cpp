@@ -1,5 +1,7 @@
 #include "xwindowlist.h"
 
+#include "xstackorder.h"
+
 #include <QX11Info>
 
 #include <xcb/xcb.h>
@@ -22,30 +24,6 @@ xcb_atom_t atom(const char *name)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-QString atomName(xcb_atom_t value)
-{
-    xcb_connection_t *c = QX11Info::connection();
-    const Owned<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, value), nullptr),
-                                                 &free);
-    if (!reply)
-        return QString();
-    return QString::fromLatin1(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
-}
-
-// The property's bytes, of any type; null when the window has none.
-QByteArray property(xcb_window_t window, xcb_atom_t name)
-{
-    xcb_connection_t *c = QX11Info::connection();
-    const Owned<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
-                                   nullptr),
-            &free);
-    if (!reply || reply->type == XCB_ATOM_NONE)
-        return QByteArray();
-    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
-                      xcb_get_property_value_length(reply.get()));
-}
-
 QList<xcb_window_t> childrenOf(xcb_window_t window)
 {
     xcb_connection_t *c = QX11Info::connection();
@@ -63,7 +41,7 @@ QList<xcb_window_t> childrenOf(xcb_window_t window)
 // window inside the frame that a window manager marked with WM_STATE.
 xcb_window_t clientIn(xcb_window_t top, xcb_atom_t pidAtom, xcb_atom_t wmState, int depth = 0)
 {
-    if (!property(top, pidAtom).isNull() || !property(top, wmState).isNull())
+    if (!XManagerView::property(top, pidAtom).isNull() || !XManagerView::property(top, wmState).isNull())
         return top;
     if (depth == 3)
         return XCB_WINDOW_NONE;
@@ -89,17 +67,17 @@ QList<XListedWindow> XWindowList::mappedWindowsOf(qint64 pid)
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
         const xcb_window_t client = clientIn(top, pidAtom, wmState);
-        const QByteArray owner = property(client, pidAtom);
+        const QByteArray owner = XManagerView::property(client, pidAtom);
         if (owner.size() != 4 || *reinterpret_cast<const quint32 *>(owner.constData()) != quint32(pid))
             continue;
         XListedWindow window;
         window.id = client;
         window.frame = top;
-        window.netName = QString::fromUtf8(property(client, atom("_NET_WM_NAME")));
-        window.name = QString::fromLatin1(property(client, XCB_ATOM_WM_NAME));
-        const QByteArray states = property(client, atom("_NET_WM_STATE"));
+        window.netName = QString::fromUtf8(XManagerView::property(client, atom("_NET_WM_NAME")));
+        window.name = QString::fromLatin1(XManagerView::property(client, XCB_ATOM_WM_NAME));
+        const QByteArray states = XManagerView::property(client, atom("_NET_WM_STATE"));
         for (int i = 0; i + 4 <= states.size(); i += 4)
-            window.states.append(atomName(*reinterpret_cast<const xcb_atom_t *>(states.constData() + i)));
+            window.states.append(XManagerView::atomName(*reinterpret_cast<const xcb_atom_t *>(states.constData() + i)));
         window.overrideRedirect = attributes->override_redirect;
         windows.append(window);
     }
