@@ -121,8 +121,11 @@ void WindowSystem::skipTaskbar(QWindow *window)
 
 namespace {
 
-// Follows a top-level widget through its showings; each one, once the window is first exposed (the
-// manager has put the frame in place by then), compares the toolkit's record with the server's.
+// Follows a top-level widget through its showings and remembers where the program put it; once the
+// window is first exposed after a showing (the manager has taken it in by then), a record of the
+// toolkit's that differs from that place is set right by asking for the place again. The manager
+// answers with where the window stands. The server is not asked: it may still tell where the manager
+// made its frame, and asking for that place would move the window there.
 class PlaceWatch : public QObject
 {
 public:
@@ -135,15 +138,29 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window && event->type() == QEvent::Show) {
-            m_awaitingScreen = true;
-            watchNativeWindow();
-        } else if (watched == m_window && event->type() == QEvent::Hide) {
-            m_awaitingScreen = false;
+        if (watched == m_window) {
+            switch (event->type()) {
+            case QEvent::Show:
+                m_placed = m_window->pos();
+                m_awaitingScreen = true;
+                watchNativeWindow();
+                break;
+            case QEvent::Move:
+                // The window system's reports come as spontaneous moves; the program's own do not.
+                if (!event->spontaneous())
+                    m_placed = m_window->pos();
+                break;
+            case QEvent::Hide:
+                m_awaitingScreen = false;
+                break;
+            default:
+                break;
+            }
         } else if (watched == m_native && event->type() == QEvent::Expose && m_awaitingScreen
                    && m_native->isExposed()) {
             m_awaitingScreen = false;
-            confirm();
+            if (m_window->pos() != m_placed)
+                m_window->move(m_placed);
         }
         return false;
     }
@@ -162,19 +179,9 @@ private:
             m_native->installEventFilter(this);
     }
 
-    void confirm()
-    {
-        X11WindowManager *manager = x11();
-        int x = 0;
-        int y = 0;
-        if (!manager || !m_native->handle() || !manager->rootPosition(idOf(m_native), &x, &y))
-            return;
-        if (m_native->position() != QPoint(x, y))
-            m_native->setPosition(x, y);
-    }
-
     QWidget *m_window;
     QPointer<QWindow> m_native;
+    QPoint m_placed;
     bool m_awaitingScreen = false;
 };
 

@@ -49,9 +49,9 @@ public:
     // into a place on the screen by asking the server; asked before the manager has moved the frame
     // where the window asked to be (openbox answers late), the server tells the screen's corner, and
     // nothing tells the toolkit otherwise when the frame moves. What the program then places beside
-    // the window goes beside that corner. Once the window is on the screen, a record that differs
-    // from the server's is set right by asking for the place the window has, which the manager
-    // answers by telling it (ICCCM).
+    // the window goes beside that corner. Once the window is on the screen, a record that differs from
+    // where the program put the window is set right by asking for that place again, which the manager
+    // answers by telling where the window stands (ICCCM).
     static void followPlace(QWidget *window);
 
     // Waits (a bounded while) until a window manager has taken a shown window in, or let go of a hidden

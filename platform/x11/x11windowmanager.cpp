@@ -244,17 +244,6 @@ quint32 X11WindowManager::managedState(xcb_window_t window)
     return 0;
 }
 
-bool X11WindowManager::rootPosition(xcb_window_t window, int *x, int *y)
-{
-    const X11Reply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
-            m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr));
-    if (!reply)
-        return false;
-    *x = reply->dst_x;
-    *y = reply->dst_y;
-    return true;
-}
-
 bool X11WindowManager::bypassesManager(xcb_window_t window)
 {
     const X11Reply<xcb_get_window_attributes_reply_t> attributes(

@@ -53,9 +53,6 @@ public:
     // of that action first, so that a manager preventing focus stealing takes the raise as the user's.
     void raiseAsUser(xcb_window_t window, quint32 userTime);
 
-    // Where the window's top-left corner lies on the root window now; false when the server cannot say.
-    bool rootPosition(xcb_window_t window, int *x, int *y);
-
     // The manager's WM_STATE of a window: 0 when it has none or says withdrawn.
     quint32 managedState(xcb_window_t window);
     bool bypassesManager(xcb_window_t window);
