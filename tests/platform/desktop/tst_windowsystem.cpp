@@ -130,8 +130,9 @@ void TestWindowSystem::keptOutOfTheTaskbar()
         // Shown again once the manager has let it go, which drops the states the window held. (Shown
         // again before that, icewm may re-take the window with its states gone.)
         dialog->hide();
+        // Openbox just started can take its time over it (over 20 s seen beside a sanitizer build).
         if (manager >= 0)
-            QTRY_VERIFY_WITH_TIMEOUT(!XManagerView::clients().contains(XManagerView::windowOf(dialog.get())), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!XManagerView::clients().contains(XManagerView::windowOf(dialog.get())), 60000);
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     }
