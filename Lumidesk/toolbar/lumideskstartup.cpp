@@ -4,10 +4,12 @@
 #include "common/lumidesklog.h"
 #include "common/nativewindowhelpers.h"
 #include "common/settingspath.h"
+#include "desktop/sessionbus.h"
 #include "desktop/taskbarentry.h"
 #include "desktop/windowsystem.h"
 #include "dialogs/navigationdialog.h"
 #include "toolbar/lumidesk.h"
+#include "toolbar/toolbarstyle.h"
 
 #include "autoserialfilelogger.h"
 #include "journix.h"
@@ -17,6 +19,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QImageReader>
 #include <QThreadPool>
 #include <QTimer>
 #include <QWindow>
@@ -42,7 +45,9 @@ LumideskStartup::LumideskStartup()
     // is made, so it is still in time here; a value the user set stays.
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
+    platform::SessionBus::connectMeanwhile();
     readFontsMeanwhile();
+    loadImageFormatsMeanwhile();
     startLogging();
     QGuiApplication::setDesktopFileName(QLatin1String(DesktopEntry));
     createWindows();
@@ -82,6 +87,15 @@ NavigationDialog *LumideskStartup::guide()
 void LumideskStartup::readFontsMeanwhile()
 {
     QThreadPool::globalInstance()->start([] { QFontDatabase().families(); });
+}
+
+// Qt asks every image-format plug-in whether it reads an image before its own PNG reader does, so the
+// first image read loads them all, and the libraries they need, on the spot. A worker asks that of one
+// of the toolbar's images meanwhile, so the toolbar finds them loaded.
+void LumideskStartup::loadImageFormatsMeanwhile()
+{
+    QThreadPool::globalInstance()->start(
+            [] { QImageReader(ToolbarStyle::imagePath(QStringLiteral("btn_cap_t_normal.png"))).canRead(); });
 }
 
 void LumideskStartup::startLogging()

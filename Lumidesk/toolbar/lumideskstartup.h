@@ -33,6 +33,7 @@ protected:
 
 private:
     static void readFontsMeanwhile();
+    static void loadImageFormatsMeanwhile();
     void startLogging();
     void tellWhatIsNotKept();
     static void tell(const QString &reason);

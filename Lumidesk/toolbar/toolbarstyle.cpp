@@ -1,6 +1,7 @@
 #include "toolbar/toolbarstyle.h"
 
 #include <QIcon>
+#include <QPixmap>
 #include <QToolButton>
 
 namespace {
@@ -75,9 +76,7 @@ void ToolbarStyle::giveIcons(QWidget *horizontalBar)
         auto *button = horizontalBar->findChild<QToolButton *>(QLatin1String(each.objectName));
         if (!button)
             continue;
-        QIcon icon;
-        icon.addFile(imagePath(QLatin1String(each.images) + QLatin1String("_normal.png")), button->iconSize());
-        button->setIcon(icon);
+        button->setIcon(QIcon(QPixmap(imagePath(QLatin1String(each.images) + QLatin1String("_normal.png")))));
     }
 }
 

@@ -42,8 +42,8 @@ public:
     static QString imagePath(const QString &image);
 
     // Gives the horizontal bar's image buttons their normal image as an icon, which they draw over
-    // their style's background. Given with its size, an icon reads its image only when the button is
-    // first drawn: the toolbar's start does not wait for it.
+    // their style's background. The image is read into the pixmap cache, where the button's style
+    // sheet finds it when the bar is first shown: one read serves both.
     static void giveIcons(QWidget *horizontalBar);
 
 private:

@@ -126,7 +126,7 @@ void TestToolbarForm::toolbarWidgets()
         QCOMPARE(button->focusPolicy(), Qt::NoFocus);
         QVERIFY(button->autoRaise());
         QCOMPARE(!button->icon().isNull(), hasIcon);
-        // The icon draws the button's normal image, read when first drawn, at the button's icon size.
+        // The icon draws the button's normal image at the button's icon size.
         if (hasIcon) {
             const QRegularExpression normal(QStringLiteral("url\\((:[^)]+_normal\\.png)\\)"));
             const QString image = normal.match(button->styleSheet()).captured(1);
