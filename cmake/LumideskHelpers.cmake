@@ -21,6 +21,17 @@ set(LUMIDESK_TEST_RUNNER ${CMAKE_SOURCE_DIR}/cmake/run-test.sh)
 set(LUMIDESK_DISPLAY_BASE 600 CACHE STRING "First X display number the window tests use")
 set_property(GLOBAL PROPERTY LUMIDESK_NEXT_DISPLAY ${LUMIDESK_DISPLAY_BASE})
 
+# lumidesk_runtimes_first(<program>): the C and C++ runtimes and Qt's core libraries first among the
+# libraries a program needs. The loader looks up each symbol it binds as the program starts (ours, and
+# those of the toolkit's plug-ins) through the libraries in that order, and nearly all lie in these.
+# CMake puts a library after everything that uses it, so they are named before the program's objects,
+# where the linker would leave them out as not needed yet unless told to keep them.
+function(lumidesk_runtimes_first target)
+    target_link_options(${target} PRIVATE "LINKER:--push-state,--no-as-needed" -l:libc.so.6 -l:libstdc++.so.6
+                        $<TARGET_LINKER_FILE:Qt5::Core> $<TARGET_LINKER_FILE:Qt5::Gui>
+                        $<TARGET_LINKER_FILE:Qt5::Widgets> "LINKER:--pop-state")
+endfunction()
+
 # lumidesk_add_test(<name> SOURCES <files...> [LIBS <targets...>] [XVFB] [REALTIME] [TIMEOUT <s>]
 #                   [LEAK_CHECKS] [UNSANITIZED <reason>] [ENV <VAR=value...>] [ARGS <arguments...>])
 #
