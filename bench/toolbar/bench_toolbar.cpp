@@ -3,7 +3,8 @@
 // to show a window of the toolbar's size on the same display in the same run, and how much memory
 // Lumidesk holds with two simulated 1080p camera windows open. Goals: at most twice the bare
 // program's time, under 300 MB. The program is timed as a user has it: the build installed, with
-// DrawletApp beside it, which Lumidesk starts on every start, and the runtime folder in memory.
+// DrawletApp beside it, which Lumidesk starts on every start, the runtime folder in memory and a
+// session bus.
 //
 // Run it on an X display, e.g. xvfb-run -s "-screen 0 1920x1080x24" build/bin/bench_toolbar
 // [--program-from <build folder> ...] [--runs N] [--program-only]
@@ -396,6 +397,58 @@ struct ProgramTimes {
     int drawletStarted = 0;
 };
 
+// A desktop session has a session bus, which the toolkit's accessibility bridge connects to while a
+// program's first window is built. Without one, every start would launch a bus of its own first,
+// milliseconds a user never waits for; where the benchmark runs without one, the programs timed (and
+// the benchmark itself) get a private bus for the runs.
+class SessionBus
+{
+public:
+    SessionBus()
+    {
+        if (!qEnvironmentVariableIsEmpty(AddressVariable)) {
+            m_description = QStringLiteral("the session's");
+            return;
+        }
+        m_daemon.setStandardErrorFile(QProcess::nullDevice());
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        QByteArray address;
+        if (m_daemon.waitForStarted()) {
+            while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) {
+            }
+            address = m_daemon.readLine().trimmed();
+        }
+        if (address.isEmpty()) {
+            m_daemon.kill();
+            m_daemon.waitForFinished();
+            m_description = QStringLiteral("none (dbus-daemon did not start), so each start launches one");
+            return;
+        }
+        qputenv(AddressVariable, address);
+        m_description = QStringLiteral("a private one for the runs");
+    }
+
+    ~SessionBus()
+    {
+        if (m_daemon.state() == QProcess::NotRunning)
+            return;
+        qunsetenv(AddressVariable);
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(5000)) {
+            m_daemon.kill();
+            m_daemon.waitForFinished();
+        }
+    }
+
+    QString description() const { return m_description; }
+
+private:
+    static constexpr const char *AddressVariable = "DBUS_SESSION_BUS_ADDRESS";
+    QProcess m_daemon;
+    QString m_description;
+};
+
 // The bare program and Lumidesk (of each build folder given, installed) in turns, so that a change in
 // the machine's load reaches them all alike; a first round warms the caches and is not counted.
 void programStart(const QString &home, const QString &runtimeRoot, const QStringList &builds, int rounds)
@@ -517,6 +570,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumidesk"));
+    const SessionBus sessionBus;
     platform::PlatformBackend::select(platform::PlatformBackend::Simulated);
 
     // "--program-from <build folder>", once or more, installs those builds and times their programs in
@@ -539,8 +593,9 @@ int main(int argc, char *argv[])
 
     if (!programOnly)
         inProcessStart();
-    std::printf("program from %s; load average %s\n", qPrintable(builds.join(QStringLiteral(", "))),
-                loadAverage().constData());
+    std::printf("program from %s; load average %s; session bus: %s\n",
+                qPrintable(builds.join(QStringLiteral(", "))), loadAverage().constData(),
+                qPrintable(sessionBus.description()));
     // A DrawletApp whose Lumidesk was killed comes to the benchmark, which ends and collects it.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     programStart(home.path(), runtime, builds, rounds);
