@@ -4,7 +4,6 @@
 #include "common/lumidesklog.h"
 #include "common/nativewindowhelpers.h"
 #include "common/settingspath.h"
-#include "desktop/sessionbus.h"
 #include "desktop/taskbarentry.h"
 #include "desktop/windowsystem.h"
 #include "dialogs/navigationdialog.h"
@@ -45,7 +44,6 @@ LumideskStartup::LumideskStartup()
     // is made, so it is still in time here; a value the user set stays.
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
-    platform::SessionBus::connectMeanwhile();
     readFontsMeanwhile();
     loadImageFormatsMeanwhile();
     startLogging();

@@ -80,15 +80,15 @@ void TestDesktopStart::qtMessagesGoToTheLogWhileRunning()
 
 // The libraries only recording, streaming, downloads and keystone need are opened by their feature:
 // none of them is in the process once the toolbar is up, with its camera window made. Those of the
-// microphones' list (Qt Multimedia, PulseAudio) and the sleep and wake watcher come only after the
-// toolbar was shown, from the event loop. (D-Bus itself is there from the start: X11's platform
-// plug-in needs it, and the session bus is connected while the toolbar is built.)
+// microphones' list (Qt Multimedia, PulseAudio) and of the sleep and wake signals (D-Bus) come only
+// after the toolbar was shown, from the event loop.
 void TestDesktopStart::featureLibrariesWaitForTheirFeature()
 {
     const QList<const char *> features{"libavcodec.so", "libavformat.so", "libavutil.so", "libswscale.so",
                                        "libswresample.so", "libcurl.so", "libopencv_", "liblumidesk-keystone.so"};
     QList<const char *> beforeShown = features;
-    beforeShown << "libQt5Multimedia.so" << "libpulse.so" << "liblumidesk-audio.so" << "liblumidesk-power.so";
+    beforeShown << "libQt5Multimedia.so" << "libpulse.so" << "liblumidesk-audio.so" << "libQt5DBus.so"
+                << "libdbus-1.so" << "liblumidesk-power.so";
 
     LumideskStartup startup;
     QVERIFY(startup.toolbar()->firstCameraWindow());
