@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # run-test.sh [--xvfb DISPLAY_NUMBER] TEST [ARGS...]
-# Runs one test in a fresh private home (HOME, XDG folders, runtime folder), removed afterwards, so tests
-# never see the user's settings, documents or sockets, nor each other's.
+# Runs one test in a fresh private home (HOME, XDG folders, runtime folder), removed afterwards, and
+# with a session bus of its own, so tests never see the user's settings, documents, sockets or bus,
+# nor each other's.
 #
 # A test passes only when it passed, skipped nothing and no sanitizer found anything:
 # - a QSKIP fails the test unless the test and function are allowed below;
@@ -42,6 +43,12 @@ export ASAN_OPTIONS="halt_on_error=1:detect_leaks=$leaks:${ASAN_OPTIONS:+$ASAN_O
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$reports/ubsan"
 export LSAN_OPTIONS="$lsan${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
+# Each test has a session bus of its own, as a desktop session has one. Without it, the first program
+# that asks for the bus (Qt's accessibility bridge does at the first window) launches one through
+# dbus-launch: a fork of a threaded process, whose child a sanitizer build can deadlock in before its
+# exec (the sanitizer's allocator lock, held by another thread at the fork), and the program with it.
+bus=(dbus-run-session --)
+
 xvfb=()
 if [ "${1:-}" = "--xvfb" ]; then
     xvfb=(xvfb-run --server-num="$2" --server-args="-screen 0 1920x1080x24 -nolisten tcp")
@@ -49,7 +56,7 @@ if [ "${1:-}" = "--xvfb" ]; then
 fi
 test_name=$(basename "$1")
 
-"${xvfb[@]}" "$@" 2>&1 | tee "$tmp/output"
+"${bus[@]}" "${xvfb[@]}" "$@" 2>&1 | tee "$tmp/output"
 status=${PIPESTATUS[0]}
 
 for report in "$reports"/*; do
