@@ -124,15 +124,23 @@ void TestWindowSystem::keptOutOfTheTaskbar()
         const QStringList states = XManagerView::states(XManagerView::windowOf(window));
         return states.contains(skip.at(0)) && states.contains(skip.at(1));
     };
+    // A manager starved of the processor (the suite beside busy loops) can take seconds over each
+    // showing.
+    const int managerMs = manager >= 0 ? 60000 : 5000;
     for (int round = 0; round < 3; ++round) {
-        QTRY_VERIFY2(keptOut(dialog.get()), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(XManagerView::states(XManagerView::windowOf(dialog.get())).join(QLatin1Char(' ')))));
+        // Taken in first, so that the hide below is of a window the manager holds.
+        if (manager >= 0)
+            QTRY_VERIFY_WITH_TIMEOUT(XManagerView::clients().contains(XManagerView::windowOf(dialog.get())), managerMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(keptOut(dialog.get()),
+                                  qPrintable(QStringLiteral("round %1: %2").arg(round).arg(XManagerView::states(XManagerView::windowOf(dialog.get())).join(QLatin1Char(' ')))),
+                                  managerMs);
         QVERIFY(!keptOut(owner.get()));
         // Shown again once the manager has let it go, which drops the states the window held. (Shown
         // again before that, icewm may re-take the window with its states gone.)
         dialog->hide();
         // Openbox just started can take its time over it (over 20 s seen beside a sanitizer build).
         if (manager >= 0)
-            QTRY_VERIFY_WITH_TIMEOUT(!XManagerView::clients().contains(XManagerView::windowOf(dialog.get())), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!XManagerView::clients().contains(XManagerView::windowOf(dialog.get())), managerMs);
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     }
