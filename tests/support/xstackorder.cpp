@@ -115,20 +115,12 @@ quint32 XStackOrder::topAt(const QPoint &point)
 
 namespace {
 
-xcb_atom_t atomNamed(const char *name)
-{
-    xcb_connection_t *c = QX11Info::connection();
-    const Owned<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr), &free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 QList<quint32> windowList(xcb_window_t window, const char *property)
 {
     xcb_connection_t *c = QX11Info::connection();
     QList<quint32> windows;
     const Owned<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(c, xcb_get_property(c, 0, window, atomNamed(property), XCB_ATOM_ANY, 0, 4096),
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, XManagerView::atom(property), XCB_ATOM_ANY, 0, 4096),
                                    nullptr),
             &free);
     if (!reply || reply->format != 32)
@@ -229,7 +221,7 @@ namespace {
 
 QByteArray propertyBytes(xcb_window_t window, const char *property)
 {
-    return XManagerView::property(window, atomNamed(property));
+    return XManagerView::property(window, XManagerView::atom(property));
 }
 
 XDesktopRead::Window describeWindow(xcb_window_t id)
@@ -476,4 +468,12 @@ QString XManagerView::atomName(quint32 atom)
     if (!reply)
         return QString();
     return QString::fromLatin1(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
+}
+
+quint32 XManagerView::atom(const char *name)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    const Owned<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr), &free);
+    return reply ? reply->atom : quint32(XCB_ATOM_NONE);
 }

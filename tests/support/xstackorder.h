@@ -50,8 +50,9 @@ public:
     static quint32 windowOf(const QWidget *widget);
     // A property's bytes, of any type; null when the window has none.
     static QByteArray property(quint32 window, quint32 atom);
-    // An atom's name.
+    // An atom's name, and the atom of a name.
     static QString atomName(quint32 atom);
+    static quint32 atom(const char *name);
     // Waits (up to the bound) until nothing has changed on the screen for `quietMs`: no window of the
     // root's tree mapped, moved, restacked or given a new property, past every correction a program or
     // manager makes. False when it never got quiet.

@@ -8,21 +8,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace {
 
 template<typename Reply>
 using Owned = std::unique_ptr<Reply, decltype(&free)>;
-
-xcb_atom_t atom(const char *name)
-{
-    xcb_connection_t *c = QX11Info::connection();
-    const Owned<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr), &free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 QList<xcb_window_t> childrenOf(xcb_window_t window)
 {
@@ -58,8 +49,8 @@ xcb_window_t clientIn(xcb_window_t top, xcb_atom_t pidAtom, xcb_atom_t wmState, 
 QList<XListedWindow> XWindowList::mappedWindowsOf(qint64 pid)
 {
     xcb_connection_t *c = QX11Info::connection();
-    const xcb_atom_t pidAtom = atom("_NET_WM_PID");
-    const xcb_atom_t wmState = atom("WM_STATE");
+    const xcb_atom_t pidAtom = XManagerView::atom("_NET_WM_PID");
+    const xcb_atom_t wmState = XManagerView::atom("WM_STATE");
     QList<XListedWindow> windows;
     for (xcb_window_t top : childrenOf(QX11Info::appRootWindow())) {
         const Owned<xcb_get_window_attributes_reply_t> attributes(
@@ -73,9 +64,9 @@ QList<XListedWindow> XWindowList::mappedWindowsOf(qint64 pid)
         XListedWindow window;
         window.id = client;
         window.frame = top;
-        window.netName = QString::fromUtf8(XManagerView::property(client, atom("_NET_WM_NAME")));
+        window.netName = QString::fromUtf8(XManagerView::property(client, XManagerView::atom("_NET_WM_NAME")));
         window.name = QString::fromLatin1(XManagerView::property(client, XCB_ATOM_WM_NAME));
-        const QByteArray states = XManagerView::property(client, atom("_NET_WM_STATE"));
+        const QByteArray states = XManagerView::property(client, XManagerView::atom("_NET_WM_STATE"));
         for (int i = 0; i + 4 <= states.size(); i += 4)
             window.states.append(XManagerView::atomName(*reinterpret_cast<const xcb_atom_t *>(states.constData() + i)));
         window.overrideRedirect = attributes->override_redirect;

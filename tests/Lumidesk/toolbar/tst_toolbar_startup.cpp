@@ -1,8 +1,8 @@
+#include "camerawindow/cameramainwidget.h"
 #include "common/logfolder.h"
 #include "common/settingspath.h"
 #include "dialogs/navigationdialog.h"
 #include "toolbar/lumidesk.h"
-#include "camerawindow/cameramainwidget.h"
 #include "toolbar/lumideskstartup.h"
 
 #include "autoserialfilelogger.h"
