@@ -43,6 +43,7 @@ void AudioSampleCapture::stop()
     delete m_stream;
     m_stream = nullptr;
     m_oddByte.clear();
+    m_nextStartUs = 0;
     close();
 }
 
@@ -62,8 +63,11 @@ qint64 AudioSampleCapture::writeData(const char *data, qint64 size)
     }
     if (!pcm.isEmpty()) {
         const AudioSample block(pcm, 0);
-        // The block ends now: its first sample was captured its duration ago.
-        const qint64 startUs = MediaClock::monotonicNowUs() - block.durationUs();
+        // The block ends now: its first sample was captured its duration ago. A stalled input hands
+        // its backlog over at once, which would put a block's start before the end of the one before:
+        // it starts no earlier than that end.
+        const qint64 startUs = qMax(MediaClock::monotonicNowUs() - block.durationUs(), m_nextStartUs);
+        m_nextStartUs = startUs + block.durationUs();
         emit sampleCaptured(block.withPresentationTime(startUs));
     }
     return size;

@@ -36,6 +36,7 @@ private:
     AudioInputStream *m_stream = nullptr;
     QString m_uniqueId;
     QByteArray m_oddByte; // a block may end inside a sample
+    qint64 m_nextStartUs = 0; // where the last block given out ended
 };
 
 } // namespace platform

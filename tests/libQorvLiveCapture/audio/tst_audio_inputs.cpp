@@ -41,6 +41,7 @@ private slots:
     void unpluggedInputLosesItsStream();
     void sleepAndWakeStopAndStartEveryInput();
     void capturesTimeStampedBlocks();
+    void backlogKeepsBlocksInOrder();
 };
 
 namespace {
@@ -437,6 +438,31 @@ void TestAudioInputs::capturesTimeStampedBlocks()
     }
     QVERIFY(qAbs(blocks.last().presentationTimeUs() + blocks.last().durationUs()
                  - platform::MediaClock::monotonicNowUs()) < 2000000);
+}
+
+// A stalled input hands over its backlog at once, right after a short block: each block still starts
+// where the one before it ended, never earlier, so a recording's audio runs forward.
+void TestAudioInputs::backlogKeepsBlocksInOrder()
+{
+    platform::AudioSampleCapture capture;
+    QVector<platform::AudioSample> blocks;
+    connect(&capture, &platform::AudioSampleCapture::sampleCaptured, this,
+            [&blocks](const platform::AudioSample &sample) { blocks.append(sample); });
+    QVERIFY(capture.start(SimulatedAudioInputs::FirstInputId));
+    const int frameBytes = platform::AudioSample::BytesPerFrame;
+    const int tenMs = platform::AudioSample::SampleRate / 100;
+    QCOMPARE(capture.write(QByteArray(tenMs * frameBytes, 1)), qint64(tenMs * frameBytes));
+    QCOMPARE(capture.write(QByteArray(30 * tenMs * frameBytes, 2)), qint64(30 * tenMs * frameBytes));
+    capture.stop();
+    QVERIFY(blocks.size() >= 2);
+    const platform::AudioSample &shortBlock = blocks.at(blocks.size() - 2);
+    const platform::AudioSample &backlog = blocks.last();
+    QCOMPARE(backlog.frameCount(), 30 * tenMs);
+    QVERIFY2(backlog.presentationTimeUs() >= shortBlock.presentationTimeUs() + shortBlock.durationUs(),
+             qPrintable(QStringLiteral("%1 then %2 (%3 us long)")
+                                .arg(shortBlock.presentationTimeUs())
+                                .arg(backlog.presentationTimeUs())
+                                .arg(shortBlock.durationUs())));
 }
 
 QTEST_GUILESS_MAIN(TestAudioInputs)
