@@ -1,6 +1,9 @@
 #include "debugmessagefilehandler.h"
 #include "desktop/taskbarentry.h"
 #include "drawletapp.h"
+#ifdef DRAWLETAPP_WITH_TEST_HOOK
+#include "drawlettesthook.h"
+#endif
 #include "singleapplication.h"
 #include "tr.h"
 
@@ -37,6 +40,9 @@ int main(int argc, char **argv)
         return 1;
     }
     window->connectLanguateTranslator();
+#ifdef DRAWLETAPP_WITH_TEST_HOOK
+    new DrawletTestHook(application);
+#endif
 
     const int result = application->exec();
     delete window;

@@ -328,6 +328,12 @@ QString WindowManagerRun::name(Manager manager)
         return QStringLiteral("xfwm4");
     case Icewm:
         return QStringLiteral("icewm");
+    case Metacity:
+        return QStringLiteral("metacity");
+    case Mutter:
+        return QStringLiteral("mutter");
+    case Kwin:
+        return QStringLiteral("kwin_x11");
     }
     return QString();
 }
@@ -336,7 +342,7 @@ void WindowManagerRun::stop()
 {
     if (m_process.state() == QProcess::NotRunning)
         return;
-    // xfwm4 runs under a session bus of its own: the manager is that runner's child.
+    // Some run under a session bus of their own: the manager is that runner's child.
     for (qint64 child : childrenOf(m_process.processId()))
         ::kill(pid_t(child), SIGTERM);
     m_process.terminate();
@@ -370,11 +376,27 @@ bool WindowManagerRun::start(int timeoutMs)
     case Icewm:
         program = QStandardPaths::findExecutable(QStringLiteral("icewm"));
         break;
+    case Metacity:
+    case Mutter:
+    case Kwin:
+        // Each reads its settings over a session bus, and would talk to the user's session over one
+        // that is shared.
+        program = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+        arguments = QStringList{QStringLiteral("--"), name(m_manager), QStringLiteral("--replace")};
+        if (m_manager == Mutter)
+            arguments << QStringLiteral("--x11");
+        if (QStandardPaths::findExecutable(name(m_manager)).isEmpty())
+            program.clear();
+        break;
     }
     if (program.isEmpty())
         return false;
     m_process.setProgram(program);
     m_process.setArguments(arguments);
+    // kwin_x11 is a Qt program: it must not take the platform a widget test chose for itself.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start();
     if (!m_process.waitForStarted(timeoutMs))
@@ -418,27 +440,38 @@ bool WindowManagerRun::settle(int timeoutMs)
                 xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr), &free);
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     };
-    const xcb_atom_t request = atom("_NET_REQUEST_FRAME_EXTENTS");
-    const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+    const xcb_window_t root = QX11Info::appRootWindow();
     // A window of our own, never mapped: the manager answers for it without taking it in.
     const xcb_window_t window = xcb_generate_id(c);
-    const xcb_window_t root = QX11Info::appRootWindow();
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_client_message_event_t message;
-    memset(&message, 0, sizeof message);
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = request;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&message));
+    // The question the manager answers: the frame it would give the window, where it supports that
+    // (EWMH); else the targets of the screen's selection, which its owner answers (ICCCM), as kwin
+    // does. Either answer lands as a property of the window.
+    const xcb_atom_t request = atom("_NET_REQUEST_FRAME_EXTENTS");
+    const QList<quint32> supported = windowList(root, "_NET_SUPPORTED");
+    xcb_atom_t answer;
+    if (supported.contains(request)) {
+        answer = atom("_NET_FRAME_EXTENTS");
+        xcb_client_message_event_t message;
+        memset(&message, 0, sizeof message);
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = request;
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&message));
+    } else {
+        answer = atom("LUMIDESK_TEST_SETTLE");
+        const QByteArray selection = QByteArrayLiteral("WM_S") + QByteArray::number(QX11Info::appScreen());
+        xcb_convert_selection(c, window, atom(selection.constData()), atom("TARGETS"), answer, XCB_CURRENT_TIME);
+    }
     xcb_flush(c);
     bool answered = false;
     QDeadlineTimer deadline(timeoutMs);
     while (!answered && !deadline.hasExpired()) {
         const Owned<xcb_get_property_reply_t> property(
-                xcb_get_property_reply(c, xcb_get_property(c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr),
+                xcb_get_property_reply(c, xcb_get_property(c, 0, window, answer, XCB_ATOM_ANY, 0, 4), nullptr),
                 &free);
         answered = property && property->type != XCB_ATOM_NONE;
         if (!answered)

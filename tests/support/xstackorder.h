@@ -113,8 +113,9 @@ public:
 class WindowManagerRun
 {
 public:
-    // xfwm4 runs with its compositor on, as Xfce starts it; icewm with its taskbar.
-    enum Manager { Openbox, Xfwm4, Icewm };
+    // xfwm4 runs with its compositor on, as Xfce starts it; icewm with its taskbar; metacity, mutter
+    // (GNOME's) and kwin_x11 (KDE Plasma's) as their desktops start them, each compositing.
+    enum Manager { Openbox, Xfwm4, Icewm, Metacity, Mutter, Kwin };
 
     explicit WindowManagerRun(Manager manager = Openbox) : m_manager(manager) {}
     ~WindowManagerRun();

@@ -17,6 +17,7 @@
 #include "toolbar/toolbarstyle.h"
 #include "ui_pipwidget.h"
 #include "x11/x11windowmanager.h"
+#include "screenshows.h"
 #include "xdotool.h"
 #include "xstackorder.h"
 
@@ -42,12 +43,32 @@ using platform::SimulatedCameras;
 
 namespace {
 
-enum Server { Bare, Openbox, Xfwm4, Icewm };
+enum Server { Bare, Openbox, Xfwm4, Icewm, Metacity, Mutter, Kwin };
+const QList<int> Servers = {Bare, Openbox, Xfwm4, Icewm, Metacity, Mutter, Kwin};
 
 // The manager a server runs; none on a bare one.
 WindowManagerRun::Manager managerOf(int server)
 {
-    return server == Xfwm4 ? WindowManagerRun::Xfwm4 : (server == Icewm ? WindowManagerRun::Icewm : WindowManagerRun::Openbox);
+    switch (server) {
+    case Xfwm4:
+        return WindowManagerRun::Xfwm4;
+    case Icewm:
+        return WindowManagerRun::Icewm;
+    case Metacity:
+        return WindowManagerRun::Metacity;
+    case Mutter:
+        return WindowManagerRun::Mutter;
+    case Kwin:
+        return WindowManagerRun::Kwin;
+    default:
+        return WindowManagerRun::Openbox;
+    }
+}
+
+// The managers that composite the screen as their desktops run them.
+bool composites(int server)
+{
+    return server == Xfwm4 || server == Metacity || server == Mutter || server == Kwin;
 }
 
 QString nameOf(int server)
@@ -61,7 +82,7 @@ QList<int> serversOfThisRun()
 {
     const QString chosen = qEnvironmentVariable("LUMIDESK_STACKING_SERVER");
     QList<int> servers;
-    for (int server : {Bare, Openbox, Xfwm4, Icewm}) {
+    for (int server : Servers) {
         if (chosen.isEmpty() || chosen == nameOf(server))
             servers.append(server);
     }
@@ -102,6 +123,13 @@ public:
             return nameOf(m_server) + QStringLiteral(" did not come to rest");
         if (!WindowManagerRun::settle())
             return nameOf(m_server) + QStringLiteral(" does not answer");
+        // What a compositing manager is tested for holds only where it is seen to composite: once a run.
+        static bool compositingChecked = false;
+        if (composites(m_server) && !compositingChecked) {
+            if (!ScreenShows::compositingSeen())
+                return nameOf(m_server) + QStringLiteral(" does not composite the screen");
+            compositingChecked = true;
+        }
         return QString();
     }
 
@@ -218,16 +246,20 @@ public:
         m_process.waitForFinished();
     }
 
-    // Started, and its panel connected to the bar.
+    // Started, and its panel connected to the bar. Its test host renders its windows when asked, on its
+    // standard input and output; what else it says goes to the test's.
     bool start(const Lumidesk &bar)
     {
-        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(DRAWLETAPP_PROGRAM), QStringList());
         return m_process.waitForStarted()
                && QTest::qWaitFor([&bar] { return bar.localServer()->isPanelConnected(); }, 20000);
     }
 
     qint64 pid() const { return m_process.processId(); }
+
+    // Its windows on the screen, each with what it painted.
+    QList<ScreenShows::Window> shownWindows() { return ScreenShows::windowsOf(&m_process, QStringLiteral("DrawletApp")); }
 
     // Its annotation window, when it is on the screen; 0 otherwise.
     quint32 annotationWindow(const XDesktopRead &read) const
@@ -286,7 +318,7 @@ public:
     }
 
     // DrawletApp, from when it runs.
-    void setDrawlet(const Drawlet *drawlet) { m_drawlet = drawlet; }
+    void setDrawlet(Drawlet *drawlet) { m_drawlet = drawlet; }
 
     // Waits until nothing has changed on the screen for 100 ms, past every correction, then reads the
     // screen once and checks it. False when something does not hold: faults() says what.
@@ -318,6 +350,12 @@ public:
         }
         if (extra)
             m_faults << extra(read);
+        // What each shown window of the programs painted is what the screen shows of it.
+        QList<ScreenShows::Window> shown = ScreenShows::ownWindows();
+        if (m_drawlet)
+            shown += m_drawlet->shownWindows();
+        for (const QString &fault : ScreenShows::faults(shown))
+            m_faults << QStringLiteral("on the screen: ") + fault;
 
         if (!m_faults.isEmpty()) {
             m_faults << QStringLiteral("server: ") + describe(read, serverOrder(read))
@@ -588,7 +626,7 @@ private:
 
     Lumidesk &m_bar;
     int m_server;
-    const Drawlet *m_drawlet = nullptr;
+    Drawlet *m_drawlet = nullptr;
     int m_corrections;
     QStringList m_faults;
     QStringList m_steps;

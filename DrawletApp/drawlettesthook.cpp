@@ -1,0 +1,56 @@
+#include "drawlettesthook.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <cstdio>
+
+DrawletTestHook::DrawletTestHook(QObject *parent)
+    : QObject(parent)
+{
+    if (m_input.open(stdin, QIODevice::ReadOnly)) {
+        m_notifier = new QSocketNotifier(m_input.handle(), QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &DrawletTestHook::readCommand);
+    }
+}
+
+void DrawletTestHook::readCommand()
+{
+    const QByteArray line = m_input.readLine().trimmed();
+    if (line.isEmpty() && m_input.atEnd()) {
+        // The test went away: stop listening rather than spin on a closed input.
+        m_notifier->setEnabled(false);
+        return;
+    }
+    if (line.startsWith("render ")) {
+        const int count = render(QString::fromLocal8Bit(line.mid(7)));
+        std::printf("rendered %d\n", count);
+        std::fflush(stdout);
+    }
+}
+
+int DrawletTestHook::render(const QString &folder)
+{
+    int count = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible() || !widget->internalWinId() || widget->windowType() == Qt::ToolTip)
+            continue;
+        QImage image = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QRegion mask = widget->mask();
+        if (!mask.isEmpty()) {
+            QPainter painter(&image);
+            painter.setCompositionMode(QPainter::CompositionMode_Clear);
+            painter.setClipRegion(QRegion(image.rect()) - mask);
+            painter.fillRect(image.rect(), Qt::transparent);
+        }
+        const QString name = QString::number(quint64(widget->internalWinId()), 16) + QStringLiteral(".png");
+        if (image.save(QDir(folder).filePath(name)))
+            ++count;
+    }
+    return count;
+}

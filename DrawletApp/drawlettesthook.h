@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QFile>
+#include <QObject>
+
+class QSocketNotifier;
+
+// Lets a test see what the program painted, to hold it against what the screen shows. It exists only in
+// the test build of the program (DrawletAppTestHost), never in the installed one. It reads commands
+// from standard input: "render <folder>" writes what each shown top-level window painted into the
+// folder as <window id in hex>.png, the window's size, see-through where the window is (transparent
+// pixels, and what lies outside its shape), then prints "rendered <count>" on standard output.
+class DrawletTestHook : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DrawletTestHook(QObject *parent = nullptr);
+
+private slots:
+    void readCommand();
+
+private:
+    static int render(const QString &folder);
+
+    QFile m_input;
+    QSocketNotifier *m_notifier = nullptr;
+};
