@@ -6,6 +6,7 @@
 #include "annotationscene.h"
 #include "captureaction.h"
 #include "colorstyleaction.h"
+#include "desktop/windowsystem.h"
 #include "desktopbackdrop.h"
 #include "linewidthandstyleaction.h"
 #include "multiskindockwidget.h"
@@ -71,9 +72,14 @@ void DrawletApp::moveWindowLocationForLumideskHidedSlot(int x, int y)
 
 void DrawletApp::showOverlay()
 {
+    // The user pressed the pen on the main program's toolbar: what shows now answers that press.
+    platform::WindowSystem::answerUserActionElsewhere();
     show();
     setShadow(m_editor);
     raise();
+    // The overlay takes the keyboard for its text tool; a manager that hides the tool windows of a
+    // program without the focus (kwin) shows the toolbar with it.
+    activateWindow();
     m_frame->show();
     updateSeeThroughShape();
 }

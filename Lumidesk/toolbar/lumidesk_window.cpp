@@ -88,6 +88,8 @@ void Lumidesk::showLumidesk(int x, int y)
     // The edge is recorded too: the narrow button lays the bar out for it.
     m_dockEdge = m_dockHelper->checkDockWidgetPosition(QPoint(x, y));
     adjustPosition(m_dockEdge);
+    // The user closed the annotation toolbar: the bar coming back answers that click.
+    platform::WindowSystem::answerUserActionElsewhere();
     show();
 }
 

@@ -266,4 +266,16 @@ quint32 WindowSystem::lastUserActionTime()
     return x11() ? QX11Info::appUserTime() : 0;
 }
 
+void WindowSystem::answerUserActionElsewhere()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    // The server's time now, read as a property change of the toolkit's own: later than any event the
+    // manager has seen. The toolkit gives a window it maps the time of the latest event it read, and
+    // asks for activation with it.
+    const quint32 now = QX11Info::getTimestamp();
+    QX11Info::setAppTime(now);
+    QX11Info::setAppUserTime(now);
+}
+
 } // namespace platform

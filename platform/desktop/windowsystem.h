@@ -79,6 +79,13 @@ public:
     // The window system's time of the user's latest press of a key or button in the program; it
     // changes with every such action (0 off X11).
     static quint32 lastUserActionTime();
+    // What the program shows next answers an action the user just took in another program of ours (the
+    // pen on the main toolbar, the close button of the annotation toolbar): the windows it shows from
+    // now on carry the time of now as the user's latest action. A window manager that keeps programs
+    // from stealing the focus (mutter, kwin, metacity) would otherwise take them for the program's own
+    // doing, older than what the user did since: it leaves them under the focused window and marks them
+    // as asking for attention.
+    static void answerUserActionElsewhere();
 
 signals:
     // Once for a burst of changes in the order or the set of the screen's windows.
