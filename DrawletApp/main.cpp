@@ -1,4 +1,5 @@
 #include "debugmessagefilehandler.h"
+#include "desktop/commandline.h"
 #include "desktop/taskbarentry.h"
 #include "drawletapp.h"
 #ifdef DRAWLETAPP_WITH_TEST_HOOK
@@ -9,10 +10,32 @@
 
 #include <QDebug>
 
+namespace {
+
+int answerCommandLine(int argc, char **argv)
+{
+    platform::CommandLine commandLine(
+            QStringLiteral("DrawletApp"),
+            QStringLiteral("The annotation overlay and the record-and-live panel of Lumidesk, which starts it."));
+    commandLine.takeWords(QStringLiteral("text"),
+                          QStringLiteral("A later start hands the last of them to the DrawletApp already "
+                                         "running, which logs it, and ends."),
+                          QStringLiteral("[text...]"));
+    return commandLine.answer(argc, argv);
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     using drawlet::application::DrawletApp;
     using drawlet::application::SingleApplication;
+
+    // Before the single-instance check, which would hand a --help over to the running one as its word,
+    // and before the application object, which needs a display.
+    const int answered = answerCommandLine(argc, argv);
+    if (answered != platform::CommandLine::Run)
+        return answered;
 
     auto *application = new SingleApplication(argc, argv);
     if (application->isRunning()) {

@@ -8,9 +8,12 @@ lies in) is the tree whose files are checked. Each include is resolved as the co
 the include folders of the file that is compiled, and followed into the headers it reaches. An include
 that reaches a file of the tree against the table below is printed and the check fails; so does a file
 of the tree that no line of the table holds. The headers generated from forms (ui_*.h) count as
-written by the file that includes them. tests/ and bench/ are aside: they may include anything.
+written by the file that includes them. The system's interfaces that the platform layer keeps (X11,
+V4L2, udev, hidapi, FFmpeg, D-Bus...) may be included only in platform/ and outside/, neither directly
+nor through a header of theirs. tests/ and bench/ are aside: they may include anything.
 """
 
+import fnmatch
 import json
 import os
 import re
@@ -45,6 +48,23 @@ Lumidesk/camerawindow       : Lumidesk/camerasettings Lumidesk/exif outside/libV
 Lumidesk/toolbar            : Lumidesk/camerawindow outside/libTelegate
 DrawletApp                  : libDrawletUI outside/libPlugmux
 """
+
+# The system's interfaces behind the platform layer, as an include spells them (shell patterns): these
+# headers lie outside the tree, mostly where the compiler looks without being told, so the spelling is
+# what there is to go by. Only the folders of PLATFORM may include them, so that each concern is written
+# once, behind an interface named for what the programs need; a header of those folders that brings one
+# in is theirs alone too.
+PLATFORM_ONLY = """
+X11/*  xcb/*  QX11Info  QtX11Extras  QtX11Extras/*  qx11info_x11.h       # X11, Qt's window-system handles
+qpa/*  QtGui/qpa/*  QtPlatformHeaders/*
+linux/*  libv4l*.h  sys/ioctl.h                                          # the kernel's V4L2, UVC, USB...
+libudev.h
+hidapi.h  hidapi/*
+libav*/*  libsw*/*  libpostproc/*                                       # FFmpeg
+dbus/*  QtDBus  QtDBus/*  QDBus*
+pulse/*
+"""
+PLATFORM = ("platform", "outside")
 
 ASIDE = ("tests", "bench")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -90,12 +110,22 @@ def within(path, prefix):
     return path == prefix or path.startswith(prefix + "/")
 
 
+def parse_patterns(text):
+    return [pattern for line in text.strip().splitlines() for pattern in line.partition("#")[0].split()]
+
+
+def spelled(quote, name):
+    return f"{quote}{name}{'>' if quote == '<' else quote}"
+
+
 class Checker:
     def __init__(self, source_dir, build_dir, rules):
         self.source_dir = os.path.realpath(source_dir)
         self.build_dir = os.path.realpath(build_dir)
         self.rules = rules
         self.allowed = allowed_targets(rules)
+        self.platform_only = parse_patterns(PLATFORM_ONLY)
+        self.reach = {}
         self.lines = {}
         self.visited = set()
         self.findings = set()
@@ -155,16 +185,57 @@ class Checker:
             return
         for number, quote, name in self.includes(path):
             target = self.resolve(path, quote, name, folders)
+            target_relative = self.relative(target) if target else None
+            if target_relative is None and self.is_platform_only(name):
+                self.checked += 1
+                if not self.is_platform(folder):
+                    self.findings.add(f"{where}:{number}: {spelled(quote, name)} is the platform's: "
+                                      f"{folder} may not include it")
+                continue
             if target is None:
                 continue
             self.checked += 1
-            target_relative = self.relative(target)
             if target_relative is not None and not any(within(target_relative, allowed)
                                                        for allowed in self.allowed[folder]):
                 target_folder = self.folder_of(target_relative) or target_relative
-                self.findings.add(f"{where}:{number}: {quote}{name}{'>' if quote == '<' else quote} is "
+                self.findings.add(f"{where}:{number}: {spelled(quote, name)} is "
                                   f"{target_relative}: {folder} may not include {target_folder}")
+            elif target_relative is not None and not self.is_platform(folder):
+                self.check_reach(f"{where}:{number}: {spelled(quote, name)}", folder, target, folders)
             self.check_file(target, folders, relative)
+
+    def is_platform_only(self, name):
+        return any(fnmatch.fnmatchcase(name, pattern) for pattern in self.platform_only)
+
+    def is_platform(self, folder):
+        return any(within(folder, platform) for platform in PLATFORM)
+
+    def check_reach(self, include, folder, target, folders):
+        """Reports a header of the platform's folders that brings one of its interfaces to another folder."""
+        target_folder = self.folder_of(self.relative(target))
+        if target_folder is None or not self.is_platform(target_folder):
+            return
+        reached = self.platform_reach(target, folders)
+        if reached:
+            self.findings.add(f"{include} brings in {reached}: {folder} may not include it")
+
+    def platform_reach(self, path, folders):
+        """The first include of a platform interface in path or a header of the tree it reaches, or None."""
+        key = (path, folders)
+        if key in self.reach:
+            return self.reach[key]
+        self.reach[key] = None  # a header reached again on the way brings nothing new
+        found = None
+        for number, quote, name in self.includes(path):
+            target = self.resolve(path, quote, name, folders)
+            if target is not None and self.relative(target) is not None:
+                found = self.platform_reach(target, folders)
+            elif self.is_platform_only(name):
+                found = f"{spelled(quote, name)} ({self.relative(path)}:{number})"
+            if found:
+                break
+        self.reach[key] = found
+        return found
 
 
 def include_folders(entry):

@@ -5,14 +5,35 @@
 #endif
 
 #include "desktop/brokenpipeguard.h"
+#include "desktop/commandline.h"
 #include "desktop/taskbarentry.h"
 
 #include <QApplication>
 
 #include <cstdio>
 
+namespace {
+
+int answerCommandLine(int argc, char *argv[])
+{
+    platform::CommandLine commandLine(
+            QStringLiteral("Lumidesk"),
+            QStringLiteral("Shows, records and streams the maker's USB document cameras; one runs per user.\n"
+                           "LUMIDESK_SIMULATE=1 in the environment puts simulated cameras and audio inputs "
+                           "in place of real ones."));
+    return commandLine.answer(argc, argv);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    // Before the application object, which needs a display, and before the running one is looked for:
+    // --help and --version answer anywhere, and a command line the program does not take starts nothing.
+    const int answered = answerCommandLine(argc, argv);
+    if (answered != platform::CommandLine::Run)
+        return answered;
+
     QApplication app(argc, argv);
     // The settings and data folders are named after the application, so the name comes first.
     QApplication::setApplicationName(QStringLiteral("Lumidesk"));

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # check-upward.sh PYTHON CHECK_SCRIPT COMPILE_COMMANDS TREE EXPECTED
-# Runs the include check on a small tree with includes against the table and passes when it fails with
+# Runs the include check on a small tree with includes against its rules and passes when it fails with
 # exactly the expected report.
 set -u
 output=$("$1" "$2" "$3" "$4")

@@ -1,0 +1,3 @@
+#pragma once
+
+#include <QtX11Extras/QX11Info>

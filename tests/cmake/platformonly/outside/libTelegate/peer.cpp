@@ -1,0 +1,2 @@
+#include <linux/netlink.h>
+#include <sys/ioctl.h>

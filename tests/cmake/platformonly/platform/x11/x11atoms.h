@@ -1,0 +1,3 @@
+#pragma once
+
+#include "x11/x11display.h"

@@ -1,0 +1,181 @@
+// The programs' command lines as a user types them, from the build tree laid out as installed, with no
+// display at all (as over ssh): --help and --version answer, a command line a program does not take is
+// refused, and either way the program makes nothing (no lock, socket, log, settings or child) and
+// nothing reaches the one already running. DrawletApp's word still reaches the running one.
+#include <QDirIterator>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const int WaitMs = 20000;
+
+QString programPath(const QString &program)
+{
+    return qEnvironmentVariable(program == QLatin1String("Lumidesk") ? "LUMIDESK_PROGRAM" : "DRAWLETAPP_PROGRAM");
+}
+
+// A home of its own for one start, with a Lumidesk and a DrawletApp already running in it: their
+// sockets listen where the programs look for a running instance.
+class Home
+{
+public:
+    Home()
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("Documents"));
+        QDir(m_dir.path()).mkdir(QStringLiteral("run"));
+        QFile::setPermissions(runtimeFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const QString &name : {QStringLiteral("LumideskServer"), QStringLiteral("Drawlet")}) {
+            auto *server = new QLocalServer;
+            m_running.emplace_back(server);
+            if (!server->listen(runtimeFolder() + QLatin1Char('/') + name))
+                qWarning("cannot listen as %s: %s", qPrintable(name), qPrintable(server->errorString()));
+        }
+    }
+
+    bool valid() const { return m_dir.isValid() && m_running.back()->isListening(); }
+    QString runtimeFolder() const { return m_dir.path() + QStringLiteral("/run"); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(display));
+        environment.insert(QStringLiteral("HOME"), m_dir.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.path() + QStringLiteral("/.config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.path() + QStringLiteral("/.local/share"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.path() + QStringLiteral("/.cache"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder());
+        // Should a start go further than it may, it meets no real camera.
+        environment.insert(QStringLiteral("LUMIDESK_SIMULATE"), QStringLiteral("1"));
+        return environment;
+    }
+
+    // Every folder and file below the home, sockets included.
+    QStringList contents() const
+    {
+        QStringList found;
+        QDirIterator it(m_dir.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << QDir(m_dir.path()).relativeFilePath(it.next());
+        found.sort();
+        return found;
+    }
+
+    // The running instance of program: what a start handed it, or a null text when nothing came.
+    QString handedTo(const QString &program)
+    {
+        QLocalServer *server = m_running.at(program == QLatin1String("Lumidesk") ? 0 : 1).get();
+        // The start has ended: a connection it made waits in the queue already.
+        if (!server->waitForNewConnection(0) && !server->hasPendingConnections())
+            return QString();
+        QLocalSocket *socket = server->nextPendingConnection();
+        QByteArray received = socket->readAll();
+        while (socket->waitForReadyRead(WaitMs))
+            received += socket->readAll();
+        return QString::fromUtf8(received + socket->readAll());
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::vector<std::unique_ptr<QLocalServer>> m_running;
+};
+
+QString firstLine(const QByteArray &text)
+{
+    return QString::fromLocal8Bit(text).section(QLatin1Char('\n'), 0, 0);
+}
+
+} // namespace
+
+class TestProgramArguments : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void commandLine_data();
+    void commandLine();
+};
+
+void TestProgramArguments::commandLine_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    // The first line of standard output and of standard error (%1 the program's path as started; a
+    // null error is not looked at).
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("handedOver");
+
+    const QString version = QStringLiteral(LUMIDESK_VERSION);
+    const QString none;
+    QTest::newRow("Lumidesk --help") << "Lumidesk" << QStringList{"--help"} << 0 << "Usage: %1 [options]" << ""
+                                     << none;
+    QTest::newRow("Lumidesk --version") << "Lumidesk" << QStringList{"--version"} << 0 << "Lumidesk " + version
+                                        << "" << none;
+    QTest::newRow("Lumidesk -v beside Qt's own options")
+            << "Lumidesk" << QStringList{"-display", ":9", "-style", "fusion", "-v"} << 0 << "Lumidesk " + version
+            << "" << none;
+    QTest::newRow("Lumidesk unknown option") << "Lumidesk" << QStringList{"--verbose"} << 2 << ""
+                                             << "Lumidesk: Unknown option 'verbose'." << none;
+    QTest::newRow("Lumidesk takes no word") << "Lumidesk" << QStringList{"camera"} << 2 << ""
+                                            << "Lumidesk: Unexpected argument 'camera'." << none;
+    QTest::newRow("DrawletApp --help") << "DrawletApp" << QStringList{"--help"} << 0
+                                       << "Usage: %1 [options] [text...]" << "" << none;
+    // Qt could start here, and a start that went on would hand its last argument over.
+    QTest::newRow("DrawletApp -v after a word")
+            << "DrawletApp" << QStringList{"-platform", "offscreen", "word", "-v"} << 0 << "DrawletApp " + version
+            << "" << none;
+    QTest::newRow("DrawletApp unknown option") << "DrawletApp" << QStringList{"--verbose"} << 2 << ""
+                                               << "DrawletApp: Unknown option 'verbose'." << none;
+    // Qt's own option reaches Qt (no display is needed then), and the last word the running one.
+    QTest::newRow("DrawletApp hands its word over")
+            << "DrawletApp" << QStringList{"-platform", "offscreen", "first", "second"} << 0 << "" << none
+            << "second";
+}
+
+void TestProgramArguments::commandLine()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+    QFETCH(QString, handedOver);
+
+    Home home;
+    QVERIFY(home.valid());
+    const QStringList before = home.contents();
+
+    QProcess start;
+    start.setProcessEnvironment(home.environment());
+    start.start(programPath(program), arguments);
+    QVERIFY2(start.waitForStarted(WaitMs), qPrintable(start.errorString()));
+    QVERIFY(start.waitForFinished(WaitMs));
+    const QByteArray standardError = start.readAllStandardError();
+    QVERIFY2(start.exitStatus() == QProcess::NormalExit, standardError.constData());
+    QCOMPARE(start.exitCode(), exitCode);
+
+    const QByteArray standardOutput = start.readAllStandardOutput();
+    QCOMPARE(firstLine(standardOutput), output.replace(QLatin1String("%1"), programPath(program)));
+    if (error.isEmpty() && !error.isNull()) {
+        QCOMPARE(standardError, QByteArray());
+    } else if (!error.isNull()) {
+        QCOMPARE(firstLine(standardError), error);
+        // The usage follows the error.
+        QVERIFY2(standardError.contains("\nUsage: "), standardError.constData());
+    }
+    QCOMPARE(home.handedTo(program), handedOver);
+    QCOMPARE(home.handedTo(program == QLatin1String("Lumidesk") ? "DrawletApp" : "Lumidesk"), QString());
+    QCOMPARE(home.contents(), before);
+}
+
+QTEST_GUILESS_MAIN(TestProgramArguments)
+#include "tst_program_arguments.moc"
