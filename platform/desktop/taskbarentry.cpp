@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -34,7 +35,8 @@ public:
 
 void TaskbarEntry::keepOutAllButEntries()
 {
-    static ShowWatch *watch = nullptr;
+    // Once per application: the watch goes with the application it was made for.
+    static QPointer<ShowWatch> watch;
     if (watch || !QCoreApplication::instance())
         return;
     watch = new ShowWatch(QCoreApplication::instance());

@@ -3,11 +3,9 @@
 #include "x11/x11windowmanager.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -40,7 +38,10 @@ bool bypassesManager(const QWindow *window)
 
 WindowSystem *WindowSystem::instance()
 {
-    static WindowSystem *system = new WindowSystem;
+    // Made again for an application made again: the one made for an earlier one went with it.
+    static QPointer<WindowSystem> system;
+    if (!system)
+        system = new WindowSystem;
     return system;
 }
 
@@ -202,11 +203,24 @@ void WindowSystem::waitUntilSettled(QWindow *window, int timeoutMs)
     if (!manager || !window || !window->handle() || !manager->managerRunning() || bypassesManager(window))
         return;
     // The manager tells that it has taken a window in by giving it a WM_STATE, and that it is done with
-    // it by deleting that or setting it to withdrawn (0).
+    // it by deleting that or setting it to withdrawn (0): the state is read again at each change.
+    const xcb_window_t id = idOf(window);
     const bool shown = window->isVisible();
-    const QDeadlineTimer deadline(timeoutMs);
-    while ((manager->managedState(idOf(window)) != 0) != shown && !deadline.hasExpired())
-        QThread::msleep(1);
+    bool settled = (manager->managedState(id) != 0) == shown;
+    const QMetaObject::Connection changes
+            = connect(manager, &X11WindowManager::managedStateChanged, manager, [&](quint32 changed) {
+                  if (changed == id)
+                      settled = (manager->managedState(id) != 0) == shown;
+              });
+    // The bound's timer also wakes the wait when no event comes. What the user does meanwhile waits
+    // for the window to be settled.
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.start(timeoutMs);
+    const QPointer<QWindow> waited(window);
+    while (!settled && bound.isActive() && waited && waited->handle())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+    disconnect(changes);
 }
 
 bool WindowSystem::waitUntilOnScreen(QWindow *window, int timeoutMs)

@@ -3,8 +3,6 @@
 #include "x11/x11reply.h"
 
 #include <QByteArray>
-#include <QMutex>
-#include <QMutexLocker>
 
 namespace platform {
 
@@ -48,17 +46,6 @@ X11Atoms::X11Atoms(xcb_connection_t *connection, int screen)
         const X11Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookies[i], nullptr));
         m_atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
-}
-
-const X11Atoms &X11Atoms::of(xcb_connection_t *connection, int screen)
-{
-    // The programs speak to one display; a second screen number would only rename WM_Sn.
-    static QMutex mutex;
-    static const X11Atoms *atoms = nullptr;
-    QMutexLocker locker(&mutex);
-    if (!atoms)
-        atoms = new X11Atoms(connection, screen);
-    return *atoms;
 }
 
 } // namespace platform

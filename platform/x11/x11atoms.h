@@ -4,9 +4,10 @@
 
 namespace platform {
 
-// The atoms the programs speak to the window manager with. Atoms belong to the X server, so one table
-// serves every connection of the process; it is filled on first use with all its requests sent at once
-// and their answers read after, a single round trip.
+// The atoms the programs speak to the window manager with, for the connection they were asked on. Atoms
+// belong to the X server as long as it runs without a reset (a virtual server resets once its last
+// client has gone), so the table is made with the one unit that speaks to the manager, for its
+// connection: all its requests are sent at once and their answers read after, a single round trip.
 class X11Atoms
 {
 public:
@@ -37,14 +38,12 @@ public:
         AtomCount
     };
 
-    // The table for `connection`'s display and `screen`; filled once.
-    static const X11Atoms &of(xcb_connection_t *connection, int screen);
+    // The table for `connection`'s display and `screen`.
+    X11Atoms(xcb_connection_t *connection, int screen);
 
     xcb_atom_t operator[](Atom atom) const { return m_atoms[atom]; }
 
 private:
-    X11Atoms(xcb_connection_t *connection, int screen);
-
     xcb_atom_t m_atoms[AtomCount] = {};
 };
 

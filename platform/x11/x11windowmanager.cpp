@@ -1,16 +1,17 @@
 #include "x11/x11windowmanager.h"
 
-#include "x11/x11display.h"
 #include "x11/x11reply.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QSocketNotifier>
+#include <QPointer>
 #include <QTimer>
 #include <QVector>
+#include <QWindow>
 #include <QX11Info>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -43,14 +44,16 @@ const quint32 ForTheUser = 2;
 
 X11WindowManager *X11WindowManager::instance()
 {
-    static X11WindowManager *manager = [] () -> X11WindowManager * {
-        if (!QCoreApplication::instance() || QGuiApplication::platformName() != QLatin1String("xcb"))
-            return nullptr;
-        xcb_connection_t *connection = QX11Info::connection();
-        if (!connection)
-            return nullptr;
-        return new X11WindowManager(connection, QX11Info::appScreen(), QX11Info::appRootWindow());
-    }();
+    // Made again for an application made again: the one made for an earlier one went with it.
+    static QPointer<X11WindowManager> manager;
+    if (manager)
+        return manager;
+    if (!QCoreApplication::instance() || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    xcb_connection_t *connection = QX11Info::connection();
+    if (!connection)
+        return nullptr;
+    manager = new X11WindowManager(connection, QX11Info::appScreen(), QX11Info::appRootWindow());
     return manager;
 }
 
@@ -59,84 +62,103 @@ X11WindowManager::X11WindowManager(xcb_connection_t *connection, int screen, xcb
     , m_connection(connection)
     , m_screen(screen)
     , m_root(root)
-    , m_atoms(X11Atoms::of(connection, screen))
+    , m_atoms(connection, screen)
 {
 }
+
+// The filter leaves the dispatcher as it is destroyed (QAbstractNativeEventFilter), and the
+// connection is the toolkit's: nothing else to let go of.
+X11WindowManager::~X11WindowManager() = default;
 
 void X11WindowManager::watch()
 {
-    // A connection of its own, opened when the first one asks to hear of changes: a start that only
-    // tells the manager of its windows need not wait for it.
-    if (m_watchStarted)
+    if (m_watching)
         return;
-    m_watchStarted = true;
-    m_managerRunning = askManagerRunning(m_connection);
-    startWatch();
-}
-
-X11WindowManager::~X11WindowManager()
-{
-    if (m_watch)
-        xcb_disconnect(m_watch);
-}
-
-void X11WindowManager::startWatch()
-{
-    const QByteArray display = X11Display::guiDisplayName();
-    xcb_connection_t *watch = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
-    if (xcb_connection_has_error(watch)) {
-        xcb_disconnect(watch);
-        return;
+    m_watching = true;
+    // The toolkit listens to the root's properties and structure for needs of its own (the work area,
+    // the tray's MANAGER message); should it not, they are added to what it asks for, which is kept.
+    const X11Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, m_root), nullptr));
+    const quint32 wanted = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    if (attributes && (attributes->your_event_mask & wanted) != wanted) {
+        const quint32 mask = attributes->your_event_mask | wanted;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
     }
-    m_watch = watch;
-    // Window ids are the server's: the toolkit's root is this connection's root too.
-    // Structure notifications bring the MANAGER message a window manager sends the root when it takes
-    // the screen (ICCCM), substructure notifications the changes of the root's children.
-    const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY
-                         | XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(m_watch, m_root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(m_watch);
-    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_watch), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &X11WindowManager::readEvents);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    m_managerOwner = managerOwner();
 }
 
-void X11WindowManager::readEvents()
+bool X11WindowManager::managerRunning()
 {
-    bool changed = false;
-    while (xcb_generic_event_t *event = xcb_poll_for_event(m_watch)) {
-        const X11Reply<xcb_generic_event_t> owned(event);
-        switch (event->response_type & 0x7f) {
-        case XCB_CONFIGURE_NOTIFY:
-        case XCB_MAP_NOTIFY:
-        case XCB_UNMAP_NOTIFY:
-        case XCB_CIRCULATE_NOTIFY:
-        case XCB_REPARENT_NOTIFY:
-        case XCB_DESTROY_NOTIFY:
-            changed = true;
-            break;
-        case XCB_CLIENT_MESSAGE: {
-            const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event);
-            if (message->type == m_atoms[X11Atoms::Manager] && message->format == 32
-                && message->data.data32[1] == m_atoms[X11Atoms::ScreenManager])
-                changed = true;
-            break;
+    watch();
+    return m_managerOwner != XCB_WINDOW_NONE;
+}
+
+bool X11WindowManager::nativeEventFilter(const QByteArray &eventType, void *message, long *result)
+{
+    Q_UNUSED(result)
+    if (eventType == "xcb_generic_event_t")
+        handle(static_cast<const xcb_generic_event_t *>(message));
+    // The toolkit handles every event as before.
+    return false;
+}
+
+void X11WindowManager::handle(const xcb_generic_event_t *event)
+{
+    switch (event->response_type & 0x7f) {
+    case XCB_PROPERTY_NOTIFY: {
+        const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        if (property->window == m_root) {
+            if (property->atom == m_atoms[X11Atoms::NetClientListStacking])
+                notice();
+            else if (property->atom == m_atoms[X11Atoms::NetSupportingWmCheck])
+                followManager();
+        } else if (property->atom == m_atoms[X11Atoms::WmState]) {
+            emit managedStateChanged(property->window);
         }
-        case XCB_PROPERTY_NOTIFY: {
-            const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-            if (property->atom == m_atoms[X11Atoms::NetClientListStacking]
-                || property->atom == m_atoms[X11Atoms::NetSupportingWmCheck])
-                changed = true;
-            break;
-        }
-        default:
-            break;
-        }
+        break;
     }
-    // A display that went away tells nothing more; the toolkit ends the program for it.
-    if (xcb_connection_has_error(m_watch))
-        m_notifier->setEnabled(false);
-    if (changed)
+    case XCB_CLIENT_MESSAGE: {
+        const auto *client = reinterpret_cast<const xcb_client_message_event_t *>(event);
+        if (client->window == m_root && client->type == m_atoms[X11Atoms::Manager] && client->format == 32
+            && client->data.data32[1] == m_atoms[X11Atoms::ScreenManager])
+            followManager();
+        break;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        const auto *destroyed = reinterpret_cast<const xcb_destroy_notify_event_t *>(event);
+        if (destroyed->window == m_managerOwner && m_managerOwner != XCB_WINDOW_NONE)
+            followManager();
+        break;
+    }
+    // Without a manager, one of the program's own windows moved, was restacked (by another client too),
+    // shown or hidden. Under one, its list tells what the user sees.
+    case XCB_CONFIGURE_NOTIFY:
+        noticeOwn(reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window);
+        break;
+    case XCB_MAP_NOTIFY:
+        noticeOwn(reinterpret_cast<const xcb_map_notify_event_t *>(event)->window);
+        break;
+    case XCB_UNMAP_NOTIFY:
+        noticeOwn(reinterpret_cast<const xcb_unmap_notify_event_t *>(event)->window);
+        break;
+    default:
+        break;
+    }
+}
+
+void X11WindowManager::noticeOwn(xcb_window_t window)
+{
+    if (m_managerOwner == XCB_WINDOW_NONE && isOwnTopLevel(window))
         notice();
+}
+
+bool X11WindowManager::isOwnTopLevel(xcb_window_t window) const
+{
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.cbegin(), windows.cend(), [window](const QWindow *each) {
+        return each->handle() && xcb_window_t(each->winId()) == window;
+    });
 }
 
 void X11WindowManager::notice()
@@ -146,32 +168,47 @@ void X11WindowManager::notice()
     m_burstPending = true;
     QTimer::singleShot(BurstMs, this, [this] {
         m_burstPending = false;
-        // A manager starting takes every window in, and one ending lets them go: both restack.
-        checkManager();
         emit stackingChanged();
-        // Waiting for the answer above read what else had come meanwhile into the connection's queue,
-        // where the socket's notifier never tells of it.
-        readEvents();
     });
 }
 
-void X11WindowManager::checkManager()
+void X11WindowManager::followManager()
 {
-    const bool running = askManagerRunning(m_watch ? m_watch : m_connection);
-    if (running == m_managerRunning)
-        return;
-    m_managerRunning = running;
-    emit managerChanged(running);
+    const bool wasRunning = m_managerOwner != XCB_WINDOW_NONE;
+    m_managerOwner = managerOwner();
+    const bool running = m_managerOwner != XCB_WINDOW_NONE;
+    // A manager starting takes every window in, and one ending lets them go: both restack. One
+    // replacing another does too.
+    notice();
+    if (running != wasRunning)
+        emit managerChanged(running);
 }
 
-bool X11WindowManager::askManagerRunning(xcb_connection_t *connection) const
+xcb_window_t X11WindowManager::managerOwner()
 {
     const xcb_atom_t selection = m_atoms[X11Atoms::ScreenManager];
     if (selection == XCB_ATOM_NONE)
-        return false;
-    const X11Reply<xcb_get_selection_owner_reply_t> owner(
-            xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
-    return owner && owner->owner != XCB_WINDOW_NONE;
+        return XCB_WINDOW_NONE;
+    const auto owner = [this, selection] {
+        const X11Reply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+                m_connection, xcb_get_selection_owner(m_connection, selection), nullptr));
+        return reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+    };
+    // The owner's window is destroyed when its manager ends (ICCCM); listening to it tells of that.
+    // It may be gone before the listening starts: then the owner read after it differs, and the
+    // error of the listening is no news.
+    xcb_window_t current = owner();
+    for (int tries = 0; tries < 3 && current != XCB_WINDOW_NONE; ++tries) {
+        const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        const xcb_void_cookie_t listening
+                = xcb_change_window_attributes_checked(m_connection, current, XCB_CW_EVENT_MASK, &mask);
+        const xcb_window_t again = owner();
+        free(xcb_request_check(m_connection, listening));
+        if (again == current)
+            break;
+        current = again;
+    }
+    return current;
 }
 
 void X11WindowManager::setStatesBeforeMap(xcb_window_t window, const QList<X11Atoms::Atom> &states)
@@ -242,13 +279,6 @@ quint32 X11WindowManager::managedState(xcb_window_t window)
     if (reply && xcb_get_property_value_length(reply.get()) >= 4)
         return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
     return 0;
-}
-
-bool X11WindowManager::bypassesManager(xcb_window_t window)
-{
-    const X11Reply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
-    return attributes && attributes->override_redirect;
 }
 
 void X11WindowManager::roundTrip()

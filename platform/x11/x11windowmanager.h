@@ -2,29 +2,34 @@
 
 #include "x11/x11atoms.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QList>
 #include <QObject>
 
 #include <xcb/xcb.h>
 
-class QSocketNotifier;
-
 namespace platform {
 
 // Everything the programs say to and read from the X11 window manager, in one place: the requests
-// about the program's own windows (states, restacking, raising) on the toolkit's connection, and one
-// watch of the screen on a connection of its own, which knows whether a manager runs and tells when
-// the screen's windows were restacked.
+// about the program's own windows (states, restacking, raising), and one watch of the screen, which
+// knows whether a manager runs and tells when the order of the screen's windows changed.
 //
-// The watch listens to the root window's children and properties. On the toolkit's connection it
-// would also get every request programs send the manager through the root (states, activation,
-// minimising), which the toolkit would take for messages to its windows.
-class X11WindowManager : public QObject
+// The watch reads the events the toolkit's own connection brings, before the toolkit handles them, as
+// KDE's KWindowSystem does; it asks the server for nothing while nothing changes, and other programs'
+// windows moving cost it nothing:
+// - under a manager, the order is the manager's stacking list, a property of the root;
+// - without one, the program's own top-level windows are the only ones it stacks, and the toolkit
+//   hears of each of their moves, restacks included;
+// - a manager taking the screen tells the root (ICCCM's MANAGER message), and one ending destroys the
+//   window that owned the screen's manager selection, which the watch follows as a selection watcher
+//   does.
+class X11WindowManager : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT
 
 public:
-    // The process's one instance, made on first use; null where the program does not run on X11.
+    // The process's one instance, made on first use and owned by the application; null where the
+    // program does not run on X11, and once the application is gone.
     static X11WindowManager *instance();
     ~X11WindowManager() override;
 
@@ -35,9 +40,10 @@ public:
     // Starts hearing of the screen's changes, for the signals below.
     void watch();
 
-    // Whether a window manager owns the screen (ICCCM's WM_Sn selection) now: one round trip, asked
-    // where a user's action depends on it, so that a manager started a moment ago counts.
-    bool managerRunning() const { return askManagerRunning(m_connection); }
+    // Whether a window manager owns the screen (ICCCM's WM_Sn selection), as the events read so far
+    // tell: a manager that started before the user's latest action was read counts. Asks the server
+    // only the first time.
+    bool managerRunning();
 
     // States of a window that is not mapped yet, where the manager reads them when it takes the
     // window in (the toolkit keeps what it finds there when it adds its own).
@@ -55,7 +61,6 @@ public:
 
     // The manager's WM_STATE of a window: 0 when it has none or says withdrawn.
     quint32 managedState(xcb_window_t window);
-    bool bypassesManager(xcb_window_t window);
     // Returns once the server has handled every request the toolkit sent before.
     void roundTrip();
 
@@ -63,29 +68,32 @@ public:
     // manager, where the frame it gave the window lies); -1 for a window that is not on the screen.
     QList<int> stackLevels(const QList<xcb_window_t> &windows);
 
+    bool nativeEventFilter(const QByteArray &eventType, void *message, long *result) override;
+
 signals:
     // Once for a burst of changes of the screen's windows or of the manager's lists.
     void stackingChanged();
     // A window manager started or ended.
     void managerChanged(bool running);
+    // The manager gave one of the program's windows a WM_STATE, changed it or took it away.
+    void managedStateChanged(quint32 window);
 
 private:
     X11WindowManager(xcb_connection_t *connection, int screen, xcb_window_t root);
-    void startWatch();
-    void readEvents();
+    void handle(const xcb_generic_event_t *event);
     void notice();
-    void checkManager();
-    bool askManagerRunning(xcb_connection_t *connection) const;
+    void noticeOwn(xcb_window_t window);
+    void followManager();
+    xcb_window_t managerOwner();
+    bool isOwnTopLevel(xcb_window_t window) const;
 
     xcb_connection_t *m_connection; // the toolkit's
     int m_screen;
     xcb_window_t m_root;
-    const X11Atoms &m_atoms;
-    xcb_connection_t *m_watch = nullptr;
-    QSocketNotifier *m_notifier = nullptr;
-    // As the watch last saw it, to tell when that changes.
-    bool m_managerRunning = false;
-    bool m_watchStarted = false;
+    const X11Atoms m_atoms;
+    // The window that owns the screen's manager selection, as last seen; none without a manager.
+    xcb_window_t m_managerOwner = XCB_WINDOW_NONE;
+    bool m_watching = false;
     bool m_burstPending = false;
 };
 

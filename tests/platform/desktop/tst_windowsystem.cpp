@@ -1,16 +1,24 @@
 // What the programs learn from and ask of the window system, on a real X server with and without a
-// real window manager: whether one runs (also one started or ended while the program runs), a
-// window kept out of the taskbar, and one window put directly above another.
+// real window manager: whether one runs (also one started or ended while the program runs), what the
+// watch of the screen hears and what it leaves alone, a window kept out of the taskbar, one window put
+// directly above another, a wait for the manager's word, and a window's place kept true.
 #include "desktop/taskbarentry.h"
 #include "desktop/windowsystem.h"
+#include "x11/x11windowmanager.h"
 #include "xstackorder.h"
 
 #include <QDeadlineTimer>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <QWindow>
+#include <QX11Info>
 #include <QtTest>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 using platform::TaskbarEntry;
@@ -46,6 +54,230 @@ std::unique_ptr<WindowManagerRun> startedManager(int manager)
     return nullptr;
 }
 
+// The sequence number the toolkit's connection is at: each request the program sends moves it on by
+// one (the reading itself included), whether or not it waits for an answer.
+unsigned int requestsSent()
+{
+    xcb_connection_t *c = QX11Info::connection();
+    const xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(c);
+    xcb_discard_reply(c, cookie.sequence);
+    return cookie.sequence;
+}
+
+// Waits until a timer of twice ms, started now, has fired: a timer of this thread started before with
+// an interval of ms has fired by then, however late either ran.
+bool outlastTimer(int ms)
+{
+    bool fired = false;
+    QTimer::singleShot(2 * ms, [&fired] { fired = true; });
+    return QTest::qWaitFor([&fired] { return fired; }, 2 * ms + 10000);
+}
+
+xcb_atom_t internAtom(xcb_connection_t *c, const QByteArray &name)
+{
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr), &free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// A window of another program, on a connection of its own, that its user drags about.
+class OtherProgramsWindow
+{
+public:
+    ~OtherProgramsWindow()
+    {
+        if (m_connection)
+            xcb_disconnect(m_connection);
+    }
+
+    // Mapped at `place`, and taken in by the manager when one runs.
+    bool open(const QRect &place, bool managed)
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection))
+            return false;
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_root = screen->root;
+        m_window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, int16_t(place.x()),
+                          int16_t(place.y()), uint16_t(place.width()), uint16_t(place.height()), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_map_window(m_connection, m_window);
+        xcb_flush(m_connection);
+        return QTest::qWaitFor(
+                [&] { return managed ? XManagerView::clients().contains(m_window) : origin() != QPoint(-1, -1); },
+                30000);
+    }
+
+    // Moved by `by`, as its user drags it; returns once it stands elsewhere.
+    bool moveBy(const QPoint &by)
+    {
+        const QPoint before = origin();
+        m_place += by;
+        const quint32 values[] = {quint32(m_place.x()), quint32(m_place.y())};
+        xcb_configure_window(m_connection, m_window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+        xcb_flush(m_connection);
+        return QTest::qWaitFor([&] { return origin() != before; }, 10000);
+    }
+
+private:
+    // Where the window is on the screen, as its own connection reads it.
+    QPoint origin() const
+    {
+        const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&free)> reply(
+                xcb_translate_coordinates_reply(m_connection,
+                                                xcb_translate_coordinates(m_connection, m_window, m_root, 0, 0),
+                                                nullptr),
+                &free);
+        return reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint(-1, -1);
+    }
+
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    xcb_window_t m_window = XCB_WINDOW_NONE;
+    QPoint m_place = QPoint(600, 300);
+};
+
+// A window manager of the test's own, answering only while the program's event loop runs (it reads
+// its connection there): it takes a window in, mapping it and giving it a WM_STATE, and lets one go,
+// taking the WM_STATE away, as a real manager does, but never behind the program's back.
+class LoopManager
+{
+public:
+    ~LoopManager()
+    {
+        delete m_notifier;
+        if (m_connection)
+            xcb_disconnect(m_connection);
+    }
+
+    // Holding the screen as ICCCM has it; false when another manager does.
+    bool start()
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection))
+            return false;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const quint32 redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        if (xcb_generic_error_t *error = xcb_request_check(
+                    m_connection,
+                    xcb_change_window_attributes_checked(m_connection, m_root, XCB_CW_EVENT_MASK, &redirect))) {
+            free(error);
+            return false;
+        }
+        const xcb_window_t owner = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, owner, m_root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const xcb_atom_t selection
+                = internAtom(m_connection, QByteArrayLiteral("WM_S") + QByteArray::number(QX11Info::appScreen()));
+        m_wmState = internAtom(m_connection, "WM_STATE");
+        xcb_set_selection_owner(m_connection, owner, selection, XCB_CURRENT_TIME);
+        xcb_client_message_event_t message;
+        memset(&message, 0, sizeof message);
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = m_root;
+        message.type = internAtom(m_connection, "MANAGER");
+        message.data.data32[0] = XCB_CURRENT_TIME;
+        message.data.data32[1] = selection;
+        message.data.data32[2] = owner;
+        xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char *>(&message));
+        xcb_flush(m_connection);
+        m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
+        QObject::connect(m_notifier, &QSocketNotifier::activated, [this] { readEvents(); });
+        return true;
+    }
+
+    // The WM_STATE the window holds: 0 when it has none.
+    static quint32 stateOf(const QWidget *window)
+    {
+        const QByteArray state = XManagerView::property(XManagerView::windowOf(window), XManagerView::atom("WM_STATE"));
+        return state.size() >= 4 ? *reinterpret_cast<const quint32 *>(state.constData()) : 0;
+    }
+
+private:
+    void readEvents()
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            switch (event->response_type & 0x7f) {
+            case XCB_MAP_REQUEST: {
+                const xcb_window_t window = reinterpret_cast<xcb_map_request_event_t *>(event)->window;
+                const quint32 normal[] = {1, XCB_WINDOW_NONE};
+                xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, m_wmState, m_wmState, 32, 2, normal);
+                xcb_map_window(m_connection, window);
+                break;
+            }
+            case XCB_CONFIGURE_REQUEST: {
+                const auto *request = reinterpret_cast<xcb_configure_request_event_t *>(event);
+                const quint32 values[] = {quint32(request->x), quint32(request->y), request->width, request->height};
+                xcb_configure_window(m_connection, request->window,
+                                     request->value_mask
+                                             & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+                                                | XCB_CONFIG_WINDOW_HEIGHT),
+                                     values);
+                break;
+            }
+            case XCB_UNMAP_NOTIFY: {
+                const auto *unmap = reinterpret_cast<xcb_unmap_notify_event_t *>(event);
+                if (unmap->event == m_root)
+                    xcb_delete_property(m_connection, unmap->window, m_wmState);
+                break;
+            }
+            default:
+                break;
+            }
+            free(event);
+        }
+        xcb_flush(m_connection);
+    }
+
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    xcb_atom_t m_wmState = XCB_ATOM_NONE;
+    QSocketNotifier *m_notifier = nullptr;
+};
+
+// Tells the toolkit, as a manager would, that the widget's window stands at the screen's corner.
+class CornerReport : public QObject
+{
+public:
+    explicit CornerReport(QWidget *window)
+        : m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    // Whether the toolkit took the report: its record of the window's place was the corner once.
+    bool taken() const { return m_taken; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_window)
+            return false;
+        if (event->type() == QEvent::Show && !m_sent) {
+            // Sent before the toolkit maps the window: the report comes before its first exposure.
+            m_sent = true;
+            xcb_configure_notify_event_t report;
+            memset(&report, 0, sizeof report);
+            report.response_type = XCB_CONFIGURE_NOTIFY;
+            report.event = report.window = xcb_window_t(m_window->winId());
+            report.width = uint16_t(m_window->width());
+            report.height = uint16_t(m_window->height());
+            xcb_connection_t *c = QX11Info::connection();
+            xcb_send_event(c, 0, report.window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char *>(&report));
+            xcb_flush(c);
+        } else if (event->type() == QEvent::Move && m_window->pos() == QPoint(0, 0)) {
+            m_taken = true;
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    bool m_sent = false;
+    bool m_taken = false;
+};
+
 } // namespace
 
 class TestWindowSystem : public QObject
@@ -56,10 +288,14 @@ private slots:
     void initTestCase();
     void managerFollowed_data();
     void managerFollowed();
+    void otherProgramsWindowsCostNothing_data();
+    void otherProgramsWindowsCostNothing();
     void keptOutOfTheTaskbar_data();
     void keptOutOfTheTaskbar();
     void restackedAboveASibling_data();
     void restackedAboveASibling();
+    void settledOnTheManagersWord();
+    void placeKeptPastAReportOfTheCorner();
 
 private:
     void addManagers(bool bare);
@@ -86,7 +322,8 @@ void TestWindowSystem::managerFollowed_data()
 }
 
 // The program is already running when the manager starts and when it ends: a maximise or a minimise
-// asked for right then must know.
+// asked for after that must know. The program knows from the manager's own word, once it has read what
+// came before (as it reads a user's later click after it), without asking the server each time.
 void TestWindowSystem::managerFollowed()
 {
     QFETCH(int, manager);
@@ -94,13 +331,55 @@ void TestWindowSystem::managerFollowed()
     QVERIFY(!WindowSystem::managerRunning());
     auto run = std::make_unique<WindowManagerRun>(WindowManagerRun::Manager(manager));
     QVERIFY(run->start());
-    QVERIFY(WindowSystem::managerRunning());
+    QTRY_VERIFY(WindowSystem::managerRunning());
     QVERIFY(WindowSystem::canMinimize());
-    QTRY_VERIFY(!changed.isEmpty() && changed.last().at(0).toBool());
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(changed.last().at(0).toBool());
+    const unsigned int before = requestsSent();
+    for (int ask = 0; ask < 10; ++ask)
+        QVERIFY(WindowSystem::managerRunning());
+    QCOMPARE(requestsSent() - before, 1u);
     run.reset();
-    QVERIFY(!WindowSystem::managerRunning());
+    QTRY_VERIFY(!WindowSystem::managerRunning());
     QVERIFY(!WindowSystem::canMinimize());
-    QTRY_VERIFY(!changed.last().at(0).toBool());
+    QCOMPARE(changed.count(), 2);
+    QVERIFY(!changed.last().at(0).toBool());
+}
+
+void TestWindowSystem::otherProgramsWindowsCostNothing_data()
+{
+    addManagers(true);
+}
+
+// The watch of the screen follows only what can change the order of the program's own windows: another
+// program's window dragged about makes the program read nothing, one of its own raised is heard.
+void TestWindowSystem::otherProgramsWindowsCostNothing()
+{
+    QFETCH(int, manager);
+    const auto run = startedManager(manager);
+    QCOMPARE(bool(run), manager >= 0);
+    auto lower = shownWindow(QRect(100, 100, 300, 200));
+    auto upper = shownWindow(QRect(200, 150, 300, 200));
+    QVERIFY(QTest::qWaitForWindowExposed(lower.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(upper.get()));
+    QTRY_VERIFY(XStackOrder::above({upper.get()}, {lower.get()}));
+    OtherProgramsWindow other;
+    QVERIFY(other.open(QRect(600, 300, 200, 150), manager >= 0));
+    QVERIFY(XManagerView::waitUntilQuiet(100));
+    QVERIFY(outlastTimer(platform::X11WindowManager::BurstMs));
+
+    QSignalSpy changes(WindowSystem::instance(), &WindowSystem::stackingChanged);
+    for (int move = 0; move < 100; ++move)
+        QVERIFY(other.moveBy(QPoint(3, 2)));
+    QVERIFY(XManagerView::waitUntilQuiet(100));
+    QVERIFY(outlastTimer(platform::X11WindowManager::BurstMs));
+    QVERIFY2(changes.isEmpty(),
+             qPrintable(QStringLiteral("%1 reads of the stack for 100 moves of another program's window")
+                                .arg(changes.count())));
+
+    WindowSystem::raiseAsUser(lower->windowHandle());
+    QTRY_VERIFY(XStackOrder::above({lower.get()}, {upper.get()}));
+    QTRY_VERIFY(!changes.isEmpty());
 }
 
 void TestWindowSystem::keptOutOfTheTaskbar_data()
@@ -176,6 +455,40 @@ void TestWindowSystem::restackedAboveASibling()
     }
     QTRY_VERIFY(XStackOrder::above({lower.get()}, {upper.get()}));
     QVERIFY(!XManagerView::states(XManagerView::windowOf(lower.get())).contains(QStringLiteral("_NET_WM_STATE_DEMANDS_ATTENTION")));
+}
+
+// The wait for a manager to take a window in, or to let it go, ends at the manager's word, and lets the
+// program's event loop run meanwhile: a manager that answers only then is waited for.
+void TestWindowSystem::settledOnTheManagersWord()
+{
+    LoopManager manager;
+    QVERIFY(manager.start());
+    QTRY_VERIFY(WindowSystem::managerRunning());
+    auto window = shownWindow(QRect(100, 100, 300, 200));
+    WindowSystem::waitUntilSettled(window->windowHandle(), 20000);
+    QCOMPARE(LoopManager::stateOf(window.get()), 1u);
+    window->hide();
+    WindowSystem::waitUntilSettled(window->windowHandle(), 20000);
+    QCOMPARE(LoopManager::stateOf(window.get()), 0u);
+    window->show();
+    WindowSystem::waitUntilSettled(window->windowHandle(), 20000);
+    QCOMPARE(LoopManager::stateOf(window.get()), 1u);
+}
+
+// A report of the window's place that the toolkit takes before the window is first on the screen (a
+// manager's answer, turned into a place by asking the server too early, tells the screen's corner) is
+// set right once the window is exposed: the program's record is where it put the window again.
+void TestWindowSystem::placeKeptPastAReportOfTheCorner()
+{
+    QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    window.setGeometry(300, 200, 320, 240);
+    WindowSystem::followPlace(&window);
+    CornerReport report(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(report.taken());
+    QTRY_COMPARE(window.pos(), QPoint(300, 200));
+    QCOMPARE(XStackOrder::topAt(QPoint(310, 210)), quint32(window.winId()));
 }
 
 QTEST_MAIN(TestWindowSystem)
