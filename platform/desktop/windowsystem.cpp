@@ -202,25 +202,9 @@ void WindowSystem::waitUntilSettled(QWindow *window, int timeoutMs)
     X11WindowManager *manager = x11();
     if (!manager || !window || !window->handle() || !manager->managerRunning() || bypassesManager(window))
         return;
-    // The manager tells that it has taken a window in by giving it a WM_STATE, and that it is done with
-    // it by deleting that or setting it to withdrawn (0): the state is read again at each change.
-    const xcb_window_t id = idOf(window);
-    const bool shown = window->isVisible();
-    bool settled = (manager->managedState(id) != 0) == shown;
-    const QMetaObject::Connection changes
-            = connect(manager, &X11WindowManager::managedStateChanged, manager, [&](quint32 changed) {
-                  if (changed == id)
-                      settled = (manager->managedState(id) != 0) == shown;
-              });
-    // The bound's timer also wakes the wait when no event comes. What the user does meanwhile waits
-    // for the window to be settled.
-    QTimer bound;
-    bound.setSingleShot(true);
-    bound.start(timeoutMs);
-    const QPointer<QWindow> waited(window);
-    while (!settled && bound.isActive() && waited && waited->handle())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
-    disconnect(changes);
+    // The program stands still meanwhile: its event loop would run what it queued before, in the middle
+    // of the hiding and showing that waits.
+    manager->waitForManagedState(idOf(window), window->isVisible(), timeoutMs);
 }
 
 bool WindowSystem::waitUntilOnScreen(QWindow *window, int timeoutMs)

@@ -1,10 +1,13 @@
 #include "x11/x11windowmanager.h"
 
+#include "x11/x11display.h"
 #include "x11/x11reply.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVector>
 #include <QWindow>
@@ -13,6 +16,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include <poll.h>
 
 namespace platform {
 
@@ -86,6 +91,11 @@ void X11WindowManager::watch()
     }
     QCoreApplication::instance()->installNativeEventFilter(this);
     m_managerOwner = managerOwner();
+    // Windows a manager has framed already: their frames are heard from now on too.
+    for (const QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->handle() && window->isVisible())
+            followFrameOf(xcb_window_t(window->winId()));
+    }
 }
 
 bool X11WindowManager::managerRunning()
@@ -113,8 +123,6 @@ void X11WindowManager::handle(const xcb_generic_event_t *event)
                 notice();
             else if (property->atom == m_atoms[X11Atoms::NetSupportingWmCheck])
                 followManager();
-        } else if (property->atom == m_atoms[X11Atoms::WmState]) {
-            emit managedStateChanged(property->window);
         }
         break;
     }
@@ -126,16 +134,28 @@ void X11WindowManager::handle(const xcb_generic_event_t *event)
         break;
     }
     case XCB_DESTROY_NOTIFY: {
-        const auto *destroyed = reinterpret_cast<const xcb_destroy_notify_event_t *>(event);
-        if (destroyed->window == m_managerOwner && m_managerOwner != XCB_WINDOW_NONE)
+        const xcb_window_t destroyed = reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window;
+        m_frames.remove(destroyed);
+        if (destroyed == m_managerOwner && m_managerOwner != XCB_WINDOW_NONE)
             followManager();
         break;
     }
-    // Without a manager, one of the program's own windows moved, was restacked (by another client too),
-    // shown or hidden. Under one, its list tells what the user sees.
-    case XCB_CONFIGURE_NOTIFY:
-        noticeOwn(reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window);
+    case XCB_REPARENT_NOTIFY: {
+        const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
+        if (reparent->parent != m_root && isOwnTopLevel(reparent->window))
+            followFrameOf(reparent->window);
         break;
+    }
+    // One of the program's own windows, or a frame a manager put one in, moved or was restacked (by
+    // the manager, by another client too), shown or hidden.
+    case XCB_CONFIGURE_NOTIFY: {
+        const xcb_window_t window = reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window;
+        if (m_frames.contains(window))
+            notice();
+        else
+            noticeOwn(window);
+        break;
+    }
     case XCB_MAP_NOTIFY:
         noticeOwn(reinterpret_cast<const xcb_map_notify_event_t *>(event)->window);
         break;
@@ -149,8 +169,34 @@ void X11WindowManager::handle(const xcb_generic_event_t *event)
 
 void X11WindowManager::noticeOwn(xcb_window_t window)
 {
-    if (m_managerOwner == XCB_WINDOW_NONE && isOwnTopLevel(window))
+    if (isOwnTopLevel(window))
         notice();
+}
+
+void X11WindowManager::followFrameOf(xcb_window_t window)
+{
+    // The manager restacks the frame it gave the window, the root's child that holds it (kwin nests a
+    // window in two): listening to the frame tells of that, and of nothing that befalls other programs'
+    // windows. A frame gone meanwhile is no news.
+    xcb_window_t frame = window;
+    for (int depth = 0; depth < 8; ++depth) {
+        const X11Reply<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, frame), nullptr));
+        if (!tree)
+            return;
+        if (tree->parent == m_root)
+            break;
+        frame = tree->parent;
+    }
+    if (frame == window || m_frames.contains(frame))
+        return;
+    const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    if (xcb_generic_error_t *gone = xcb_request_check(
+                m_connection, xcb_change_window_attributes_checked(m_connection, frame, XCB_CW_EVENT_MASK, &mask))) {
+        free(gone);
+        return;
+    }
+    m_frames.insert(frame);
 }
 
 bool X11WindowManager::isOwnTopLevel(xcb_window_t window) const
@@ -271,14 +317,56 @@ void X11WindowManager::raiseAsUser(xcb_window_t window, quint32 userTime)
     xcb_flush(m_connection);
 }
 
-quint32 X11WindowManager::managedState(xcb_window_t window)
+namespace {
+
+// The manager's WM_STATE of a window: 0 when it has none or says withdrawn.
+quint32 managedState(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t wmState)
 {
-    const xcb_atom_t wmState = m_atoms[X11Atoms::WmState];
     const X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, window, wmState, wmState, 0, 1), nullptr));
+            connection, xcb_get_property(connection, 0, window, wmState, wmState, 0, 1), nullptr));
     if (reply && xcb_get_property_value_length(reply.get()) >= 4)
         return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
     return 0;
+}
+
+} // namespace
+
+bool X11WindowManager::waitForManagedState(xcb_window_t window, bool managed, int timeoutMs)
+{
+    const xcb_atom_t wmState = m_atoms[X11Atoms::WmState];
+    if ((managedState(m_connection, window, wmState) != 0) == managed)
+        return true;
+    // The toolkit's connection hands its events to the toolkit's event loop only: the change is heard
+    // on a connection of the wait's own, listening before it reads, so that no change is missed.
+    const QDeadlineTimer deadline(timeoutMs);
+    const QByteArray display = X11Display::guiDisplayName();
+    xcb_connection_t *connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
+    const auto closing = qScopeGuard([connection] { xcb_disconnect(connection); });
+    if (xcb_connection_has_error(connection))
+        return false;
+    const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    const xcb_void_cookie_t listening
+            = xcb_change_window_attributes_checked(connection, window, XCB_CW_EVENT_MASK, &mask);
+    bool settled = (managedState(connection, window, wmState) != 0) == managed;
+    if (xcb_generic_error_t *gone = xcb_request_check(connection, listening)) {
+        free(gone);
+        return false;
+    }
+    while (!settled && !deadline.hasExpired()) {
+        xcb_generic_event_t *event = xcb_poll_for_event(connection);
+        if (!event) {
+            if (xcb_connection_has_error(connection))
+                return false;
+            pollfd readable = {xcb_get_file_descriptor(connection), POLLIN, 0};
+            poll(&readable, 1, int(qMax<qint64>(deadline.remainingTime(), 0)));
+            continue;
+        }
+        const X11Reply<xcb_generic_event_t> owned(event);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+            && reinterpret_cast<const xcb_property_notify_event_t *>(event)->atom == wmState)
+            settled = (managedState(connection, window, wmState) != 0) == managed;
+    }
+    return settled;
 }
 
 void X11WindowManager::roundTrip()

@@ -5,6 +5,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <xcb/xcb.h>
 
@@ -17,9 +18,9 @@ namespace platform {
 // The watch reads the events the toolkit's own connection brings, before the toolkit handles them, as
 // KDE's KWindowSystem does; it asks the server for nothing while nothing changes, and other programs'
 // windows moving cost it nothing:
-// - under a manager, the order is the manager's stacking list, a property of the root;
-// - without one, the program's own top-level windows are the only ones it stacks, and the toolkit
-//   hears of each of their moves, restacks included;
+// - the program's own top-level windows, and the frames a manager put them in, tell of each of their
+//   moves and restacks (whoever made them), their showing and hiding;
+// - a manager's stacking list, a property of the root, tells of the order it keeps;
 // - a manager taking the screen tells the root (ICCCM's MANAGER message), and one ending destroys the
 //   window that owned the screen's manager selection, which the watch follows as a selection watcher
 //   does.
@@ -59,8 +60,10 @@ public:
     // of that action first, so that a manager preventing focus stealing takes the raise as the user's.
     void raiseAsUser(xcb_window_t window, quint32 userTime);
 
-    // The manager's WM_STATE of a window: 0 when it has none or says withdrawn.
-    quint32 managedState(xcb_window_t window);
+    // Waits (up to the bound) until the manager has taken the window in (`managed`), or let it go:
+    // it gives a window it takes in a WM_STATE, and deletes that or says withdrawn when it is done
+    // with it. The thread sleeps until the property changes. False when the bound passed first.
+    bool waitForManagedState(xcb_window_t window, bool managed, int timeoutMs);
     // Returns once the server has handled every request the toolkit sent before.
     void roundTrip();
 
@@ -75,14 +78,13 @@ signals:
     void stackingChanged();
     // A window manager started or ended.
     void managerChanged(bool running);
-    // The manager gave one of the program's windows a WM_STATE, changed it or took it away.
-    void managedStateChanged(quint32 window);
 
 private:
     X11WindowManager(xcb_connection_t *connection, int screen, xcb_window_t root);
     void handle(const xcb_generic_event_t *event);
     void notice();
     void noticeOwn(xcb_window_t window);
+    void followFrameOf(xcb_window_t window);
     void followManager();
     xcb_window_t managerOwner();
     bool isOwnTopLevel(xcb_window_t window) const;
@@ -93,6 +95,8 @@ private:
     const X11Atoms m_atoms;
     // The window that owns the screen's manager selection, as last seen; none without a manager.
     xcb_window_t m_managerOwner = XCB_WINDOW_NONE;
+    // The frames managers put the program's windows in, listened to.
+    QSet<xcb_window_t> m_frames;
     bool m_watching = false;
     bool m_burstPending = false;
 };

@@ -9,7 +9,7 @@
 
 #include <QDeadlineTimer>
 #include <QSignalSpy>
-#include <QSocketNotifier>
+#include <QElapsedTimer>
 #include <QWidget>
 #include <QWindow>
 #include <QX11Info>
@@ -17,9 +17,11 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 using platform::TaskbarEntry;
 using platform::WindowSystem;
@@ -109,6 +111,15 @@ public:
                 30000);
     }
 
+    // Raises a window of the screen, the root's child `top`, as a program that keeps its own order
+    // would, behind the manager's back.
+    void raise(quint32 top)
+    {
+        const quint32 values[] = {XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(m_connection, top, XCB_CONFIG_WINDOW_STACK_MODE, values);
+        xcb_flush(m_connection);
+    }
+
     // Moved by `by`, as its user drags it; returns once it stands elsewhere.
     bool moveBy(const QPoint &by)
     {
@@ -138,15 +149,22 @@ private:
     QPoint m_place = QPoint(600, 300);
 };
 
-// A window manager of the test's own, answering only while the program's event loop runs (it reads
-// its connection there): it takes a window in, mapping it and giving it a WM_STATE, and lets one go,
-// taking the WM_STATE away, as a real manager does, but never behind the program's back.
-class LoopManager
+// A window manager of the test's own, in a thread of its own as a real one runs in a process of its
+// own, and a slow one: it takes a window in (maps it, gives it a WM_STATE) or lets one go (takes the
+// WM_STATE away) a while after it was asked to.
+class TardyManager
 {
 public:
-    ~LoopManager()
+    static const int AnswerAfterMs = 300;
+
+    ~TardyManager()
     {
-        delete m_notifier;
+        if (m_thread.joinable()) {
+            const quint32 data[] = {0, 0, 0, 0, 0};
+            send(QX11Info::connection(), m_owner, XCB_EVENT_MASK_NO_EVENT, m_stop, data);
+            xcb_flush(QX11Info::connection());
+            m_thread.join();
+        }
         if (m_connection)
             xcb_disconnect(m_connection);
     }
@@ -165,26 +183,18 @@ public:
             free(error);
             return false;
         }
-        const xcb_window_t owner = xcb_generate_id(m_connection);
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, owner, m_root, 0, 0, 1, 1, 0,
+        m_owner = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_owner, m_root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
         const xcb_atom_t selection
                 = internAtom(m_connection, QByteArrayLiteral("WM_S") + QByteArray::number(QX11Info::appScreen()));
         m_wmState = internAtom(m_connection, "WM_STATE");
-        xcb_set_selection_owner(m_connection, owner, selection, XCB_CURRENT_TIME);
-        xcb_client_message_event_t message;
-        memset(&message, 0, sizeof message);
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = m_root;
-        message.type = internAtom(m_connection, "MANAGER");
-        message.data.data32[0] = XCB_CURRENT_TIME;
-        message.data.data32[1] = selection;
-        message.data.data32[2] = owner;
-        xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char *>(&message));
+        m_stop = internAtom(m_connection, "LUMIDESK_TEST_MANAGER_STOPS");
+        xcb_set_selection_owner(m_connection, m_owner, selection, XCB_CURRENT_TIME);
+        const quint32 manager[] = {XCB_CURRENT_TIME, selection, m_owner, 0, 0};
+        send(m_connection, m_root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, internAtom(m_connection, "MANAGER"), manager);
         xcb_flush(m_connection);
-        m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
-        QObject::connect(m_notifier, &QSocketNotifier::activated, [this] { readEvents(); });
+        m_thread = std::thread([this] { run(); });
         return true;
     }
 
@@ -196,15 +206,37 @@ public:
     }
 
 private:
-    void readEvents()
+    static void send(xcb_connection_t *c, xcb_window_t to, quint32 mask, xcb_atom_t type, const quint32 data[5])
     {
-        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+        xcb_client_message_event_t message;
+        memset(&message, 0, sizeof message);
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = to;
+        message.type = type;
+        memcpy(message.data.data32, data, sizeof message.data.data32);
+        xcb_send_event(c, 0, to, mask, reinterpret_cast<const char *>(&message));
+    }
+
+    void run()
+    {
+        while (xcb_generic_event_t *event = xcb_wait_for_event(m_connection)) {
+            const std::unique_ptr<xcb_generic_event_t, decltype(&free)> owned(event, &free);
             switch (event->response_type & 0x7f) {
             case XCB_MAP_REQUEST: {
                 const xcb_window_t window = reinterpret_cast<xcb_map_request_event_t *>(event)->window;
+                std::this_thread::sleep_for(std::chrono::milliseconds(AnswerAfterMs));
                 const quint32 normal[] = {1, XCB_WINDOW_NONE};
                 xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, m_wmState, m_wmState, 32, 2, normal);
                 xcb_map_window(m_connection, window);
+                break;
+            }
+            case XCB_UNMAP_NOTIFY: {
+                const auto *unmap = reinterpret_cast<xcb_unmap_notify_event_t *>(event);
+                if (unmap->event != m_root)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(AnswerAfterMs));
+                xcb_delete_property(m_connection, unmap->window, m_wmState);
                 break;
             }
             case XCB_CONFIGURE_REQUEST: {
@@ -217,24 +249,23 @@ private:
                                      values);
                 break;
             }
-            case XCB_UNMAP_NOTIFY: {
-                const auto *unmap = reinterpret_cast<xcb_unmap_notify_event_t *>(event);
-                if (unmap->event == m_root)
-                    xcb_delete_property(m_connection, unmap->window, m_wmState);
+            case XCB_CLIENT_MESSAGE:
+                if (reinterpret_cast<xcb_client_message_event_t *>(event)->type == m_stop)
+                    return;
                 break;
-            }
             default:
                 break;
             }
-            free(event);
+            xcb_flush(m_connection);
         }
-        xcb_flush(m_connection);
     }
 
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;
+    xcb_window_t m_owner = XCB_WINDOW_NONE;
     xcb_atom_t m_wmState = XCB_ATOM_NONE;
-    QSocketNotifier *m_notifier = nullptr;
+    xcb_atom_t m_stop = XCB_ATOM_NONE;
+    std::thread m_thread;
 };
 
 // Tells the toolkit, as a manager would, that the widget's window stands at the screen's corner.
@@ -352,7 +383,8 @@ void TestWindowSystem::otherProgramsWindowsCostNothing_data()
 }
 
 // The watch of the screen follows only what can change the order of the program's own windows: another
-// program's window dragged about makes the program read nothing, one of its own raised is heard.
+// program's window dragged about makes the program read nothing; one of its own raised is heard, also
+// when another program raises it behind the manager's back (the manager's list then stays as it was).
 void TestWindowSystem::otherProgramsWindowsCostNothing()
 {
     QFETCH(int, manager);
@@ -377,8 +409,9 @@ void TestWindowSystem::otherProgramsWindowsCostNothing()
              qPrintable(QStringLiteral("%1 reads of the stack for 100 moves of another program's window")
                                 .arg(changes.count())));
 
-    WindowSystem::raiseAsUser(lower->windowHandle());
-    QTRY_VERIFY(XStackOrder::above({lower.get()}, {upper.get()}));
+    const quint32 lowerId = XManagerView::windowOf(lower.get());
+    other.raise(XDesktopRead::take({lowerId}).windows.value(lowerId).top);
+    // (xfwm4 puts it back at once: heard all the same.)
     QTRY_VERIFY(!changes.isEmpty());
 }
 
@@ -457,22 +490,31 @@ void TestWindowSystem::restackedAboveASibling()
     QVERIFY(!XManagerView::states(XManagerView::windowOf(lower.get())).contains(QStringLiteral("_NET_WM_STATE_DEMANDS_ATTENTION")));
 }
 
-// The wait for a manager to take a window in, or to let it go, ends at the manager's word, and lets the
-// program's event loop run meanwhile: a manager that answers only then is waited for.
+// The wait for a slow manager to take a window in, or to let it go, ends at the manager's word (well
+// before its bound), asks the server next to nothing on the program's connection, and runs nothing of
+// the program's in the middle of what waits (the call queued here, for one).
 void TestWindowSystem::settledOnTheManagersWord()
 {
-    LoopManager manager;
+    TardyManager manager;
     QVERIFY(manager.start());
     QTRY_VERIFY(WindowSystem::managerRunning());
     auto window = shownWindow(QRect(100, 100, 300, 200));
-    WindowSystem::waitUntilSettled(window->windowHandle(), 20000);
-    QCOMPARE(LoopManager::stateOf(window.get()), 1u);
-    window->hide();
-    WindowSystem::waitUntilSettled(window->windowHandle(), 20000);
-    QCOMPARE(LoopManager::stateOf(window.get()), 0u);
-    window->show();
-    WindowSystem::waitUntilSettled(window->windowHandle(), 20000);
-    QCOMPARE(LoopManager::stateOf(window.get()), 1u);
+    const int bound = 30000;
+    for (bool shown : {true, false, true}) {
+        window->setVisible(shown);
+        bool queuedRan = false;
+        QTimer::singleShot(0, [&queuedRan] { queuedRan = true; });
+        const unsigned int before = requestsSent();
+        QElapsedTimer waited;
+        waited.start();
+        WindowSystem::waitUntilSettled(window->windowHandle(), bound);
+        QVERIFY2(waited.elapsed() < bound / 2, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(TardyManager::stateOf(window.get()), shown ? 1u : 0u);
+        // A handful, not one for each moment of the wait.
+        QVERIFY2(requestsSent() - before <= 10, qPrintable(QString::number(requestsSent() - before)));
+        QVERIFY2(!queuedRan, "what the program queued ran in the middle of the wait");
+        QTRY_VERIFY(queuedRan);
+    }
 }
 
 // A report of the window's place that the toolkit takes before the window is first on the screen (a
