@@ -36,14 +36,23 @@ StackingPolicy::StackingPolicy(std::function<Tiers()> tiers, QObject *parent)
 
 void StackingPolicy::watch()
 {
-    // On the first look, after the windows are shown: the watch opens a connection of its own to the
-    // display, which the program's start need not wait for.
+    // On the first look, after the windows are shown: the watch asks the server about the manager,
+    // which the program's start need not wait for.
     if (m_watching)
         return;
     m_watching = true;
     connect(WindowSystem::instance(), &WindowSystem::stackingChanged, this, &StackingPolicy::scheduleVerify);
+    connect(WindowSystem::instance(), &WindowSystem::managerAnswered, this, [this] {
+        if (m_answersAwaited == 0)
+            return;
+        if (--m_answersAwaited == 0) {
+            m_silence.stop();
+            scheduleVerify();
+        }
+    });
     // Another manager may well take what this one would not.
     connect(WindowSystem::instance(), &WindowSystem::managerChanged, this, [this] {
+        m_answersAwaited = 0;
         m_gaveUp = false;
         m_method = Method::Restack;
         m_tries = 0;
@@ -54,6 +63,8 @@ void StackingPolicy::watch()
 void StackingPolicy::check()
 {
     m_programChanged = true;
+    // A window the program shows reaches the screen a little later: that is still this change.
+    m_showingAnnounced = true;
     scheduleVerify();
 }
 
@@ -103,7 +114,7 @@ void StackingPolicy::verify()
     const Tiers tiers = m_tiers();
     const QList<int> levels = levelsOf(tiers);
 
-    // Windows shown or hidden since the last look are the program's doing too.
+    // Windows shown or hidden since the last look are the program's doing too, unless it said so.
     QSet<QWidget *> shown;
     const QList<QWidget *> windows = flattened(tiers);
     for (int i = 0; i < windows.size(); ++i) {
@@ -111,29 +122,43 @@ void StackingPolicy::verify()
             shown.insert(windows.at(i));
     }
     if (shown != m_lastShown) {
-        m_programChanged = true;
+        if (!m_showingAnnounced)
+            m_programChanged = true;
+        m_showingAnnounced = false;
         m_lastShown = shown;
     }
 
     if (holds(tiers, levels)) {
+        // The episode is over: a later undoing starts counting afresh.
         m_correctionPending = false;
+        m_gaveUp = false;
+        m_showingAnnounced = false;
+        m_tries = 0;
         return;
     }
-    if (m_gaveUp)
-        return;
+    // A change of the program's or an action of the user starts a new episode, whatever became of the
+    // last one: the manager may well keep the order this time.
     const bool userActed = WindowSystem::lastUserActionTime() != m_userTimeAtCorrection;
-    if (m_correctionPending) {
+    const bool newEpisode = m_programChanged || userActed;
+    // What the manager makes of the last correction is judged once it has handled it.
+    if (!newEpisode && m_answersAwaited > 0)
+        return;
+    m_programChanged = false;
+    if (newEpisode) {
+        m_tries = 0;
+        m_gaveUp = false;
+    } else if (m_gaveUp) {
+        return;
+    } else {
+        // Put back, and undone again with nobody having done anything; or not done at all.
+        ++m_tries;
         // The manager did not do what it was asked, or undid it at once: it may not take restack
         // requests at all, but raises as the user's.
-        ++m_tries;
-        m_method = Method::RaiseAsUser;
-    } else if (m_programChanged || userActed) {
-        m_tries = 0;
-    } else {
-        // Put back, and undone again with nobody having done anything.
-        ++m_tries;
+        if (m_correctionPending && m_method == Method::Restack) {
+            m_method = Method::RaiseAsUser;
+            ++m_fallBacks;
+        }
     }
-    m_programChanged = false;
     if (m_tries >= MaxTries) {
         giveUp();
         return;
@@ -200,13 +225,23 @@ void StackingPolicy::correct(const Tiers &tiers, const QList<int> &levels)
     ++m_corrections;
     m_correctionPending = true;
     m_userTimeAtCorrection = WindowSystem::lastUserActionTime();
-    m_silence.start();
+    // A manager is asked to answer once it has handled the correction, however busy it is: the order
+    // is judged then. The silence bounds the wait for a manager that does not answer.
+    if (WindowSystem::askManagerToAnswer()) {
+        ++m_answersAwaited;
+        m_silence.start(AnswerBoundMs);
+    } else {
+        m_silence.start(SilenceMs);
+    }
 }
 
 void StackingPolicy::giveUp()
 {
     m_gaveUp = true;
     m_correctionPending = false;
-    _LumideskLog::log(StateLevel,
-                      QStringLiteral("The window manager keeps its own order of the windows: no more corrections."));
+    m_showingAnnounced = false;
+    // Said once in a run: a manager that keeps its own order keeps it at every episode.
+    if (m_giveUpsSaid++ == 0)
+        _LumideskLog::log(StateLevel, QStringLiteral("The window manager keeps its own order of the windows: no "
+                                                     "more corrections until the program or the user changes them."));
 }

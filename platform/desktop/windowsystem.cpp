@@ -51,6 +51,7 @@ WindowSystem::WindowSystem()
     if (X11WindowManager *manager = x11()) {
         connect(manager, &X11WindowManager::stackingChanged, this, &WindowSystem::stackingChanged);
         connect(manager, &X11WindowManager::managerChanged, this, &WindowSystem::managerChanged);
+        connect(manager, &X11WindowManager::managerAnswered, this, &WindowSystem::managerAnswered);
         manager->watch();
     }
 }
@@ -249,6 +250,12 @@ void WindowSystem::restackAbove(QWindow *window, QWindow *sibling)
     }
 }
 
+bool WindowSystem::askManagerToAnswer()
+{
+    X11WindowManager *manager = x11();
+    return manager && manager->askForAnswer();
+}
+
 void WindowSystem::raiseAsUser(QWindow *window)
 {
     if (X11WindowManager *manager = x11()) {
@@ -261,7 +268,8 @@ void WindowSystem::raiseAsUser(QWindow *window)
 
 quint32 WindowSystem::lastUserActionTime()
 {
-    return x11() ? QX11Info::appUserTime() : 0;
+    X11WindowManager *manager = x11();
+    return manager ? manager->lastUserPress() : 0;
 }
 
 void WindowSystem::answerUserActionElsewhere()

@@ -72,6 +72,9 @@ public:
     // asked as a pager asks for the user, which managers honour without taking the window for one that
     // wants attention. Not every manager takes such requests (see raiseAsUser).
     static void restackAbove(QWindow *window, QWindow *sibling);
+    // Asks the window manager for an answer it gives once it has handled every request the program
+    // sent it before; managerAnswered() tells of it. False, and nothing asked, where no manager runs.
+    static bool askManagerToAnswer();
     // Raises the window to the top of its layer as the user's latest action on the program would: the
     // window's user time is that action's first, so that a manager that keeps programs from stealing
     // the focus takes the raise as the user's.
@@ -88,10 +91,13 @@ public:
     static void answerUserActionElsewhere();
 
 signals:
-    // Once for a burst of changes in the order or the set of the screen's windows.
+    // Once for a burst of changes in the order or the set of the screen's windows, or of the user's
+    // clicks in the program's windows (a manager raises what is clicked).
     void stackingChanged();
     // A window manager started or ended.
     void managerChanged(bool running);
+    // The window manager answered a question of askManagerToAnswer().
+    void managerAnswered();
 
 private:
     WindowSystem();

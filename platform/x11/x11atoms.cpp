@@ -29,6 +29,11 @@ const char *const AtomNames[X11Atoms::AtomCount] = {
     "_NET_WM_USER_TIME",
     "_NET_WM_USER_TIME_WINDOW",
     "MANAGER",
+    "_NET_SUPPORTED",
+    "_NET_REQUEST_FRAME_EXTENTS",
+    "_NET_FRAME_EXTENTS",
+    "TARGETS",
+    "_LUMIDESK_MANAGER_ANSWER",
     nullptr, // WM_Sn, named after the screen
 };
 

@@ -33,6 +33,15 @@ public:
         NetWmUserTimeWindow,
         // The message a new owner of a manager selection sends the root (ICCCM).
         Manager,
+        // The questions the manager answers (EWMH): the frame it would give a window, told as a property
+        // of that window.
+        NetSupported,
+        NetRequestFrameExtents,
+        NetFrameExtents,
+        // What a selection's owner is asked to convert it to, to hear its answer (ICCCM).
+        Targets,
+        // Where the manager puts that answer, on a window of the program's.
+        ManagerAnswer,
         // WM_Sn of the connection's screen: owned by the window manager that manages it (ICCCM).
         ScreenManager,
         AtomCount

@@ -91,6 +91,7 @@ void X11WindowManager::watch()
     }
     QCoreApplication::instance()->installNativeEventFilter(this);
     m_managerOwner = managerOwner();
+    m_answersFrames = m_managerOwner != XCB_WINDOW_NONE && answersFrames();
     // Windows a manager has framed already: their frames are heard from now on too.
     for (const QWindow *window : QGuiApplication::topLevelWindows()) {
         if (window->handle() && window->isVisible())
@@ -102,6 +103,12 @@ bool X11WindowManager::managerRunning()
 {
     watch();
     return m_managerOwner != XCB_WINDOW_NONE;
+}
+
+quint32 X11WindowManager::lastUserPress()
+{
+    watch();
+    return m_lastUserPress;
 }
 
 bool X11WindowManager::nativeEventFilter(const QByteArray &eventType, void *message, long *result)
@@ -118,11 +125,27 @@ void X11WindowManager::handle(const xcb_generic_event_t *event)
     switch (event->response_type & 0x7f) {
     case XCB_PROPERTY_NOTIFY: {
         const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-        if (property->window == m_root) {
+        if (property->window == m_answers && property->atom == m_atoms[X11Atoms::NetFrameExtents]
+            && property->state == XCB_PROPERTY_NEW_VALUE) {
+            // Taken away again, so that the next answer is a new value too.
+            xcb_delete_property(m_connection, m_answers, property->atom);
+            emit managerAnswered();
+        } else if (property->window == m_root) {
             if (property->atom == m_atoms[X11Atoms::NetClientListStacking])
                 notice();
             else if (property->atom == m_atoms[X11Atoms::NetSupportingWmCheck])
                 followManager();
+            else if (property->atom == m_atoms[X11Atoms::NetSupported])
+                m_answersFrames = m_managerOwner != XCB_WINDOW_NONE && answersFrames();
+        }
+        break;
+    }
+    case XCB_SELECTION_NOTIFY: {
+        const auto *answer = reinterpret_cast<const xcb_selection_notify_event_t *>(event);
+        if (answer->requestor == m_answers && m_answers != XCB_WINDOW_NONE) {
+            if (answer->property != XCB_ATOM_NONE)
+                xcb_delete_property(m_connection, m_answers, answer->property);
+            emit managerAnswered();
         }
         break;
     }
@@ -140,6 +163,15 @@ void X11WindowManager::handle(const xcb_generic_event_t *event)
             followManager();
         break;
     }
+    // The user clicked one of the program's windows: a manager raises what is clicked, and the order
+    // the program keeps is the user's to have again.
+    case XCB_BUTTON_PRESS:
+        m_lastUserPress = reinterpret_cast<const xcb_button_press_event_t *>(event)->time;
+        notice();
+        break;
+    case XCB_KEY_PRESS:
+        m_lastUserPress = reinterpret_cast<const xcb_key_press_event_t *>(event)->time;
+        break;
     case XCB_REPARENT_NOTIFY: {
         const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
         if (reparent->parent != m_root && isOwnTopLevel(reparent->window))
@@ -223,6 +255,7 @@ void X11WindowManager::followManager()
     const bool wasRunning = m_managerOwner != XCB_WINDOW_NONE;
     m_managerOwner = managerOwner();
     const bool running = m_managerOwner != XCB_WINDOW_NONE;
+    m_answersFrames = running && answersFrames();
     // A manager starting takes every window in, and one ending lets them go: both restack. One
     // replacing another does too.
     notice();
@@ -315,6 +348,39 @@ void X11WindowManager::raiseAsUser(xcb_window_t window, quint32 userTime)
     const quint32 values[] = {XCB_STACK_MODE_ABOVE};
     xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_STACK_MODE, values);
     xcb_flush(m_connection);
+}
+
+bool X11WindowManager::askForAnswer()
+{
+    if (!managerRunning())
+        return false;
+    if (m_answers == XCB_WINDOW_NONE) {
+        m_answers = xcb_generate_id(m_connection);
+        const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_answers, m_root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    }
+    if (m_answersFrames)
+        sendToManager(m_connection, m_root, m_answers, m_atoms[X11Atoms::NetRequestFrameExtents], 0);
+    else
+        xcb_convert_selection(m_connection, m_answers, m_atoms[X11Atoms::ScreenManager], m_atoms[X11Atoms::Targets],
+                              m_atoms[X11Atoms::ManagerAnswer], XCB_CURRENT_TIME);
+    xcb_flush(m_connection);
+    return true;
+}
+
+bool X11WindowManager::answersFrames()
+{
+    const xcb_atom_t request = m_atoms[X11Atoms::NetRequestFrameExtents];
+    const X11Reply<xcb_get_property_reply_t> supported(xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, m_root, m_atoms[X11Atoms::NetSupported], XCB_ATOM_ATOM, 0, 4096),
+            nullptr));
+    if (!supported || supported->format != 32)
+        return false;
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(supported.get()));
+    const int count = xcb_get_property_value_length(supported.get()) / 4;
+    return std::find(atoms, atoms + count, request) != atoms + count;
 }
 
 namespace {

@@ -21,6 +21,7 @@ namespace platform {
 // - the program's own top-level windows, and the frames a manager put them in, tell of each of their
 //   moves and restacks (whoever made them), their showing and hiding;
 // - a manager's stacking list, a property of the root, tells of the order it keeps;
+// - the user's clicks in the program's windows tell that the user acted;
 // - a manager taking the screen tells the root (ICCCM's MANAGER message), and one ending destroys the
 //   window that owned the screen's manager selection, which the watch follows as a selection watcher
 //   does.
@@ -46,6 +47,11 @@ public:
     // only the first time.
     bool managerRunning();
 
+    // The server's time of the user's latest press of a key or a button in the program's windows, as
+    // the events read so far tell; 0 before the first. (The toolkit's own user time also moves on
+    // when the program shows or activates a window by itself.)
+    quint32 lastUserPress();
+
     // States of a window that is not mapped yet, where the manager reads them when it takes the
     // window in (the toolkit keeps what it finds there when it adds its own).
     void setStatesBeforeMap(xcb_window_t window, const QList<X11Atoms::Atom> &states);
@@ -59,6 +65,12 @@ public:
     // Raises `window` as the user's last action on the program would: its user time becomes the time
     // of that action first, so that a manager preventing focus stealing takes the raise as the user's.
     void raiseAsUser(xcb_window_t window, quint32 userTime);
+
+    // Asks the manager a question it answers once it has handled everything the program asked of it
+    // before (managers handle what reaches them in order): the frame it would give a window (EWMH),
+    // or, from a manager that does not say it answers that, what its selection converts to (ICCCM).
+    // managerAnswered() tells of the answer. False, and nothing asked, where no manager runs.
+    bool askForAnswer();
 
     // Waits (up to the bound) until the manager has taken the window in (`managed`), or let it go:
     // it gives a window it takes in a WM_STATE, and deletes that or says withdrawn when it is done
@@ -74,10 +86,13 @@ public:
     bool nativeEventFilter(const QByteArray &eventType, void *message, long *result) override;
 
 signals:
-    // Once for a burst of changes of the screen's windows or of the manager's lists.
+    // Once for a burst of changes of the screen's windows or of the manager's lists, or of the user's
+    // clicks in the program's windows.
     void stackingChanged();
     // A window manager started or ended.
     void managerChanged(bool running);
+    // The manager answered a question of askForAnswer().
+    void managerAnswered();
 
 private:
     X11WindowManager(xcb_connection_t *connection, int screen, xcb_window_t root);
@@ -87,6 +102,7 @@ private:
     void followFrameOf(xcb_window_t window);
     void followManager();
     xcb_window_t managerOwner();
+    bool answersFrames();
     bool isOwnTopLevel(xcb_window_t window) const;
 
     xcb_connection_t *m_connection; // the toolkit's
@@ -95,8 +111,13 @@ private:
     const X11Atoms m_atoms;
     // The window that owns the screen's manager selection, as last seen; none without a manager.
     xcb_window_t m_managerOwner = XCB_WINDOW_NONE;
+    // The program's own window, never mapped, that the manager's answers are sent to, and whether the
+    // manager answers for frames.
+    xcb_window_t m_answers = XCB_WINDOW_NONE;
+    bool m_answersFrames = false;
     // The frames managers put the program's windows in, listened to.
     QSet<xcb_window_t> m_frames;
+    quint32 m_lastUserPress = 0;
     bool m_watching = false;
     bool m_burstPending = false;
 };

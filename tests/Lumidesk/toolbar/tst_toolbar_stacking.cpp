@@ -1,5 +1,6 @@
 #include "toolbarfixture.h"
 
+#include "camera/generalcamera.h"
 #include "camerasettings/camerasettingdialog.h"
 #include "camerawindow/cameramainwidget.h"
 #include "camerawindow/keystonewidget.h"
@@ -302,10 +303,17 @@ private:
 class StepCheck
 {
 public:
-    // Corrections the stacking policy may make for one step of the user. One puts back what a click
-    // or a newly shown window left wrong; under xfwm4, which does not take restack requests, the first
-    // of a run takes two: the request, then the raise as the user's.
-    static constexpr int CorrectionsPerStep = 2;
+    // Corrections the stacking policy may make for one step of the user on each desktop, as measured:
+    // one puts back what a click or a newly shown window left wrong. xfwm4 takes no restack request, so
+    // the first correction of a run there takes two: the request, then the raise as the user's;
+    // metacity now and then leaves a request undone too, and mutter is given as much.
+    static int correctionsPerStep(int server)
+    {
+        return server == Xfwm4 || server == Metacity || server == Mutter ? 2 : 1;
+    }
+    // How often in one row the policy may fall back from asking for a restack to raising as the
+    // user's: never where the manager takes the requests (or none runs), once where it may not.
+    static int fallBacksPerRow(int server) { return correctionsPerStep(server) - 1; }
 
     // Checks of one step beyond what always holds, made on the same read; each string a fault.
     using Extra = std::function<QStringList(const XDesktopRead &)>;
@@ -314,6 +322,8 @@ public:
         : m_bar(bar)
         , m_server(server)
         , m_corrections(bar.stackingPolicy()->corrections())
+        , m_fallBacks(bar.stackingPolicy()->fallBacks())
+        , m_fallBacksAtStart(m_fallBacks)
     {
     }
 
@@ -333,9 +343,16 @@ public:
         const StackingPolicy *policy = m_bar.stackingPolicy();
         const int corrections = policy->corrections() - m_corrections;
         m_corrections = policy->corrections();
-        m_steps << QStringLiteral("%1: %2").arg(step).arg(corrections);
-        if (corrections > CorrectionsPerStep)
+        const int fallBacks = policy->fallBacks() - m_fallBacks;
+        m_fallBacks = policy->fallBacks();
+        m_steps << QStringLiteral("%1: %2").arg(step).arg(corrections)
+                           + (fallBacks ? QStringLiteral(" (then raising)") : QString());
+        if (corrections > correctionsPerStep(m_server))
             m_faults << QStringLiteral("%1 corrections for one step").arg(corrections);
+        if (m_fallBacks - m_fallBacksAtStart > fallBacksPerRow(m_server))
+            m_faults << QStringLiteral("the policy fell back to raising %1 times in this row (at most %2 here)")
+                                .arg(m_fallBacks - m_fallBacksAtStart)
+                                .arg(fallBacksPerRow(m_server));
         if (policy->gaveUp())
             m_faults << QStringLiteral("the stacking policy gave up");
 
@@ -628,6 +645,8 @@ private:
     int m_server;
     Drawlet *m_drawlet = nullptr;
     int m_corrections;
+    int m_fallBacks;
+    int m_fallBacksAtStart;
     QStringList m_faults;
     QStringList m_steps;
 };
@@ -714,7 +733,8 @@ private:
     int m_barRestacks = 0;
 };
 
-const QByteArray GiveUpLine = "The window manager keeps its own order of the windows: no more corrections.";
+const QByteArray GiveUpLine = "The window manager keeps its own order of the windows: no more corrections until "
+                              "the program or the user changes them.";
 
 QImage screenAt(const QRect &area)
 {
@@ -769,6 +789,11 @@ private slots:
     void penGivesTheScreenBack();
     void minimiseLeavesAWayBack_data();
     void minimiseLeavesAWayBack();
+    void settingsDialogLeavesTheBarAbove_data();
+    void settingsDialogLeavesTheBarAbove();
+    void burstOfChangesKeepsTheOrder_data();
+    void burstOfChangesKeepsTheOrder();
+    void cameraWindowRaisedKeepsItsDialogAbove();
 
 private:
     std::unique_ptr<Lumidesk> barWithLayout(const QPoint &place, int mode);
@@ -1068,7 +1093,9 @@ void TestStacking::toolbarCoversNoControl()
 
 // A window manager (here another client) that raises the camera window above the bar again each time
 // the program has put the bar back above it: the program tries a few times, says once in its log that it
-// stops, and then leaves the order alone.
+// stops, and then leaves the order alone while nobody does anything. Giving up ends that episode only:
+// the user's next click, and the program's next change of its windows, each start a new one, bounded
+// alike, and the log says nothing more.
 void TestStacking::givesUpOnAnOrderUndoneEveryTime()
 {
     Desktop desktop(Bare);
@@ -1090,30 +1117,59 @@ void TestStacking::givesUpOnAnOrderUndoneEveryTime()
     StepCheck check(*bar, Bare);
     QVERIFY2(check.holdAfter("layout chosen"), qPrintable(check.faults()));
     const StackingPolicy *policy = bar->stackingPolicy();
-    const int before = policy->corrections();
 
     OrderUndoer undoer(idOf(bar->firstCameraWindow()), idOf(bar.get()));
-    QVERIFY(undoer.start());
-    QVERIFY(XManagerView::waitUntilQuiet(100));
-    QVERIFY(policy->gaveUp());
-    const int corrections = policy->corrections() - before;
-    QVERIFY2(corrections >= 1 && corrections <= StackingPolicy::MaxTries, qPrintable(QString::number(corrections)));
-    QCOMPARE(log.count(GiveUpLine), 1);
-    // Each correction was undone once, and nothing answered the last undoing.
-    QCOMPARE(undoer.raises(), corrections + 1);
-    QCOMPARE(undoer.barRestacks(), corrections);
-    QVERIFY(XStackOrder::above({bar->firstCameraWindow()}, {bar.get()}));
+    int corrections = policy->corrections();
+    int raises = 0;
+    int restacks = 0;
+    // What an episode brought once the screen is at rest: each correction (a restack of the bar)
+    // undone once, and nothing answered the last undoing.
+    const auto givenUpAfter = [&](const QString &episode, int raisesBefore) -> QString {
+        if (!XManagerView::waitUntilQuiet(100) || !QTest::qWaitFor([policy] { return !policy->lookPending(); })
+            || !XManagerView::waitUntilQuiet(100))
+            return episode + QStringLiteral(": the screen never came to rest");
+        const int made = policy->corrections() - corrections;
+        QStringList faults;
+        if (!policy->gaveUp())
+            faults << QStringLiteral("the policy did not give up");
+        if (made < 1 || made > StackingPolicy::MaxTries)
+            faults << QStringLiteral("%1 corrections").arg(made);
+        if (undoer.barRestacks() - restacks != made)
+            faults << QStringLiteral("%1 restacks of the bar for %2 corrections").arg(undoer.barRestacks() - restacks).arg(made);
+        if (undoer.raises() - raises != raisesBefore + made)
+            faults << QStringLiteral("%1 raises of the camera window for %2 corrections").arg(undoer.raises() - raises).arg(made);
+        if (!XStackOrder::above({bar->firstCameraWindow()}, {bar.get()}))
+            faults << QStringLiteral("the camera window is not above the bar, where the other client keeps it");
+        if (log.count(GiveUpLine) != 1)
+            faults << QStringLiteral("said %1 times in the log").arg(log.count(GiveUpLine));
+        corrections = policy->corrections();
+        raises = undoer.raises();
+        restacks = undoer.barRestacks();
+        return faults.isEmpty() ? QString() : episode + QStringLiteral(": ") + faults.join(QStringLiteral(", "));
+    };
+#define GIVEN_UP_AFTER(episode, raisesBefore)                                                                          \
+    do {                                                                                                               \
+        const QString fault = givenUpAfter(QStringLiteral(episode), raisesBefore);                                    \
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));                                                                  \
+    } while (false)
 
-    // Given up for the run: the program's own changes and the user's clicks bring no more restacks.
+    // The other client's first raise of the camera window is the start.
+    QVERIFY(undoer.start());
+    GIVEN_UP_AFTER("the other client's order", 1);
+    // Left alone while nobody does anything.
+    QVERIFY(outlastTimer(StackingPolicy::SilenceMs));
+    QVERIFY(XManagerView::waitUntilQuiet(100));
+    QCOMPARE(policy->corrections(), corrections);
+
+    // The user's click on the camera window starts a new episode, as do the program's own changes.
     QVERIFY(clickAt(centreOf(bar->firstCameraWindow()->previewWindow())));
+    GIVEN_UP_AFTER("the camera window clicked", 0);
     bar->selectLayoutBtn->click();
     QTRY_VERIFY(bar->layoutChooser()->isVisible());
+    GIVEN_UP_AFTER("the layout chooser shown", 0);
     bar->layoutChooser()->reject();
-    QVERIFY(XManagerView::waitUntilQuiet(100));
-    QCOMPARE(policy->corrections() - before, corrections);
-    QCOMPARE(undoer.barRestacks(), corrections);
-    QCOMPARE(undoer.raises(), corrections + 1);
-    QCOMPARE(log.count(GiveUpLine), 1);
+    GIVEN_UP_AFTER("the layout chooser closed", 0);
+#undef GIVEN_UP_AFTER
 }
 
 void TestStacking::penGivesTheScreenBack_data()
@@ -1213,6 +1269,138 @@ void TestStacking::minimiseLeavesAWayBack()
     QVERIFY(window->previewWindow()->isVisible());
     StepCheck check(*bar, server);
     QVERIFY2(check.holdAfter("given back"), qPrintable(check.faults()));
+}
+
+void TestStacking::settingsDialogLeavesTheBarAbove_data()
+{
+    QTest::addColumn<int>("server");
+    for (int server : coveredOf({Bare, Openbox, Xfwm4, Icewm}))
+        QTest::newRow(qPrintable(nameOf(server))) << server;
+}
+
+// A camera window's settings dialog, open while the user clicks about (in it, on its blocked camera
+// window, on the bar), and closed: the bar stays above the camera window throughout, and after it a
+// click on the camera, maximise and picture in picture keep it so. (Under xfwm4 the dialog once made
+// the stacking policy give up for the rest of the session.)
+void TestStacking::settingsDialogLeavesTheBarAbove()
+{
+    QFETCH(int, server);
+
+    Desktop desktop(server);
+    const QString started = desktop.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    auto bar = barWithLayout(BottomPlace, PipWidget::SingleCamera);
+    QVERIFY(bar);
+    StepCheck check(*bar, server);
+    const auto printCorrections = qScopeGuard([&check] {
+        qInfo("corrections per step: %s", qPrintable(check.correctionsPerStep()));
+    });
+#define STEP_HOLDS(...) QVERIFY2(check.holdAfter(__VA_ARGS__), qPrintable(check.faults()))
+    STEP_HOLDS("layout chosen");
+    CameraMainWidget *window = bar->firstCameraWindow();
+    QTRY_VERIFY(window->btnCameraSettting->isEnabled());
+    QVERIFY(clickAt(centreOf(window->btnCameraSettting)));
+    CameraSettingDialog *settings = window->cameraSettingDialog();
+    QTRY_VERIFY(settings && XStackOrder::levelOf(settings) >= 0);
+    STEP_HOLDS("camera settings opened");
+    QVERIFY(clickAt(freeSpotOf(settings)));
+    STEP_HOLDS("the settings clicked");
+    QVERIFY(clickAt(centreOf(window->previewWindow())));
+    STEP_HOLDS("the camera window clicked under its settings");
+    QVERIFY(clickAt(freeSpotOf(bar.get())));
+    STEP_HOLDS("the bar clicked under the settings");
+    QVERIFY(clickAt(centreOf(settings->findChild<QToolButton *>(QStringLiteral("btnClose")))));
+    QTRY_VERIFY(!settings->isVisible());
+    STEP_HOLDS("camera settings closed");
+
+    QVERIFY(clickAt(centreOf(window->previewWindow())));
+    STEP_HOLDS("the camera window clicked");
+    QVERIFY(clickAt(centreOf(window->btnMainMax)));
+    QTRY_VERIFY(window->isMaximizedState());
+    STEP_HOLDS("maximised");
+    QVERIFY(clickAt(centreOf(window->btnMainMax)));
+    QTRY_VERIFY(!window->isMaximizedState());
+    STEP_HOLDS("restored");
+    QVERIFY(clickAt(centreOf(bar->selectLayoutBtn)));
+    QTRY_VERIFY(XStackOrder::levelOf(bar->layoutChooser()) >= 0);
+    STEP_HOLDS("the chooser opened");
+    QVERIFY(clickAt(centreOf(layoutButton(bar->layoutChooser(), PipWidget::PipCamera))));
+    QTRY_COMPARE(bar->layoutMode(), int(PipWidget::PipCamera));
+    QTRY_VERIFY(XStackOrder::levelOf(bar->secondCameraWindow()) >= 0);
+    STEP_HOLDS("picture in picture chosen");
+#undef STEP_HOLDS
+}
+
+void TestStacking::burstOfChangesKeepsTheOrder_data()
+{
+    QTest::addColumn<int>("server");
+    for (int server : coveredOf({Bare, Openbox, Xfwm4, Icewm}))
+        QTest::newRow(qPrintable(nameOf(server))) << server;
+}
+
+// The program changing its windows many times in a row, faster than the desktop settles (a burst of
+// commands on the local link), starts a new episode at each change: the stacking policy never takes
+// the program's own changes for a manager undoing its corrections, and the order holds once the burst
+// is over.
+void TestStacking::burstOfChangesKeepsTheOrder()
+{
+    QFETCH(int, server);
+
+    Desktop desktop(server);
+    const QString started = desktop.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    auto bar = barWithLayout(BottomPlace, PipWidget::SingleCamera);
+    QVERIFY(bar);
+    const QList<int> modes = {PipWidget::DualCamera, PipWidget::PipCamera, PipWidget::SingleCamera};
+    for (int change = 0; change < 12; ++change) {
+        QVERIFY(QMetaObject::invokeMethod(bar.get(), "checkShowCameraWidget", Q_ARG(int, modes.at(change % 3))));
+        // Each change is through the event loop before the next comes, not the desktop.
+        QVERIFY(runQueued(*bar));
+        QVERIFY2(!bar->stackingPolicy()->gaveUp(), qPrintable(QStringLiteral("gave up at change %1").arg(change)));
+    }
+    // Counted from here: what the end of the burst takes.
+    StepCheck check(*bar, server);
+    QVERIFY2(check.holdAfter("a burst of layout changes"), qPrintable(check.faults()));
+}
+
+// Without a window manager nothing keeps a dialog above the window it belongs to but the program: a
+// camera window that raises itself (for the click on its settings button, for another camera chosen
+// for it) raises its open settings after it, so that the modal dialog never goes under the window it
+// blocks.
+void TestStacking::cameraWindowRaisedKeepsItsDialogAbove()
+{
+    if (!serversOfThisRun().contains(Bare))
+        return;
+
+    Desktop desktop(Bare);
+    QVERIFY(desktop.start().isEmpty());
+    auto bar = barWithLayout(BottomPlace, PipWidget::SingleCamera);
+    QVERIFY(bar);
+    CameraMainWidget *window = bar->firstCameraWindow();
+    QTRY_VERIFY(window->btnCameraSettting->isEnabled());
+    QVERIFY(clickAt(centreOf(window->btnCameraSettting)));
+    CameraSettingDialog *settings = window->cameraSettingDialog();
+    QTRY_VERIFY(settings && XStackOrder::levelOf(settings) >= 0);
+    const auto order = [&] {
+        return XStackOrder::describe({{QStringLiteral("camera"), window}, {QStringLiteral("settings"), settings}});
+    };
+    QVERIFY(XManagerView::waitUntilQuiet(100));
+    QVERIFY2(XStackOrder::above({settings}, {window}), qPrintable(order()));
+
+    // Another camera, chosen for the window while its settings are open (as the phone does).
+    GeneralCamera *other = nullptr;
+    for (GeneralCamera *camera : DocCamManager::getDocCamManager()->queryCameras(false)) {
+        if (camera != window->getSourceCamera())
+            other = camera;
+    }
+    QVERIFY(other);
+    // The raise shows in the bar put back above the camera window.
+    const int corrections = bar->stackingPolicy()->corrections();
+    window->setWidgetCamera(other);
+    QTRY_COMPARE(window->getSourceCamera(), other);
+    QTRY_VERIFY2(bar->stackingPolicy()->corrections() > corrections, "the camera window did not raise itself");
+    QVERIFY(XManagerView::waitUntilQuiet(100));
+    QVERIFY2(XStackOrder::above({settings}, {window}), qPrintable(order()));
 }
 
 QTEST_MAIN(TestStacking)
