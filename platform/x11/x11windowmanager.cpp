@@ -69,6 +69,7 @@ X11WindowManager::X11WindowManager(xcb_connection_t *connection, int screen, xcb
     , m_root(root)
     , m_atoms(connection, screen)
 {
+    QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 // The filter leaves the dispatcher as it is destroyed (QAbstractNativeEventFilter), and the
@@ -89,7 +90,6 @@ void X11WindowManager::watch()
         const quint32 mask = attributes->your_event_mask | wanted;
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
     }
-    QCoreApplication::instance()->installNativeEventFilter(this);
     m_managerOwner = managerOwner();
     m_answersFrames = m_managerOwner != XCB_WINDOW_NONE && answersFrames();
     // Windows a manager has framed already: their frames are heard from now on too.
@@ -114,10 +114,30 @@ quint32 X11WindowManager::lastUserPress()
 bool X11WindowManager::nativeEventFilter(const QByteArray &eventType, void *message, long *result)
 {
     Q_UNUSED(result)
-    if (eventType == "xcb_generic_event_t")
-        handle(static_cast<const xcb_generic_event_t *>(message));
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if (event->response_type == 0)
+        return isWindowGoneMeanwhile(reinterpret_cast<const xcb_generic_error_t *>(event));
+    if (m_watching)
+        handle(event);
     // The toolkit handles every event as before.
     return false;
+}
+
+bool X11WindowManager::isWindowGoneMeanwhile(const xcb_generic_error_t *error) const
+{
+    // The toolkit walks the window tree with reads it does not wait on: up from a window to the frame
+    // a manager put it in (for the frame's margins, while the manager has not set them: as it takes a
+    // window in or lets it go), and down from the root to the window under the pointer (as it hides a
+    // modal window, for the window the pointer enters then). A manager destroys a frame as it lets
+    // a window go, and a read that reaches the frame then is answered that there is no such window:
+    // the answer the toolkit takes it for, and no fault. Windows of the program's own never go so.
+    if (error->error_code != XCB_WINDOW
+        || (error->major_code != XCB_QUERY_TREE && error->major_code != XCB_TRANSLATE_COORDINATES))
+        return false;
+    const xcb_setup_t *setup = xcb_get_setup(m_connection);
+    return (error->resource_id & ~setup->resource_id_mask) != setup->resource_id_base;
 }
 
 void X11WindowManager::handle(const xcb_generic_event_t *event)

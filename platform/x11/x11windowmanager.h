@@ -13,7 +13,8 @@ namespace platform {
 
 // Everything the programs say to and read from the X11 window manager, in one place: the requests
 // about the program's own windows (states, restacking, raising), and one watch of the screen, which
-// knows whether a manager runs and tells when the order of the screen's windows changed.
+// knows whether a manager runs and tells when the order of the screen's windows changed. It also keeps
+// the toolkit from reporting as faults its reads of manager frames that went away meanwhile.
 //
 // The watch reads the events the toolkit's own connection brings, before the toolkit handles them, as
 // KDE's KWindowSystem does; it asks the server for nothing while nothing changes, and other programs'
@@ -97,6 +98,7 @@ signals:
 private:
     X11WindowManager(xcb_connection_t *connection, int screen, xcb_window_t root);
     void handle(const xcb_generic_event_t *event);
+    bool isWindowGoneMeanwhile(const xcb_generic_error_t *error) const;
     void notice();
     void noticeOwn(xcb_window_t window);
     void followFrameOf(xcb_window_t window);

@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QWidget>
 #include <QWindow>
 #include <QX11Info>
@@ -268,6 +269,30 @@ private:
     std::thread m_thread;
 };
 
+// What the toolkit reports of the window system's errors, for as long as the object lives.
+class ReportedErrors
+{
+public:
+    ReportedErrors() { s_previous = qInstallMessageHandler(&ReportedErrors::take); }
+    ~ReportedErrors() { qInstallMessageHandler(s_previous); }
+
+    static QStringList lines() { return s_lines; }
+
+private:
+    static void take(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (message.contains(QLatin1String("XCB error")))
+            s_lines.append(message);
+        s_previous(type, context, message);
+    }
+
+    static QtMessageHandler s_previous;
+    static QStringList s_lines;
+};
+
+QtMessageHandler ReportedErrors::s_previous = nullptr;
+QStringList ReportedErrors::s_lines;
+
 // Tells the toolkit, as a manager would, that the widget's window stands at the screen's corner.
 class CornerReport : public QObject
 {
@@ -327,6 +352,7 @@ private slots:
     void restackedAboveASibling();
     void settledOnTheManagersWord();
     void placeKeptPastAReportOfTheCorner();
+    void framesGoneMeanwhileAreNoFault();
 
 private:
     void addManagers(bool bare);
@@ -531,6 +557,42 @@ void TestWindowSystem::placeKeptPastAReportOfTheCorner()
     QVERIFY(report.taken());
     QTRY_COMPARE(window.pos(), QPoint(300, 200));
     QCOMPARE(XStackOrder::topAt(QPoint(310, 210)), quint32(window.winId()));
+}
+
+// The toolkit walks the window tree with reads it does not wait on, and a manager may destroy the frame
+// a read reaches meanwhile: an error for a window of another client's that is gone (here a window made
+// and destroyed by another connection, read as the toolkit reads) is no fault to report. One for a
+// window of the program's own still is.
+void TestWindowSystem::framesGoneMeanwhileAreNoFault()
+{
+    QVERIFY(WindowSystem::instance());
+    const ReportedErrors reported;
+    xcb_connection_t *other = xcb_connect(nullptr, nullptr);
+    QVERIFY(!xcb_connection_has_error(other));
+    const auto closing = qScopeGuard([other] { xcb_disconnect(other); });
+    const xcb_window_t root = QX11Info::appRootWindow();
+    const xcb_window_t frame = xcb_generate_id(other);
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, frame, root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_destroy_window(other, frame);
+    free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+
+    xcb_connection_t *c = QX11Info::connection();
+    const xcb_window_t own = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, own, root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_destroy_window(c, own);
+    // Unchecked, as the toolkit asks: there is no answer but the error, which comes as an event.
+    xcb_query_tree_unchecked(c, frame);
+    xcb_translate_coordinates_unchecked(c, frame, root, 0, 0);
+    xcb_query_tree_unchecked(c, own);
+    xcb_flush(c);
+    // The errors come in order: once the one for the program's own window is reported, the others
+    // were read before it.
+    const QString ownId = QStringLiteral("resource id: %1,").arg(own);
+    QTRY_VERIFY(!ReportedErrors::lines().filter(ownId).isEmpty());
+    const QString frameId = QStringLiteral("resource id: %1,").arg(frame);
+    QVERIFY2(ReportedErrors::lines().filter(frameId).isEmpty(), qPrintable(ReportedErrors::lines().join('\n')));
 }
 
 QTEST_MAIN(TestWindowSystem)
