@@ -2,6 +2,7 @@
 
 #include "camerawindow/keystonewidget.h"
 #include "xdotool.h"
+#include "waituntil.h"
 #include "xstackorder.h"
 
 #include <QApplication>
@@ -228,12 +229,12 @@ void TestCamWindowDesktop::oneWindowToTheManager()
     window->switchCaptureMode(CameraMainWidget::KeyStoneCapture);
     QVERIFY(window->keyStone()->isVisible());
     const QSet<quint32> camera{XManagerView::windowOf(window.get())};
-    QTRY_COMPARE(managedOfOurs(), camera);
+    WAIT_UNTIL_COMPARE(managedOfOurs(), camera);
 
     // A click on the picture makes the camera window the active one, nothing else of ours.
     QVERIFY(clickAt(pictureMiddle(*window).center()));
     QVERIFY(WindowManagerRun::settle());
-    QTRY_COMPARE(XManagerView::activeWindow(), XManagerView::windowOf(window.get()));
+    WAIT_UNTIL_COMPARE(XManagerView::activeWindow(), XManagerView::windowOf(window.get()));
     QVERIFY(XManagerView::waitUntilQuiet());
     QCOMPARE(managedOfOurs(), camera);
     QCOMPARE(XManagerView::activeWindow(), XManagerView::windowOf(window.get()));
@@ -257,32 +258,32 @@ void TestCamWindowDesktop::pictureGoesWithTheWindow()
     auto window = openWindow(makeCamera(0, 0x0815, QStringLiteral("Doc")));
     QVERIFY(window);
     const QRect picture = pictureMiddle(*window);
-    QTRY_COMPARE_WITH_TIMEOUT(backdropShare(picture), 0.0, 20000);
+    WAIT_UNTIL_COMPARE_WITH_TIMEOUT(backdropShare(picture), 0.0, 20000);
 
     window->btnMainMin->click();
     if (desktop == Bare)
         QVERIFY(window->isHidden());
     else
-        QTRY_VERIFY(window->isMinimized());
-    QTRY_COMPARE(backdropShare(picture), 1.0);
+        WAIT_UNTIL_VERIFY(window->isMinimized());
+    WAIT_UNTIL_COMPARE(backdropShare(picture), 1.0);
 
     // Given back as the layout chooser gives it back.
     window->show();
     if (window->isMinimized())
         window->showNormal();
-    QTRY_COMPARE(backdropShare(picture), 0.0);
+    WAIT_UNTIL_COMPARE(backdropShare(picture), 0.0);
     QVERIFY(XManagerView::waitUntilQuiet());
     QCOMPARE(pictureMiddle(*window), picture);
     QCOMPARE(backdropShare(picture), 0.0);
 
     window->hide();
-    QTRY_COMPARE(backdropShare(picture), 1.0);
+    WAIT_UNTIL_COMPARE(backdropShare(picture), 1.0);
     window->show();
-    QTRY_COMPARE(backdropShare(picture), 0.0);
+    WAIT_UNTIL_COMPARE(backdropShare(picture), 0.0);
 
     window->btnMainClose->click();
     QVERIFY(window->isClosed());
-    QTRY_COMPARE(backdropShare(picture), 1.0);
+    WAIT_UNTIL_COMPARE(backdropShare(picture), 1.0);
 }
 
 void TestCamWindowDesktop::maximise_data()
@@ -315,9 +316,9 @@ void TestCamWindowDesktop::maximise()
 
     window->btnMainMax->click();
     QVERIFY(window->isMaximizedState());
-    QTRY_COMPARE(window->geometry(), workArea);
+    WAIT_UNTIL_COMPARE(window->geometry(), workArea);
     if (desktop != Bare)
-        QTRY_VERIFY2(maximisedByManager(), qPrintable(XManagerView::states(id).join(' ')));
+        WAIT_UNTIL_VERIFY2(maximisedByManager(), qPrintable(XManagerView::states(id).join(' ')), 5000);
     QVERIFY(XManagerView::waitUntilQuiet());
     const QStringList states = XManagerView::states(id);
     QVERIFY2(!states.contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")), qPrintable(states.join(' ')));
@@ -331,7 +332,7 @@ void TestCamWindowDesktop::maximise()
 
     window->btnMainMax->click();
     QVERIFY(!window->isMaximizedState());
-    QTRY_COMPARE(window->geometry(), before);
+    WAIT_UNTIL_COMPARE(window->geometry(), before);
     QVERIFY(XManagerView::waitUntilQuiet());
     QCOMPARE(window->geometry(), before);
     QVERIFY(!XManagerView::states(id).contains(maximisedStates.at(0)));
@@ -350,7 +351,7 @@ void TestCamWindowDesktop::layoutPlacesAMaximisedWindow()
     QVERIFY(window);
     const quint32 id = XManagerView::windowOf(window.get());
     window->btnMainMax->click();
-    QTRY_COMPARE(window->geometry(), window->screen()->availableGeometry());
+    WAIT_UNTIL_COMPARE(window->geometry(), window->screen()->availableGeometry());
     QVERIFY(XManagerView::waitUntilQuiet());
 
     const QRect place(500, 300, 800, 482);
@@ -359,16 +360,16 @@ void TestCamWindowDesktop::layoutPlacesAMaximisedWindow()
     window->resize(place.size());
     window->move(place.topLeft());
     window->show();
-    QTRY_COMPARE(window->geometry(), place);
+    WAIT_UNTIL_COMPARE(window->geometry(), place);
     QVERIFY(XManagerView::waitUntilQuiet());
     QCOMPARE(window->geometry(), place);
     QVERIFY2(!XManagerView::states(id).contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")),
              qPrintable(XManagerView::states(id).join(' ')));
     // Maximised again from there, it comes back to the layout's place.
     window->btnMainMax->click();
-    QTRY_COMPARE(window->geometry(), window->screen()->availableGeometry());
+    WAIT_UNTIL_COMPARE(window->geometry(), window->screen()->availableGeometry());
     window->btnMainMax->click();
-    QTRY_COMPARE(window->geometry(), place);
+    WAIT_UNTIL_COMPARE(window->geometry(), place);
 }
 
 void TestCamWindowDesktop::panAndHoverOverThePicture_data()
@@ -401,8 +402,8 @@ void TestCamWindowDesktop::panAndHoverOverThePicture()
 
     const QPoint start = pictureMiddle(*window).center();
     QVERIFY(movePointer(start));
-    QTRY_VERIFY(window->bottomBar->isVisible());
-    QTRY_COMPARE(window->cursor().shape(), Qt::OpenHandCursor);
+    WAIT_UNTIL_VERIFY(window->bottomBar->isVisible());
+    WAIT_UNTIL_COMPARE(window->cursor().shape(), Qt::OpenHandCursor);
 
     const QPointF origin = window->zoomPan().origin();
     const QPoint placed = window->pos();
@@ -411,14 +412,14 @@ void TestCamWindowDesktop::panAndHoverOverThePicture()
         QVERIFY(movePointer(start + QPoint(10 * step, 0)));
     QVERIFY(xdotool(QStringList{"mouseup", "1"}));
     // Dragged to the right, the crop moves left.
-    QTRY_VERIFY2(window->zoomPan().origin().x() < origin.x() - 1e-4,
-                 qPrintable(QStringLiteral("%1 -> %2").arg(origin.x()).arg(window->zoomPan().origin().x())));
+    WAIT_UNTIL_VERIFY2(window->zoomPan().origin().x() < origin.x() - 1e-4,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(origin.x()).arg(window->zoomPan().origin().x())), 5000);
     QCOMPARE(window->zoomPan().origin().y(), origin.y());
     // The picture pans; the window stays where it is.
     QCOMPARE(window->pos(), placed);
 
     QVERIFY(movePointer(Aside));
-    QTRY_VERIFY(!window->bottomBar->isVisible());
+    WAIT_UNTIL_VERIFY(!window->bottomBar->isVisible());
 }
 
 QTEST_MAIN(TestCamWindowDesktop)

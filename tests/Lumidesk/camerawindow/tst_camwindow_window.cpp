@@ -15,6 +15,7 @@
 #include "simulated/simulatedcameras.h"
 #include "video/simulated/simulatedcapturedevice.h"
 #include "camwindowfixture.h"
+#include "waituntil.h"
 #include "camerawindow/elidedcombotext.h"
 #include "camerasettings/camerasettingdialog.h"
 #include "dialogs/livestreamsettingdialog.h"
@@ -655,11 +656,11 @@ void TestCamWindow::pictureLiesInTheWindow()
     const QRect before = window->geometry();
     if (step == QLatin1String("maximise") || step == QLatin1String("restore")) {
         window->maximized();
-        QTRY_VERIFY(window->geometry() != before);
+        WAIT_UNTIL_VERIFY(window->geometry() != before);
     }
     if (step == QLatin1String("restore")) {
         window->maximized();
-        QTRY_COMPARE(window->geometry(), before);
+        WAIT_UNTIL_COMPARE(window->geometry(), before);
     }
     QCOMPARE(window->isResizing(), margin > 0);
 
@@ -750,7 +751,7 @@ void TestCamWindow::sizeReportAfterLastStep()
     selectFirstCamera(*window);
     QVERIFY(window->getSourceCamera());
     // The window's first size is reported first.
-    QTRY_VERIFY(!window->isSizeReportPending());
+    WAIT_UNTIL_VERIFY(!window->isSizeReportPending());
     QSignalSpy analytics(window.get(), &CameraMainWidget::sendCommand);
 
     // The first step arms a report an hour away; each later step arms it anew, with the short delay
@@ -764,7 +765,7 @@ void TestCamWindow::sizeReportAfterLastStep()
         QVERIFY(window->isSizeReportPending());
     }
     QCOMPARE(countOf(analytics, CameraMainWidget::WindowResizedEvent), 0);
-    QTRY_COMPARE(countOf(analytics, CameraMainWidget::WindowResizedEvent), 1);
+    WAIT_UNTIL_COMPARE(countOf(analytics, CameraMainWidget::WindowResizedEvent), 1);
     const QList<QVariant> report = analytics.last();
     QCOMPARE(report.at(3).toString(), QStringLiteral("730X460"));
     // Nothing is armed any more, so nothing else can come.
@@ -787,9 +788,9 @@ void TestCamWindow::maximiseTwiceRestores()
     window->setGeometry(300, 200, 700, 460);
     window->maximized();
     QVERIFY(window->isMaximizedState());
-    QTRY_VERIFY(window->isMaximized());
+    WAIT_UNTIL_VERIFY(window->isMaximized());
     const QRect maximised = window->screen()->availableGeometry();
-    QTRY_COMPARE(window->geometry(), maximised);
+    WAIT_UNTIL_COMPARE(window->geometry(), maximised);
 
     // A maximised window neither drags nor resizes.
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 10), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -847,10 +848,10 @@ void TestCamWindow::newPicturesRepaintNothingBelowThem()
     PreviewLayer *layer = window->frameSource()->getSourceImpl()->previewLayer();
     QVERIFY(layer);
     QVERIFY(window->previewWindow()->isAncestorOf(layer));
-    QTRY_VERIFY(layer->paintedFrameCount() >= 2);
+    WAIT_UNTIL_VERIFY(layer->paintedFrameCount() >= 2);
     const PaintCount paints({window.get(), window->frameCamera, window->previewWindow(), layer});
     const quint64 painted = layer->paintedFrameCount();
-    QTRY_VERIFY_WITH_TIMEOUT(layer->paintedFrameCount() >= painted + 10, 20000);
+    WAIT_UNTIL_VERIFY_WITH_TIMEOUT(layer->paintedFrameCount() >= painted + 10, 20000);
     QVERIFY(paints.of(layer) >= 10);
     QCOMPARE(paints.of(window.get()), 0);
     QCOMPARE(paints.of(window->frameCamera), 0);
@@ -865,7 +866,7 @@ void TestCamWindow::pictureShowsInsideTheFrameBorder()
     window->resize(700, 460);
     selectFirstCamera(*window);
     QVERIFY(camwindow::waitForFrames(*window, 3));
-    QTRY_VERIFY(window->frameSource()->getSourceImpl()->previewLayer()->paintedFrameCount() >= 2);
+    WAIT_UNTIL_VERIFY(window->frameSource()->getSourceImpl()->previewLayer()->paintedFrameCount() >= 2);
     const QImage shown = window->grab().toImage();
     const auto isBorder = [&shown](int x, int y) {
         const QColor colour = shown.pixelColor(x, y);
@@ -985,7 +986,7 @@ void TestCamWindow::picturesFromTheCaptureQueueAreCopied()
     });
     queue.join();
     QCOMPARE(sent.count(), 0); // the signal crosses to the GUI thread
-    QTRY_COMPARE(sent.count(), 1);
+    WAIT_UNTIL_COMPARE(sent.count(), 1);
     QCOMPARE(sent.first().at(0).toUInt(), CameraMainWidget::PictureId);
     const QByteArray payload = sent.first().at(1).toByteArray();
     if (sentSize == size) {
@@ -1092,7 +1093,7 @@ void TestCamWindow::longCameraNameIsCutWithDots()
     const QPoint at(10, 10);
     QHelpEvent tip(QEvent::ToolTip, at, window->comboBoxSource->mapToGlobal(at));
     QApplication::sendEvent(window->comboBoxSource, &tip);
-    QTRY_VERIFY(QToolTip::isVisible());
+    WAIT_UNTIL_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), name);
     QToolTip::hideText();
 
@@ -1101,7 +1102,7 @@ void TestCamWindow::longCameraNameIsCutWithDots()
     QCOMPARE(face->shownText(), QStringLiteral("Doc"));
     QHelpEvent again(QEvent::ToolTip, at, window->comboBoxSource->mapToGlobal(at));
     QApplication::sendEvent(window->comboBoxSource, &again);
-    QTRY_VERIFY(QToolTip::isVisible());
+    WAIT_UNTIL_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), window->comboBoxSource->toolTip());
     QToolTip::hideText();
 }

@@ -13,6 +13,7 @@
 #include "simulated/simulatedcameras.h"
 #include "toolbar/pipwidget.h"
 #include "ui_pipwidget.h"
+#include "waituntil.h"
 #include "warningdialog.h"
 #include "xstackorder.h"
 #include "xwindowlist.h"
@@ -142,15 +143,15 @@ void TestWindowTitles::eachLayout()
 
     auto bar = makeToolbar();
     PipWidget *chooser = bar->layoutChooser();
-    QTRY_VERIFY(chooser->isVisible());
+    WAIT_UNTIL_VERIFY(chooser->isVisible());
     // The chooser the toolbar opens at start belongs to it.
-    QTRY_COMPARE_WITH_TIMEOUT(listed(),
+    WAIT_UNTIL_COMPARE_WITH_TIMEOUT(listed(),
                               sorted({QStringLiteral("Lumidesk: entry"), QStringLiteral("Lumidesk - Camera Layout: kept out")}),
                               WaitMs);
 
     layoutButton(chooser, mode)->click();
-    QTRY_COMPARE(bar->layoutMode(), mode);
-    QTRY_COMPARE_WITH_TIMEOUT(listed(), sorted(windows), WaitMs);
+    WAIT_UNTIL_COMPARE(bar->layoutMode(), mode);
+    WAIT_UNTIL_COMPARE_WITH_TIMEOUT(listed(), sorted(windows), WaitMs);
 }
 
 void TestWindowTitles::eachPopup_data()
@@ -216,16 +217,16 @@ void TestWindowTitles::eachPopup()
 
     auto bar = openLayout(PipWidget::SingleCamera);
     QVERIFY(bar);
-    QTRY_COMPARE_WITH_TIMEOUT(listed(), sorted(QStringList{QStringLiteral("Lumidesk: entry")} + cameraWindows(1)),
+    WAIT_UNTIL_COMPARE_WITH_TIMEOUT(listed(), sorted(QStringList{QStringLiteral("Lumidesk: entry")} + cameraWindows(1)),
                               WaitMs);
     CameraMainWidget *camera = bar->firstCameraWindow();
-    QTRY_VERIFY(camera->btnCameraSettting->isEnabled());
+    WAIT_UNTIL_VERIFY(camera->btnCameraSettting->isEnabled());
 
     QWidget *popup = open(*bar);
     QVERIFY(popup);
     const QString line = title + QStringLiteral(": kept out");
     const auto shown = [] { return listed().join(QLatin1Char('\n')); };
-    QTRY_VERIFY2_WITH_TIMEOUT(listed().contains(line), qPrintable(shown()), WaitMs);
+    WAIT_UNTIL_VERIFY2(listed().contains(line), qPrintable(shown()), WaitMs);
     // Beside it, only the toolbar and the camera window have entries.
     const QStringList entries = {QStringLiteral("Lumidesk: entry"), camera->windowTitle() + QStringLiteral(": entry")};
     for (const QString &each : listed()) {
@@ -236,9 +237,9 @@ void TestWindowTitles::eachPopup()
     // Hidden, the window manager lets go of it and drops its states: shown again, it is kept out again,
     // whether the manager was through with the hiding first or not.
     popup->hide();
-    QTRY_VERIFY2_WITH_TIMEOUT(!listed().contains(line), qPrintable(shown()), WaitMs);
+    WAIT_UNTIL_VERIFY2(!listed().contains(line), qPrintable(shown()), WaitMs);
     popup->show();
-    QTRY_VERIFY2_WITH_TIMEOUT(listed().contains(line), qPrintable(shown()), WaitMs);
+    WAIT_UNTIL_VERIFY2(listed().contains(line), qPrintable(shown()), WaitMs);
     const auto frameOf = [popup] {
         for (const XListedWindow &window : XWindowList::mappedWindowsOf(QCoreApplication::applicationPid())) {
             if (window.id == popup->internalWinId())
@@ -253,8 +254,8 @@ void TestWindowTitles::eachPopup()
         popup->hide();
         popup->show();
         // Taken in anew, in a frame of its own.
-        QTRY_VERIFY2_WITH_TIMEOUT(frameOf() && frameOf() != before, qPrintable(shown()), WaitMs);
-        QTRY_VERIFY2_WITH_TIMEOUT(listed().contains(line), qPrintable(shown()), WaitMs);
+        WAIT_UNTIL_VERIFY2(frameOf() && frameOf() != before, qPrintable(shown()), WaitMs);
+        WAIT_UNTIL_VERIFY2(listed().contains(line), qPrintable(shown()), WaitMs);
     }
 }
 
@@ -267,7 +268,7 @@ void TestWindowTitles::titlesFollowTheLanguage()
     bar->selectLayoutBtn->click();
     const QStringList german = {QStringLiteral("Lumidesk: entry"), QStringLiteral("Lumidesk - Kamera 1: entry"),
                                 QStringLiteral("Lumidesk - Kameralayout: kept out")};
-    QTRY_COMPARE_WITH_TIMEOUT(listed(), sorted(german), WaitMs);
+    WAIT_UNTIL_COMPARE_WITH_TIMEOUT(listed(), sorted(german), WaitMs);
 }
 
 QTEST_MAIN(TestWindowTitles)
