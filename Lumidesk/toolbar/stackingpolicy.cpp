@@ -31,7 +31,11 @@ StackingPolicy::StackingPolicy(std::function<Tiers()> tiers, QObject *parent)
 {
     m_silence.setSingleShot(true);
     m_silence.setInterval(SilenceMs);
-    connect(&m_silence, &QTimer::timeout, this, &StackingPolicy::verify);
+    // Past the bound, an answer still to come is no longer waited for.
+    connect(&m_silence, &QTimer::timeout, this, [this] {
+        m_answersAwaited = 0;
+        verify();
+    });
 }
 
 void StackingPolicy::watch()
@@ -113,7 +117,17 @@ void StackingPolicy::verify()
     m_silence.stop();
     const Tiers tiers = m_tiers();
     const QList<int> levels = levelsOf(tiers);
+    noteShown(tiers, levels);
+    if (holds(tiers, levels)) {
+        endEpisode();
+        return;
+    }
+    if (worthCorrecting())
+        correct(tiers, levels);
+}
 
+void StackingPolicy::noteShown(const Tiers &tiers, const QList<int> &levels)
+{
     // Windows shown or hidden since the last look are the program's doing too, unless it said so.
     QSet<QWidget *> shown;
     const QList<QWidget *> windows = flattened(tiers);
@@ -121,34 +135,38 @@ void StackingPolicy::verify()
         if (levels.at(i) >= 0)
             shown.insert(windows.at(i));
     }
-    if (shown != m_lastShown) {
-        if (!m_showingAnnounced)
-            m_programChanged = true;
-        m_showingAnnounced = false;
-        m_lastShown = shown;
-    }
-
-    if (holds(tiers, levels)) {
-        // The episode is over: a later undoing starts counting afresh.
-        m_correctionPending = false;
-        m_gaveUp = false;
-        m_showingAnnounced = false;
-        m_tries = 0;
+    if (shown == m_lastShown)
         return;
-    }
+    if (!m_showingAnnounced)
+        m_programChanged = true;
+    m_showingAnnounced = false;
+    m_lastShown = shown;
+}
+
+void StackingPolicy::endEpisode()
+{
+    // The order holds: a later undoing starts counting afresh.
+    m_correctionPending = false;
+    m_gaveUp = false;
+    m_showingAnnounced = false;
+    m_tries = 0;
+}
+
+bool StackingPolicy::worthCorrecting()
+{
     // A change of the program's or an action of the user starts a new episode, whatever became of the
     // last one: the manager may well keep the order this time.
     const bool userActed = WindowSystem::lastUserActionTime() != m_userTimeAtCorrection;
     const bool newEpisode = m_programChanged || userActed;
     // What the manager makes of the last correction is judged once it has handled it.
     if (!newEpisode && m_answersAwaited > 0)
-        return;
+        return false;
     m_programChanged = false;
     if (newEpisode) {
         m_tries = 0;
         m_gaveUp = false;
     } else if (m_gaveUp) {
-        return;
+        return false;
     } else {
         // Put back, and undone again with nobody having done anything; or not done at all.
         ++m_tries;
@@ -161,9 +179,9 @@ void StackingPolicy::verify()
     }
     if (m_tries >= MaxTries) {
         giveUp();
-        return;
+        return false;
     }
-    correct(tiers, levels);
+    return true;
 }
 
 void StackingPolicy::correct(const Tiers &tiers, const QList<int> &levels)

@@ -61,6 +61,11 @@ private:
     void watch();
     void scheduleVerify();
     void verify();
+    void noteShown(const Tiers &tiers, const QList<int> &levels);
+    void endEpisode();
+    // Whether the order is to be put back now: not while a correction awaits the manager's answer, nor
+    // once given up until a new episode; counts the tries of an episode.
+    bool worthCorrecting();
     void correct(const Tiers &tiers, const QList<int> &levels);
     // Where the tiers' windows lie now, in the order tiers() gives them; -1 when not on the screen.
     static QList<int> levelsOf(const Tiers &tiers);

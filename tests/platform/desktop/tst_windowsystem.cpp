@@ -156,7 +156,7 @@ private:
 class TardyManager
 {
 public:
-    static const int AnswerAfterMs = 300;
+    static constexpr int AnswerAfterMs = 300;
 
     ~TardyManager()
     {
