@@ -16,6 +16,7 @@
 #include "common/lumidesklog.h"
 #include "common/nativewindowhelpers.h"
 #include "common/supportedcamera.h"
+#include "desktop/windowsystem.h"
 #include "livewarningdialog.h"
 #include "notificationdialog.h"
 #include "progressdialog.h"
@@ -38,6 +39,7 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 namespace {
@@ -448,6 +450,9 @@ void CameraMainWidget::show()
     closeDone = false;
     // A close turns the window into a dialog; reopened, it is the frameless top window it was made.
     setWindowFlags(TopWindowFlags);
+    if (!testAttribute(Qt::WA_WState_Created))
+        winId();
+    platform::WindowSystem::needsNoAttentionOnceShown(windowHandle());
     QWidget::show();
 }
 

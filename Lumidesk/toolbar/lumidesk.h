@@ -270,6 +270,8 @@ private:
     void wireCameraWindow(CameraMainWidget *window, int order);
     void showSingleLayout();
     void showDualLayout(int mode);
+    // Moves the camera windows clear of the bar where it is docked now.
+    void keepCameraWindowsClear();
     void assignSupportedCameras();
     // The camera window of `order` (1 or 2) chose `camera`; it gives way if the other one shows it.
     void handleCameraSelected(int order, GeneralCamera *camera);
