@@ -314,6 +314,55 @@ QList<quint32> XDesktopRead::clientsOf(qint64 pid) const
     return own;
 }
 
+DesktopPicture::DesktopPicture()
+{
+    xcb_connection_t *c = QX11Info::connection();
+    const xcb_window_t root = QX11Info::appRootWindow();
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    // Four colours in a 64-pixel tile: orange, teal, plum and olive.
+    const int side = 64;
+    m_tile = xcb_generate_id(c);
+    xcb_create_pixmap(c, screen->root_depth, m_tile, root, side, side);
+    const quint32 colours[] = {0xe08a2c, 0x2c9ea0, 0x9c5a9c, 0x8a9a3a};
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, m_tile, 0, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        const quint32 value = colours[i];
+        xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &value);
+        const xcb_rectangle_t quarter = {int16_t((i % 2) * side / 2), int16_t((i / 2) * side / 2), side / 2, side / 2};
+        xcb_poly_fill_rectangle(c, m_tile, gc, 1, &quarter);
+    }
+    xcb_free_gc(c, gc);
+    m_window = xcb_generate_id(c);
+    const quint32 values[] = {m_tile};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, root, 0, 0, screen->width_in_pixels, screen->height_in_pixels,
+                      0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP, values);
+    // A desktop window, as a file manager puts up: every manager keeps it under all others, and a
+    // compositing one draws it there (kwin draws windows that bypass it above all it manages).
+    const quint32 desktop = XManagerView::atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, XManagerView::atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
+                        32, 1, &desktop);
+    xcb_map_window(c, m_window);
+    lower();
+}
+
+DesktopPicture::~DesktopPicture()
+{
+    xcb_connection_t *c = QX11Info::connection();
+    xcb_destroy_window(c, m_window);
+    xcb_free_pixmap(c, m_tile);
+    xcb_flush(c);
+}
+
+void DesktopPicture::lower()
+{
+    // Without a manager nothing keeps it at the bottom but this; a manager stacks it there itself.
+    xcb_connection_t *c = QX11Info::connection();
+    const quint32 below[] = {XCB_STACK_MODE_BELOW};
+    xcb_configure_window(c, m_window, XCB_CONFIG_WINDOW_STACK_MODE, below);
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 WindowManagerRun::~WindowManagerRun()
 {
     stop();

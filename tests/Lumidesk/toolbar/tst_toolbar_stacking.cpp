@@ -22,6 +22,8 @@
 #include "xstackorder.h"
 
 #include <QCursor>
+#include <QDir>
+#include <QRegion>
 #include <QMutex>
 #include <QProcess>
 #include <QScopeGuard>
@@ -123,6 +125,7 @@ public:
             return nameOf(m_server) + QStringLiteral(" did not come to rest");
         if (!WindowManagerRun::settle())
             return nameOf(m_server) + QStringLiteral(" does not answer");
+        m_picture.lower();
         // What a compositing manager is tested for holds only where it is seen to composite: once a run.
         static bool compositingChecked = false;
         if (composites(m_server) && !compositingChecked) {
@@ -137,6 +140,7 @@ public:
 
 private:
     int m_server;
+    DesktopPicture m_picture;
     WindowManagerRun m_manager;
 };
 
@@ -616,6 +620,8 @@ private:
         if (penInUse && m_drawlet && m_drawlet->annotationWindow(read))
             entries.insert(m_drawlet->annotationWindow(read));
         for (quint32 window : read.clients) {
+            if (!isOfThePrograms(read, window))
+                continue;
             const bool entry = !read.windows.value(window).states.contains(
                     QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"));
             if (entry != entries.contains(window))
@@ -719,6 +725,35 @@ const QByteArray GiveUpLine = "The window manager keeps its own order of the win
 QImage screenAt(const QRect &area)
 {
     return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+// Faults where the screen no longer shows what it showed before, outside `changed`: the desktop with
+// the pen in use, which must show through the overlay (or its still picture of the desktop).
+QStringList showsAsBefore(const QImage &before, const QRegion &changed)
+{
+    const QImage now = screenAt(before.rect());
+    const QRegion judged = QRegion(before.rect()) - changed;
+    qint64 counted = 0;
+    qint64 differing = 0;
+    for (const QRect &rect : judged) {
+        for (int y = rect.top(); y <= rect.bottom(); y += 2) {
+            for (int x = rect.left(); x <= rect.right(); x += 2) {
+                ++counted;
+                const QRgb a = before.pixel(x, y);
+                const QRgb b = now.pixel(x, y);
+                if (qAbs(qRed(a) - qRed(b)) > 48 || qAbs(qGreen(a) - qGreen(b)) > 48 || qAbs(qBlue(a) - qBlue(b)) > 48)
+                    ++differing;
+            }
+        }
+    }
+    if (counted == 0 || differing <= ScreenShows::Tolerance * counted)
+        return {};
+    const QString stem = QDir::temp().filePath(QStringLiteral("stacking-desktop-%1-").arg(QCoreApplication::applicationPid()));
+    before.save(stem + QStringLiteral("before.png"));
+    now.save(stem + QStringLiteral("now.png"));
+    return {QStringLiteral("the desktop does not show: %1% of the screen outside the programs' windows changed (%2{before,now}.png)")
+                    .arg(100.0 * differing / counted, 0, 'f', 1)
+                    .arg(stem)};
 }
 
 // The pen's colour as the annotation toolbar starts with it, drawn smooth at the stroke's middle.
@@ -957,44 +992,58 @@ void TestStacking::eachStepOfTheUser()
     check.setDrawlet(&drawlet);
     STEP_HOLDS("DrawletApp started");
 
-    // The pen hands the screen to DrawletApp: its annotation window over everything of Lumidesk's.
+    // The pen hands the screen to DrawletApp, twice in a row: its annotation window over everything of
+    // Lumidesk's, the desktop showing through it, a stroke over the large camera's picture on the
+    // screen, and its close button at the far end giving the screen back.
     QToolButton *pen = ToolbarStyle::isVertical(edge) ? bar->drawletBtnVer : bar->drawletBtn;
-    QVERIFY(clickAt(centreOf(pen)));
-    QTRY_VERIFY(!bar->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(drawlet.annotationWindow(XDesktopRead::take()), 20000);
-    STEP_HOLDS("the pen took the screen", true);
+    for (int use = 1; use <= 2; ++use) {
+        const QString round = QStringLiteral(" (use %1)").arg(use);
+        const QRect barArea = bar->frameGeometry();
+        const QImage before = screenAt(QGuiApplication::primaryScreen()->geometry());
+        QVERIFY(clickAt(centreOf(pen)));
+        QTRY_VERIFY(!bar->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(drawlet.annotationWindow(XDesktopRead::take()), 20000);
+        const StepCheck::Extra desktopShown = [&](const XDesktopRead &read) {
+            // A desktop's panels (icewm's taskbar, its clock) change as they like.
+            const QScreen *screen = QGuiApplication::primaryScreen();
+            QRegion own = QRegion(screen->geometry()) - screen->availableGeometry() + barArea;
+            for (CameraMainWidget *camera : cameraWindowsOf(*bar))
+                own += screenRectOf(camera);
+            own += read.windows.value(drawlet.annotationToolbar(read)).geometry;
+            return showsAsBefore(before, own);
+        };
+        STEP_HOLDS("the pen took the screen" + round, true, desktopShown);
 
-    // A stroke over the large camera's picture shows on the screen.
-    const QPoint middle = centreOf(large->previewWindow());
-    const QList<QPoint> stroke = {middle + QPoint(-60, 0), middle + QPoint(-20, 0), middle + QPoint(20, 0),
-                                  middle + QPoint(60, 0)};
-    const QRect strokeArea = QRect(stroke.first(), stroke.last()).adjusted(-2, -2, 2, 2);
-    const auto strokeShown = [&] {
-        const QImage screen = screenAt(strokeArea);
-        for (const QPoint &point : stroke.mid(1, 2)) {
-            if (!penRed(screen.pixelColor(point - strokeArea.topLeft())))
-                return false;
-        }
-        return true;
-    };
-    QVERIFY2(!strokeShown(), "the picture shows the pen's colour where the stroke goes before it is drawn");
-    QVERIFY(dragAlong(stroke.first(), stroke.mid(1)));
-    // DrawletApp draws in a process of its own: the stroke shows once it has drawn it.
-    QTRY_VERIFY2_WITH_TIMEOUT(strokeShown(), "the stroke is not seen on the screen", 10000);
-    STEP_HOLDS("a stroke drawn", true);
+        const QPoint middle = centreOf(large->previewWindow()) + QPoint(0, 40 * (use - 1));
+        const QList<QPoint> stroke = {middle + QPoint(-60, 0), middle + QPoint(-20, 0), middle + QPoint(20, 0),
+                                      middle + QPoint(60, 0)};
+        const QRect strokeArea = QRect(stroke.first(), stroke.last()).adjusted(-2, -2, 2, 2);
+        const auto strokeShown = [&] {
+            const QImage screen = screenAt(strokeArea);
+            for (const QPoint &point : stroke.mid(1, 2)) {
+                if (!penRed(screen.pixelColor(point - strokeArea.topLeft())))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY2(!strokeShown(), "the picture shows the pen's colour where the stroke goes before it is drawn");
+        QVERIFY(dragAlong(stroke.first(), stroke.mid(1)));
+        // DrawletApp draws in a process of its own: the stroke shows once it has drawn it.
+        QTRY_VERIFY2_WITH_TIMEOUT(strokeShown(), "the stroke is not seen on the screen", 10000);
+        STEP_HOLDS("a stroke drawn" + round, true);
 
-    // Its close button at the far end gives the screen back.
-    const XDesktopRead handedOver = XDesktopRead::take();
-    const quint32 annotation = drawlet.annotationToolbar(handedOver);
-    QVERIFY(annotation);
-    const QPoint close = Drawlet::closeButton(handedOver.windows.value(annotation).geometry);
-    QVERIFY2(XStackOrder::topAt(close) == handedOver.windows.value(annotation).top,
-             qPrintable(QStringLiteral("DrawletApp's close button at %1,%2 lies under another window")
-                                .arg(close.x())
-                                .arg(close.y())));
-    QVERIFY(clickAt(close));
-    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 20000);
-    STEP_HOLDS("the screen given back");
+        const XDesktopRead handedOver = XDesktopRead::take();
+        const quint32 annotation = drawlet.annotationToolbar(handedOver);
+        QVERIFY(annotation);
+        const QPoint close = Drawlet::closeButton(handedOver.windows.value(annotation).geometry);
+        QVERIFY2(XStackOrder::topAt(close) == handedOver.windows.value(annotation).top,
+                 qPrintable(QStringLiteral("DrawletApp's close button at %1,%2 lies under another window")
+                                    .arg(close.x())
+                                    .arg(close.y())));
+        QVERIFY(clickAt(close));
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 20000);
+        STEP_HOLDS("the screen given back" + round);
+    }
 #undef STEP_HOLDS
 }
 
