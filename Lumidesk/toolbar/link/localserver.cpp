@@ -212,7 +212,8 @@ void LocalServer::echoDeadlinePassed(quint64 id)
         for (const Awaited &awaited : qAsConst(peer->awaited)) {
             if (awaited.id != id)
                 continue;
-            _LumideskLog::log(StateLevel, QStringLiteral("No echo of %s: the connection is no panel until it answers again."),
+            _LumideskLog::log(StateLevel,
+                              QStringLiteral("No echo of %s: the connection is no panel until it answers again."),
                               awaited.word.toLatin1().constData());
             demote(peer.key());
             return;

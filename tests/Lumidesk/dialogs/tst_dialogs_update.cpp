@@ -901,8 +901,9 @@ void TestUpdateDialogs::reUpdateAsksTheServerAgain_data()
             return QTest::newRow(qPrintable(name + QStringLiteral(": ") + QLatin1String(server)));
         };
         row("corrected") << name << "corrected" << "";
-        row("up to date") << name << "up to date"
-                          << (page ? "Your software is up to date." : "The update server no longer offers a newer version.");
+        const char *upToDate = page ? "Your software is up to date."
+                                    : "The update server no longer offers a newer version.";
+        row("up to date") << name << "up to date" << upToDate;
         row("no answer") << name << "no answer" << "The update check could not be made.";
     }
 }

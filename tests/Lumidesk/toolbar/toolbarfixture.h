@@ -129,9 +129,8 @@ inline bool showAsPanel(LinkRawSocket &peer)
     if (!QTest::qWaitFor([&] { return peer.messages().mid(heard).contains(LocalServer::PanelQuestion); }, 10000))
         return false;
     peer.writeFrame(QLatin1String(LocalServer::PanelQuestion) + QStringLiteral("/p0"));
-    return QTest::qWaitFor([&] {
-        return !peer.messages().mid(heard).filter(QRegularExpression(QStringLiteral("^cap_changeLanguage/p"))).isEmpty();
-    }, 10000);
+    const QRegularExpression language(QStringLiteral("^cap_changeLanguage/p"));
+    return QTest::qWaitFor([&] { return !peer.messages().mid(heard).filter(language).isEmpty(); }, 10000);
 }
 
 inline void useSimulatedDevices()
