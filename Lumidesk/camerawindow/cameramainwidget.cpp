@@ -454,6 +454,13 @@ void CameraMainWidget::show()
         winId();
     platform::WindowSystem::needsNoAttentionOnceShown(windowHandle());
     QWidget::show();
+    // Minimised, it is given back, as the user asked: a manager that keeps a minimised window mapped
+    // (mutter) hears of no map for it, only of the request to activate it.
+    if (isMinimized()) {
+        platform::WindowSystem::answerUserActionNow();
+        showNormal();
+        activateWindow();
+    }
 }
 
 void CameraMainWidget::retranslateUi(QWidget *window)

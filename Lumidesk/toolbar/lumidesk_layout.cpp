@@ -15,14 +15,11 @@
 
 namespace {
 
-// Shown in the order given, the last on top.
+// Shown in the order given, the last on top; a minimised one is given back.
 void showNormally(const QList<CameraMainWidget *> &windows)
 {
-    for (CameraMainWidget *window : windows) {
+    for (CameraMainWidget *window : windows)
         window->show();
-        if (window->isMinimized())
-            window->showNormal();
-    }
 }
 
 // The window at the layout's size, laid out for it even where the size did not change (no resize event

@@ -53,6 +53,18 @@ bool mapped(xcb_window_t window)
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+// Whether the manager keeps the window as an icon (ICCCM's WM_STATE): a compositing manager (mutter)
+// leaves a minimised window mapped and only stops drawing it.
+bool iconic(xcb_window_t window)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    const xcb_atom_t wmState = XManagerView::atom("WM_STATE");
+    const Owned<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, wmState, wmState, 0, 1), nullptr), &free);
+    return reply && xcb_get_property_value_length(reply.get()) >= 4
+           && *static_cast<const quint32 *>(xcb_get_property_value(reply.get())) == 3;
+}
+
 } // namespace
 
 QList<quint32> XStackOrder::rootStack()
@@ -72,7 +84,7 @@ int XStackOrder::levelOf(const QWidget *widget)
     if (!widget || !widget->isVisible() || !widget->internalWinId())
         return -1;
     const xcb_window_t top = topOf(xcb_window_t(widget->internalWinId()));
-    if (top == XCB_WINDOW_NONE || !mapped(top))
+    if (top == XCB_WINDOW_NONE || !mapped(top) || iconic(xcb_window_t(widget->internalWinId())))
         return -1;
     return rootStack().indexOf(top);
 }
@@ -236,7 +248,7 @@ XDesktopRead::Window describeWindow(xcb_window_t id)
     free(error);
     if (!attributes)
         return window;
-    window.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    window.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE && !iconic(id);
     window.top = topOf(id);
     const QByteArray pid = propertyBytes(id, "_NET_WM_PID");
     if (pid.size() == 4)

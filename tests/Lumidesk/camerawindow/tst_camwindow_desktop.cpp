@@ -302,8 +302,6 @@ void TestCamWindowDesktop::pictureGoesWithTheWindow()
 
     // Given back as the layout chooser gives it back.
     window->show();
-    if (window->isMinimized())
-        window->showNormal();
     QTRY_COMPARE(backdropShare(picture), 0.0);
     QVERIFY(XManagerView::waitUntilQuiet());
     QCOMPARE(pictureMiddle(*window), picture);
