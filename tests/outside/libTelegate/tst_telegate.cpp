@@ -450,11 +450,15 @@ void TestTelegate::peerOwnerOfRealConnections_data()
 {
     QTest::addColumn<QHostAddress>("address");
     QTest::addColumn<PeerOwner::Method>("method");
+    QTest::addColumn<int>("connections");
 
     for (const auto &[name, address] : {std::make_pair("IPv4", QHostAddress::LocalHost),
                                         std::make_pair("IPv6", QHostAddress::LocalHostIPv6)}) {
-        QTest::addRow("%s, asking the kernel", name) << QHostAddress(address) << PeerOwner::SocketDiagnostics;
-        QTest::addRow("%s, socket tables", name) << QHostAddress(address) << PeerOwner::SocketTables;
+        QTest::addRow("%s, asking the kernel", name) << QHostAddress(address) << PeerOwner::SocketDiagnostics << 1;
+        QTest::addRow("%s, socket tables", name) << QHostAddress(address) << PeerOwner::SocketTables << 1;
+        // Tables far longer than one read, as under a flood of connections.
+        QTest::addRow("%s, socket tables of 150 connections", name)
+                << QHostAddress(address) << PeerOwner::SocketTables << 150;
     }
 }
 
@@ -463,20 +467,27 @@ void TestTelegate::peerOwnerOfRealConnections()
 {
     QFETCH(QHostAddress, address);
     QFETCH(PeerOwner::Method, method);
+    QFETCH(int, connections);
 
     QTcpServer listener;
     QVERIFY(listener.listen(address, 0));
-    QTcpSocket client;
-    client.connectToHost(address, listener.serverPort());
-    QVERIFY(client.waitForConnected(10000));
-    QVERIFY(listener.waitForNewConnection(10000));
-    std::unique_ptr<QTcpSocket> accepted(listener.nextPendingConnection());
-    QVERIFY(accepted);
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    std::vector<std::unique_ptr<QTcpSocket>> accepted;
+    for (int i = 0; i < connections; ++i) {
+        clients.push_back(std::make_unique<QTcpSocket>());
+        clients.back()->connectToHost(address, listener.serverPort());
+        QVERIFY(clients.back()->waitForConnected(10000));
+        QVERIFY(listener.waitForNewConnection(10000));
+        accepted.emplace_back(listener.nextPendingConnection());
+        QVERIFY(accepted.back());
+    }
 
     const std::optional<uint> us = PeerOwner::currentUid();
-    QCOMPARE(PeerOwner::uidOf(*accepted, method), us);
-    QCOMPARE(PeerOwner::uidOf(client, method), us);
-    QCOMPARE(PeerOwner::uidOf(*accepted), us);
+    for (int i = 0; i < connections; ++i) {
+        QCOMPARE(PeerOwner::uidOf(*accepted.at(i), method), us);
+        QCOMPARE(PeerOwner::uidOf(*clients.at(i), method), us);
+        QCOMPARE(PeerOwner::uidOf(*accepted.at(i)), us);
+    }
     QCOMPARE(PeerOwner::uidOf(QTcpSocket()), std::optional<uint>());
 }
 
