@@ -90,6 +90,25 @@ const Command commands[] = {
     {LocalServer::PanelGreeting, [](LocalServer *, const QString &) {}},
 };
 
+// Reads every whole message the socket holds; a partial one stays in the socket until the rest
+// arrives, so the GUI thread never waits for data. Returns true when a broken frame ended the reading.
+bool readMessages(QLocalSocket *socket, QStringList *texts)
+{
+    while (socket->bytesAvailable() > 0) {
+        QString text;
+        switch (LocalFrameCodec::decode(socket, &text)) {
+        case LocalFrameCodec::Complete:
+            texts->append(text);
+            break;
+        case LocalFrameCodec::Incomplete:
+            return false;
+        case LocalFrameCodec::Corrupt:
+            return true;
+        }
+    }
+    return false;
+}
+
 const Command *findCommand(const QString &text)
 {
     for (const Command &command : commands) {
@@ -479,33 +498,30 @@ void LocalServer::socketRead()
 {
     QPointer<QLocalSocket> socket = qobject_cast<QLocalSocket *>(sender());
     QPointer<LocalServer> self(this);
-    // Only complete messages are dispatched; a partial one stays in the socket until the rest
-    // arrives, so the GUI thread never waits for data.
-    while (self && socket && socket->bytesAvailable() > 0) {
-        QString text;
-        switch (LocalFrameCodec::decode(socket, &text)) {
-        case LocalFrameCodec::Complete: {
-            const bool answersQuestion = noteEcho(socket, text);
-            // Served before its command is carried out: what the command makes the toolbar send
-            // goes back to it.
-            if (noteActivity(socket, findCommand(text) != nullptr)) {
-                serve(socket);
-                if (!self || !socket)
-                    return;
-            }
-            if (!answersQuestion)
-                readMessage(text);
-            break;
-        }
-        case LocalFrameCodec::Incomplete:
+    // All whole messages in the socket are read before any is carried out. Carrying one out may answer
+    // the connection, and when that write finds the peer gone, Qt closes the socket beneath the
+    // connection: a read after that would put "device not open" on the terminal.
+    QStringList texts;
+    const bool broken = socket && readMessages(socket, &texts);
+    for (const QString &text : qAsConst(texts)) {
+        if (!self || !socket)
             return;
-        case LocalFrameCodec::Corrupt:
-            // Nothing after a broken frame can be trusted to start on a message boundary.
-            _LumideskLog::log(ErrorLevel, QStringLiteral("Client message error !"));
-            closeSocket(socket);
-            return;
+        const bool answersQuestion = noteEcho(socket, text);
+        // Served before its command is carried out: what the command makes the toolbar send
+        // goes back to it.
+        if (noteActivity(socket, findCommand(text) != nullptr)) {
+            serve(socket);
+            if (!self || !socket)
+                return;
         }
+        if (!answersQuestion)
+            readMessage(text);
     }
+    if (!broken || !self || !socket)
+        return;
+    // Nothing after a broken frame can be trusted to start on a message boundary.
+    _LumideskLog::log(ErrorLevel, QStringLiteral("Client message error !"));
+    closeSocket(socket);
 }
 
 void LocalServer::closeSocket(QLocalSocket *socket)

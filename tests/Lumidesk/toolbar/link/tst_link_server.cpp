@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/socket.h>
+
 using platform::LocalSocketPath;
 
 using ServerCall = std::function<void(LocalServer &)>;
@@ -37,6 +39,8 @@ private slots:
     void framesSplitAndMerged();
     void brokenFrameClosesThatConnection_data();
     void brokenFrameClosesThatConnection();
+    void peerGoneUnderAWriteIsReadQuietly_data();
+    void peerGoneUnderAWriteIsReadQuietly();
     void silentConnectionIsNeverServed();
     void newestGreetingIsServed_data();
     void newestGreetingIsServed();
@@ -320,6 +324,59 @@ void TestLinkServer::brokenFrameClosesThatConnection()
 
 // A connection that has not spoken is no panel, however new: nothing is sent to it, and a silent one
 // that comes and goes (a second program start's check) changes nothing for the panel.
+namespace {
+
+QStringList s_warnings;
+QtMessageHandler s_previousHandler = nullptr;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg)
+        s_warnings.append(message);
+    s_previousHandler(type, context, message);
+}
+
+} // namespace
+
+void TestLinkServer::peerGoneUnderAWriteIsReadQuietly_data()
+{
+    QTest::addColumn<int>("rest");
+    QTest::addColumn<int>("paused");
+
+    const int pause = LinkRawSocket::frame(QStringLiteral("cap_pauseRecord")).size();
+    QTest::newRow("the next command whole") << pause << 1;
+    QTest::newRow("part of the next command") << pause - 3 << 0;
+}
+
+// A panel that stops reading and goes after it has sent a command and (part of) the next: the answer
+// to the first fails under the server, and Qt closes the socket beneath the connection. What the panel
+// sent whole is still carried out, quietly, and the connection is let go.
+void TestLinkServer::peerGoneUnderAWriteIsReadQuietly()
+{
+    QFETCH(int, rest);
+    QFETCH(int, paused);
+
+    LinkRawSocket *peer = connectPanel();
+    QVERIFY(peer);
+    QCOMPARE(::shutdown(int(peer->socket()->socketDescriptor()), SHUT_RD), 0);
+    connect(m_server.get(), &LocalServer::recordStart, m_server.get(),
+            [this] { m_server->sendMessage(QStringLiteral("cap_showRecordWidget")); });
+    QSignalSpy started(m_server.get(), &LocalServer::recordStart);
+    QSignalSpy pauses(m_server.get(), &LocalServer::recordPause);
+    s_warnings.clear();
+    s_previousHandler = qInstallMessageHandler(keepWarnings);
+    const auto restoreHandler = qScopeGuard([] { qInstallMessageHandler(s_previousHandler); });
+
+    peer->writeRaw(LinkRawSocket::frame(QStringLiteral("cap_startRecord"))
+                   + LinkRawSocket::frame(QStringLiteral("cap_pauseRecord")).left(rest));
+    QVERIFY(started.wait(15000));
+    QTRY_COMPARE(openServerEnds(), 0);
+    QVERIFY(runQueuedCalls());
+    QCOMPARE(s_warnings, QStringList());
+    QCOMPARE(pauses.size(), paused);
+    QVERIFY(!m_server->isPanelConnected());
+}
+
 void TestLinkServer::silentConnectionIsNeverServed()
 {
     QSignalSpy ready(m_server.get(), &LocalServer::localSocketReady);
