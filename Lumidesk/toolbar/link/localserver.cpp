@@ -26,6 +26,19 @@ const Journix::LogLevel StateLevel = Journix::Warning;
 const Journix::LogLevel TraceLevel = Journix::Debug;
 static_assert(ErrorLevel == 2 && StateLevel == 4 && TraceLevel == 7, "the link's log levels");
 
+// Three lines a connection (connected, disconnected, destroyed): a minute's panel and a few second
+// starts' checks are logged whole.
+const int ConnectionLinesLogged = 12;
+
+// The line that stands for the records of one kind the rate limit held back.
+LogRateLimit::Summary countOf(Journix::LogLevel level, const char *kind)
+{
+    return [level, kind](int heldBack, int intervalMs) {
+        _LumideskLog::log(level, QStringLiteral("%d more %s within %d s, not logged one by one"), heldBack, kind,
+                          intervalMs / 1000);
+    };
+}
+
 // Bounds for what the panel sends: positions reach window moves (X11 coordinates are 16-bit), the
 // volume goes on as a signed 8-bit value, an index picks an audio input, seconds go to statistics and
 // remote-control answers.
@@ -122,6 +135,9 @@ const Command *findCommand(const QString &text)
 
 LocalServer::LocalServer(QObject *parent)
     : QObject(parent)
+    , m_messageErrorLog(countOf(ErrorLevel, "client message errors"))
+    , m_connectionLog(countOf(StateLevel, "socket connections and closings"), ConnectionLinesLogged)
+    , m_socketErrorLog(countOf(ErrorLevel, "socket errors"))
 {
     m_listener = new LocalListener(this);
     QString error;
@@ -164,7 +180,7 @@ void LocalServer::readMessage(const QString &text)
     _LumideskLog::log(TraceLevel, QStringLiteral("Read message = %s"), text.toLatin1().constData());
     if (const Command *command = findCommand(text))
         command->read(this, text);
-    else
+    else if (m_messageErrorLog.admit())
         _LumideskLog::log(ErrorLevel, QStringLiteral("Client message error !"));
 }
 
@@ -380,7 +396,8 @@ void LocalServer::stopLive(const EchoMissed &missed)
 
 void LocalServer::socketConnected(QLocalSocket *socket)
 {
-    _LumideskLog::log(StateLevel, QStringLiteral("Socket connetcted"));
+    if (m_connectionLog.admit())
+        _LumideskLog::log(StateLevel, QStringLiteral("Socket connetcted"));
     connect(socket, &QLocalSocket::disconnected, this, &LocalServer::socketDisconnected);
     connect(socket, &QLocalSocket::readyRead, this, &LocalServer::socketRead);
     connect(socket, &QLocalSocket::errorOccurred, this, &LocalServer::displayError);
@@ -402,7 +419,8 @@ void LocalServer::closeIdleConnections(QLocalSocket *newcomer)
         QLocalSocket *socket = connectionToClose(newcomer);
         if (!socket)
             return;
-        _LumideskLog::log(StateLevel, QStringLiteral("Socket closed: too many connections"));
+        if (m_connectionLog.admit())
+            _LumideskLog::log(StateLevel, QStringLiteral("Socket closed: too many connections"));
         closeSocket(socket);
     }
 }
@@ -456,13 +474,15 @@ void LocalServer::serve(QLocalSocket *socket)
 
 void LocalServer::socketDisconnected()
 {
-    _LumideskLog::log(StateLevel, QStringLiteral("Socket disconnetcted"));
+    if (m_connectionLog.admit())
+        _LumideskLog::log(StateLevel, QStringLiteral("Socket disconnetcted"));
     forgetSocket(sender());
 }
 
 void LocalServer::socketDestroyed(QObject *object)
 {
-    _LumideskLog::log(StateLevel, QStringLiteral("Socket destroyed"));
+    if (m_connectionLog.admit())
+        _LumideskLog::log(StateLevel, QStringLiteral("Socket destroyed"));
     forgetSocket(object);
 }
 
@@ -520,7 +540,8 @@ void LocalServer::socketRead()
     if (!broken || !self || !socket)
         return;
     // Nothing after a broken frame can be trusted to start on a message boundary.
-    _LumideskLog::log(ErrorLevel, QStringLiteral("Client message error !"));
+    if (m_messageErrorLog.admit())
+        _LumideskLog::log(ErrorLevel, QStringLiteral("Client message error !"));
     closeSocket(socket);
 }
 
@@ -533,6 +554,8 @@ void LocalServer::closeSocket(QLocalSocket *socket)
 
 void LocalServer::displayError(QLocalSocket::LocalSocketError socketError)
 {
+    if (socketError == QLocalSocket::PeerClosedError || !m_socketErrorLog.admit())
+        return;
     switch (socketError) {
     case QLocalSocket::ConnectionRefusedError:
         _LumideskLog::log(ErrorLevel,
