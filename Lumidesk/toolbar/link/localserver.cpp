@@ -29,6 +29,19 @@ const Journix::LogLevel StateLevel = Journix::Warning;
 const Journix::LogLevel TraceLevel = Journix::Debug;
 static_assert(ErrorLevel == 2 && StateLevel == 4 && TraceLevel == 7, "the link's log levels");
 
+// Three lines a connection (connected, disconnected, destroyed): a minute's panel and a few second
+// starts' checks are logged whole.
+const int ConnectionLinesLogged = 12;
+
+// The line that stands for the records of one kind the rate limit held back.
+LogRateLimit::Summary countOf(Journix::LogLevel level, const char *kind)
+{
+    return [level, kind](int heldBack, int intervalMs) {
+        _LumideskLog::log(level, QStringLiteral("%d more %s within %d s, not logged one by one"), heldBack, kind,
+                          intervalMs / 1000);
+    };
+}
+
 // Bounds for what the panel sends: positions reach window moves (X11 coordinates are 16-bit), the
 // volume goes on as a signed 8-bit value, an index picks an audio input, seconds go to statistics and
 // remote-control answers.
@@ -93,6 +106,25 @@ const Command commands[] = {
     {LocalServer::PanelGreeting, [](LocalServer *, const QString &) {}},
 };
 
+// Reads every whole message the socket holds; a partial one stays in the socket until the rest
+// arrives, so the GUI thread never waits for data. Returns true when a broken frame ended the reading.
+bool readMessages(QLocalSocket *socket, QStringList *texts)
+{
+    while (socket->bytesAvailable() > 0) {
+        QString text;
+        switch (LocalFrameCodec::decode(socket, &text)) {
+        case LocalFrameCodec::Complete:
+            texts->append(text);
+            break;
+        case LocalFrameCodec::Incomplete:
+            return false;
+        case LocalFrameCodec::Corrupt:
+            return true;
+        }
+    }
+    return false;
+}
+
 const Command *findCommand(const QString &text)
 {
     for (const Command &command : commands) {
@@ -106,6 +138,9 @@ const Command *findCommand(const QString &text)
 
 LocalServer::LocalServer(QObject *parent)
     : QObject(parent)
+    , m_messageErrorLog(countOf(ErrorLevel, "client message errors"))
+    , m_connectionLog(countOf(StateLevel, "socket connections and closings"), ConnectionLinesLogged)
+    , m_socketErrorLog(countOf(ErrorLevel, "socket errors"))
 {
     m_listener = new LocalListener(this);
     QString error;
@@ -152,7 +187,7 @@ void LocalServer::readMessage(const QString &text)
     _LumideskLog::log(TraceLevel, QStringLiteral("Read message = %s"), text.toLatin1().constData());
     if (const Command *command = findCommand(text))
         command->read(this, text);
-    else
+    else if (m_messageErrorLog.admit())
         _LumideskLog::log(ErrorLevel, QStringLiteral("Client message error !"));
 }
 
@@ -368,7 +403,8 @@ void LocalServer::stopLive(const EchoMissed &missed)
 
 void LocalServer::socketConnected(QLocalSocket *socket)
 {
-    _LumideskLog::log(StateLevel, QStringLiteral("Socket connetcted"));
+    if (m_connectionLog.admit())
+        _LumideskLog::log(StateLevel, QStringLiteral("Socket connetcted"));
     connect(socket, &QLocalSocket::disconnected, this, &LocalServer::socketDisconnected);
     connect(socket, &QLocalSocket::readyRead, this, &LocalServer::socketRead);
     connect(socket, &QLocalSocket::errorOccurred, this, &LocalServer::displayError);
@@ -391,7 +427,8 @@ void LocalServer::closeIdleConnections(QLocalSocket *newcomer)
         QLocalSocket *socket = connectionToClose(newcomer);
         if (!socket)
             return;
-        _LumideskLog::log(StateLevel, QStringLiteral("Socket closed: too many connections"));
+        if (m_connectionLog.admit())
+            _LumideskLog::log(StateLevel, QStringLiteral("Socket closed: too many connections"));
         closeSocket(socket);
     }
 }
@@ -445,13 +482,15 @@ void LocalServer::serve(QLocalSocket *socket)
 
 void LocalServer::socketDisconnected()
 {
-    _LumideskLog::log(StateLevel, QStringLiteral("Socket disconnetcted"));
+    if (m_connectionLog.admit())
+        _LumideskLog::log(StateLevel, QStringLiteral("Socket disconnetcted"));
     forgetSocket(sender());
 }
 
 void LocalServer::socketDestroyed(QObject *object)
 {
-    _LumideskLog::log(StateLevel, QStringLiteral("Socket destroyed"));
+    if (m_connectionLog.admit())
+        _LumideskLog::log(StateLevel, QStringLiteral("Socket destroyed"));
     forgetSocket(object);
 }
 
@@ -474,8 +513,11 @@ void LocalServer::forgetSocket(QObject *object)
 void LocalServer::receive(QLocalSocket *socket, const QString &text)
 {
     const auto found = m_peers.find(socket);
-    if (found == m_peers.end())
+    if (found == m_peers.end()) {
+        // Gone beneath what it sent (a reply to it failed): what arrived whole is still carried out.
+        readMessage(text);
         return;
+    }
     Peer &peer = *found;
     peer.lastActivity = ++m_activityCount;
     const QString word = LocalCommandText::sections(text).value(0);
@@ -506,23 +548,23 @@ void LocalServer::socketRead()
 {
     QPointer<QLocalSocket> socket = qobject_cast<QLocalSocket *>(sender());
     QPointer<LocalServer> self(this);
-    // Only complete messages are dispatched; a partial one stays in the socket until the rest
-    // arrives, so the GUI thread never waits for data.
-    while (self && socket && socket->bytesAvailable() > 0) {
-        QString text;
-        switch (LocalFrameCodec::decode(socket, &text)) {
-        case LocalFrameCodec::Complete:
-            receive(socket, text);
-            break;
-        case LocalFrameCodec::Incomplete:
+    // All whole messages in the socket are read before any is carried out. Carrying one out may answer
+    // the connection, and when that write finds the peer gone, Qt closes the socket beneath the
+    // connection: a read after that would put "device not open" on the terminal. A partial message
+    // stays in the socket until the rest arrives, so the GUI thread never waits for data.
+    QStringList texts;
+    const bool broken = socket && readMessages(socket, &texts);
+    for (const QString &text : qAsConst(texts)) {
+        if (!self || !socket)
             return;
-        case LocalFrameCodec::Corrupt:
-            // Nothing after a broken frame can be trusted to start on a message boundary.
-            _LumideskLog::log(ErrorLevel, QStringLiteral("Client message error !"));
-            closeSocket(socket);
-            return;
-        }
+        receive(socket, text);
     }
+    if (!broken || !self || !socket)
+        return;
+    // Nothing after a broken frame can be trusted to start on a message boundary.
+    if (m_messageErrorLog.admit())
+        _LumideskLog::log(ErrorLevel, QStringLiteral("Client message error !"));
+    closeSocket(socket);
 }
 
 void LocalServer::closeSocket(QLocalSocket *socket)
@@ -534,6 +576,8 @@ void LocalServer::closeSocket(QLocalSocket *socket)
 
 void LocalServer::displayError(QLocalSocket::LocalSocketError socketError)
 {
+    if (socketError == QLocalSocket::PeerClosedError || !m_socketErrorLog.admit())
+        return;
     switch (socketError) {
     case QLocalSocket::ConnectionRefusedError:
         _LumideskLog::log(ErrorLevel,

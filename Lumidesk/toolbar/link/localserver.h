@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logratelimit.h"
+
 #include <QHash>
 #include <QList>
 #include <QLocalSocket>
@@ -38,6 +40,10 @@ class LocalListener;
 // one and the new one itself: first the connection idle longest among those that are no panel, then
 // the panel idle longest. The listener keeps the name through a shortage of file descriptors and
 // listens again when its socket file goes (platform::LocalListener).
+//
+// What a connection does wrong (messages that are no command, broken frames, socket errors) and the
+// comings and goings of connections are logged one by one only the first few times a minute, then
+// counted: a program of the user that connects or sends garbage in a loop cannot fill the disk.
 class LocalServer : public QObject
 {
     Q_OBJECT
@@ -174,4 +180,7 @@ private:
     quint64 m_awaitedCount = 0;
     int m_echoDeadlineMs = EchoDeadlineMs;
     DeadlineKeeper m_deadlineKeeper;
+    LogRateLimit m_messageErrorLog;
+    LogRateLimit m_connectionLog;
+    LogRateLimit m_socketErrorLog;
 };

@@ -1,10 +1,12 @@
 #include "toolbar/link/localserver.h"
 
+#include "capturedlog.h"
 #include "linkcommandfuzzer.h"
 #include "linkrawsocket.h"
 #include "linksignalbounds.h"
 #include "linksignalrecorder.h"
 
+#include "common/lumidesklog.h"
 #include "ipc/locallistener.h"
 #include "ipc/localsocketpath.h"
 
@@ -16,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <sys/socket.h>
 
 using platform::LocalSocketPath;
 
@@ -37,6 +41,8 @@ private slots:
     void framesSplitAndMerged();
     void brokenFrameClosesThatConnection_data();
     void brokenFrameClosesThatConnection();
+    void peerGoneUnderAWriteIsReadQuietly_data();
+    void peerGoneUnderAWriteIsReadQuietly();
     void silentConnectionIsNeverServed();
     void newestPanelIsServed_data();
     void newestPanelIsServed();
@@ -55,6 +61,8 @@ private slots:
     void socketOfAKilledServerIsTakenOver();
     void survivesRandomFrames();
     void mutatedCommandsStayInRange();
+    void floodsAreCounted_data();
+    void floodsAreCounted();
 
 private:
     static QString path() { return LocalSocketPath::fullPath(QLatin1String(LocalServer::ServerName)); }
@@ -338,6 +346,59 @@ void TestLinkServer::brokenFrameClosesThatConnection()
 
 // A connection that has not spoken is no panel, however new: nothing is sent to it, and a silent one
 // that comes and goes (a second program start's check) changes nothing for the panel.
+namespace {
+
+QStringList s_warnings;
+QtMessageHandler s_previousHandler = nullptr;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg)
+        s_warnings.append(message);
+    s_previousHandler(type, context, message);
+}
+
+} // namespace
+
+void TestLinkServer::peerGoneUnderAWriteIsReadQuietly_data()
+{
+    QTest::addColumn<int>("rest");
+    QTest::addColumn<int>("paused");
+
+    const int pause = LinkRawSocket::frame(QStringLiteral("cap_pauseRecord")).size();
+    QTest::newRow("the next command whole") << pause << 1;
+    QTest::newRow("part of the next command") << pause - 3 << 0;
+}
+
+// A panel that stops reading and goes after it has sent a command and (part of) the next: the answer
+// to the first fails under the server, and Qt closes the socket beneath the connection. What the panel
+// sent whole is still carried out, quietly, and the connection is let go.
+void TestLinkServer::peerGoneUnderAWriteIsReadQuietly()
+{
+    QFETCH(int, rest);
+    QFETCH(int, paused);
+
+    LinkRawSocket *peer = connectPanel();
+    QVERIFY(peer);
+    QCOMPARE(::shutdown(int(peer->socket()->socketDescriptor()), SHUT_RD), 0);
+    connect(m_server.get(), &LocalServer::recordStart, m_server.get(),
+            [this] { m_server->sendMessage(QStringLiteral("cap_showRecordWidget")); });
+    QSignalSpy started(m_server.get(), &LocalServer::recordStart);
+    QSignalSpy pauses(m_server.get(), &LocalServer::recordPause);
+    s_warnings.clear();
+    s_previousHandler = qInstallMessageHandler(keepWarnings);
+    const auto restoreHandler = qScopeGuard([] { qInstallMessageHandler(s_previousHandler); });
+
+    peer->writeRaw(LinkRawSocket::frame(QStringLiteral("cap_startRecord"))
+                   + LinkRawSocket::frame(QStringLiteral("cap_pauseRecord")).left(rest));
+    QVERIFY(started.wait(15000));
+    QTRY_COMPARE(openServerEnds(), 0);
+    QVERIFY(runQueuedCalls());
+    QCOMPARE(s_warnings, QStringList());
+    QCOMPARE(pauses.size(), paused);
+    QVERIFY(!m_server->isPanelConnected());
+}
+
 void TestLinkServer::silentConnectionIsNeverServed()
 {
     QSignalSpy ready(m_server.get(), &LocalServer::localSocketReady);
@@ -877,6 +938,68 @@ void TestLinkServer::mutatedCommandsStayInRange()
     QCOMPARE(fuzzer.firstViolation(20000, bounds, [this](const QString &text) { m_server->readMessage(text); }),
              QString());
     QCOMPARE(bounds.neverEmittedWithArguments(), QStringList());
+}
+
+void TestLinkServer::floodsAreCounted_data()
+{
+    QTest::addColumn<int>("connections");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<QByteArray>("each");
+
+    // A message that is no command keeps its connection open; a broken frame closes it.
+    QTest::newRow("messages that are no command") << 1 << 2000 << LinkRawSocket::frame(QStringLiteral("garbage"));
+    QTest::newRow("broken frames, each on a connection of its own") << 100 << 1 << QByteArray::fromHex("7ffffffe0063");
+}
+
+// A program of the user that sends garbage, or connects in a loop, fills no disk: the log holds the
+// first few lines of each kind and the count of the rest, and the panel is served all along.
+void TestLinkServer::floodsAreCounted()
+{
+    QFETCH(int, connections);
+    QFETCH(int, messages);
+    QFETCH(QByteArray, each);
+
+    CapturedLog log;
+    Journix *journix = Journix::getSysJournix();
+    const int level = journix->logLevel();
+    journix->setLogger(&log);
+    journix->setLogLevel(Journix::Warning);
+    QVERIFY(journix->startLog());
+    const auto restoreLog = qScopeGuard([journix, level] {
+        journix->stopLog();
+        journix->setLogger(nullptr);
+        journix->setLogLevel(level);
+    });
+
+    LinkRawSocket *panel = connectPanel();
+    QVERIFY(panel);
+    LinkSignalRecorder recorder(m_server.get(), {"localSocketReady"});
+    QStringList seen;
+    for (int i = 0; i < connections; ++i) {
+        LinkRawSocket *peer = connectPeer();
+        QVERIFY(peer);
+        peer->writeRaw(each.repeated(messages));
+        if (messages > 1)
+            QVERIFY(sync(peer, &recorder, &seen));
+        else
+            QTRY_VERIFY(!peer->isConnected());
+        delete m_peers.takeLast();
+        if (i % 10 == 0)
+            QVERIFY(sync(panel, &recorder, &seen));
+    }
+    QVERIFY(sync(panel, &recorder, &seen));
+    QCOMPARE(seen, QStringList());
+
+    const int errorLines = log.count("Client message error !");
+    const int connectionLines = log.count("Socket ");
+    QVERIFY2(errorLines >= 1 && errorLines <= 10, qPrintable(QString::number(errorLines)));
+    QVERIFY2(connectionLines >= 1 && connectionLines <= 20, qPrintable(QString::number(connectionLines)));
+    // The counts come at the end of the minute, or when the server goes.
+    m_server.reset();
+    const QByteArray errorCount = QByteArray::number(connections * messages - errorLines)
+            + " more client message errors within 60 s, not logged one by one";
+    QCOMPARE(log.count(errorCount), 1);
+    QCOMPARE(log.count("more socket connections and closings within 60 s"), connections > 1 ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestLinkServer)
