@@ -91,17 +91,6 @@ QList<int> serversOfThisRun()
     return servers;
 }
 
-// Of `servers`, those this run covers.
-QList<int> coveredOf(const QList<int> &servers)
-{
-    QList<int> covered;
-    for (int server : serversOfThisRun()) {
-        if (servers.contains(server))
-            covered.append(server);
-    }
-    return covered;
-}
-
 // The desktop a row runs on: a bare X server, or one of the window managers most desktops have, for as
 // long as the object lives. Made before the bar, so that it outlives every window.
 class Desktop
@@ -1053,7 +1042,7 @@ void TestStacking::toolbarCoversNoControl_data()
     QTest::addColumn<QPoint>("place");
     QTest::addColumn<int>("mode");
 
-    for (int server : coveredOf({Bare, Openbox})) {
+    for (int server : serversOfThisRun()) {
         for (const Dock &dock : Docks) {
             for (const auto &layout : Layouts) {
                 QTest::addRow("%s, %s, %s", qPrintable(nameOf(server)), dock.name, layout.first)
@@ -1063,10 +1052,11 @@ void TestStacking::toolbarCoversNoControl_data()
     }
 }
 
-// The camera windows the layouts place leave the docked bar clear: what the screen shows of each control
-// of a camera window is the same with the bar shown and hidden. The bar can change the screen only where
-// its window lies; there the pixels are compared. (A maximised camera window fills the screen, and the
-// bar stays above it, as its pop-ups do: the bar is not a panel that takes its edge from the desktop.)
+// Every control of every camera window is the user's to click, wherever the bar is docked: the layouts
+// place the windows clear of the bar, a maximised window leaves the bar its band, and the windows move
+// clear of the bar when it is docked at another edge. A control is reachable where its middle is the
+// camera window's on the screen (not the bar's or anything else's; in picture in picture the small
+// window lies over the large one's corner by design), and none lies under the bar.
 void TestStacking::toolbarCoversNoControl()
 {
     QFETCH(int, server);
@@ -1078,41 +1068,84 @@ void TestStacking::toolbarCoversNoControl()
     QVERIFY2(started.isEmpty(), qPrintable(started));
     auto bar = barWithLayout(place, mode);
     QVERIFY(bar);
-    for (CameraMainWidget *window : cameraWindowsOf(*bar)) {
-        QTRY_VERIFY(window->btnCameraSettting->isEnabled());
-        // The pointer over the window brings up its controls, the bottom strip too.
-        QVERIFY(movePointer(centreOf(window->previewWindow())));
-        QTRY_VERIFY(window->bottomBar->isVisible());
-        QVERIFY(XManagerView::waitUntilQuiet(100));
+    const auto controlsFree = [&bar](CameraMainWidget *window, const QString &when) -> QString {
+        if (!XManagerView::waitUntilQuiet(100))
+            return when + QStringLiteral(": the desktop never came to rest");
+        const quint32 top = XDesktopRead::take({idOf(window)}).windows.value(idOf(window)).top;
+        // The pointer over the window's picture, where no other window lies (in picture in picture the
+        // small one lies over the large), brings up its controls, the bottom strip too.
+        const QRect picture = screenRectOf(window->previewWindow());
+        QPoint over = picture.center();
+        for (int step = 1; step < 8 && XStackOrder::topAt(over) != top; ++step)
+            over = picture.topLeft() + QPoint(picture.width() * step / 8, picture.height() * step / 8);
+        if (!movePointer(over) || !QTest::qWaitFor([window] { return window->bottomBar->isVisible(); }))
+            return when + QStringLiteral(": the controls did not come up");
+        if (!XManagerView::waitUntilQuiet(100))
+            return when + QStringLiteral(": the desktop never came to rest");
         const QRect barArea = bar->frameGeometry();
         const QList<QPair<QString, QWidget *>> controls = {{QStringLiteral("close"), window->btnMainClose},
                                                            {QStringLiteral("maximise"), window->btnMainMax},
                                                            {QStringLiteral("minimise"), window->btnMainMin},
                                                            {QStringLiteral("zoom column"), window->verticalWidgetRight},
                                                            {QStringLiteral("bottom strip"), window->bottomBar}};
-        QList<QRect> covered;
-        QList<QImage> withBar;
+        // In picture in picture the small window lies over the large one's corner by design.
+        QList<quint32> tops{top};
+        if (bar->layoutMode() == PipWidget::PipCamera) {
+            for (CameraMainWidget *other : cameraWindowsOf(*bar)) {
+                if (other != window)
+                    tops << XDesktopRead::take({idOf(other)}).windows.value(idOf(other)).top;
+            }
+        }
+        QStringList faults;
         for (const auto &control : controls) {
-            covered.append(screenRectOf(control.second).intersected(barArea));
-            withBar.append(covered.last().isEmpty() ? QImage() : screenAt(covered.last()));
+            const QRect area = screenRectOf(control.second);
+            if (area.intersects(barArea) || !tops.contains(XStackOrder::topAt(area.center())))
+                faults << control.first;
         }
-        bar->hide();
-        QVERIFY(XManagerView::waitUntilQuiet(100));
-        for (int i = 0; i < controls.size(); ++i) {
-            const QImage withoutBar = covered.at(i).isEmpty() ? QImage() : screenAt(covered.at(i));
-            QVERIFY2(withBar.at(i) == withoutBar,
-                     qPrintable(QStringLiteral("the bar at %1 covers the %2 of the camera window at %3")
-                                        .arg(QStringLiteral("%1,%2").arg(barArea.x()).arg(barArea.y()),
-                                             controls.at(i).first,
-                                             QStringLiteral("%1,%2 %3x%4")
-                                                     .arg(window->x())
-                                                     .arg(window->y())
-                                                     .arg(window->width())
-                                                     .arg(window->height()))));
-        }
-        bar->show();
-        QVERIFY(XManagerView::waitUntilQuiet(100));
+        if (faults.isEmpty())
+            return QString();
+        return QStringLiteral("%1: the bar at %2,%3 %4x%5 or another window covers the %6 of the camera window at %7,%8 %9x%10")
+                .arg(when)
+                .arg(barArea.x())
+                .arg(barArea.y())
+                .arg(barArea.width())
+                .arg(barArea.height())
+                .arg(faults.join(QStringLiteral(", ")))
+                .arg(window->x())
+                .arg(window->y())
+                .arg(window->width())
+                .arg(window->height());
+    };
+#define CONTROLS_FREE(window, when) do { const QString fault = controlsFree(window, when); QVERIFY2(fault.isEmpty(), qPrintable(fault)); } while (false)
+
+    for (CameraMainWidget *window : cameraWindowsOf(*bar)) {
+        QTRY_VERIFY(window->btnCameraSettting->isEnabled());
+        CONTROLS_FREE(window, QStringLiteral("placed by the layout"));
     }
+    // Maximised, each window leaves the bar its band.
+    for (CameraMainWidget *window : cameraWindowsOf(*bar)) {
+        // Once the order of the windows is back (in picture in picture the small one over the large
+        // one, which the last click raised).
+        QTRY_COMPARE(XStackOrder::topAt(centreOf(window->btnMainMax)),
+                     XDesktopRead::take({idOf(window)}).windows.value(idOf(window)).top);
+        QVERIFY(clickAt(centreOf(window->btnMainMax)));
+        QTRY_VERIFY(window->isMaximizedState());
+        QVERIFY(XManagerView::waitUntilQuiet(100));
+        CONTROLS_FREE(window, QStringLiteral("maximised"));
+        QVERIFY(clickAt(centreOf(window->btnMainMax)));
+        QTRY_VERIFY(!window->isMaximizedState());
+    }
+    // The bar dragged by its handle to the other edge: the windows move clear of it.
+    const bool vertical = ToolbarStyle::isVertical(bar->dockEdge());
+    QWidget *handle = vertical ? static_cast<QWidget *>(bar->moveBtnVer) : static_cast<QWidget *>(bar->moveBtn);
+    const QPoint from = centreOf(handle);
+    const QPoint to = vertical ? QPoint(900, 1060) : QPoint(1900, 300);
+    QVERIFY(dragAlong(from, {from + (to - from) / 3, from + (to - from) * 2 / 3, to}));
+    QTRY_COMPARE(ToolbarStyle::isVertical(bar->dockEdge()), !vertical);
+    QVERIFY(XManagerView::waitUntilQuiet(100));
+    for (CameraMainWidget *window : cameraWindowsOf(*bar))
+        CONTROLS_FREE(window, QStringLiteral("the bar docked at the other edge"));
+#undef CONTROLS_FREE
 }
 
 // A window manager (here another client) that raises the camera window above the bar again each time
