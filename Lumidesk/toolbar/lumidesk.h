@@ -188,8 +188,6 @@ private slots:
     void setAudioVoice(int volume);
     void adjustVolum(int8_t level);
     void switchScreen();
-    void switchScreenFirst();
-    void switchScreenSecond();
     void decreaseCameraCount();
     void hideRecordControl();
     void getRecordTime(int recordTime);

@@ -67,8 +67,8 @@ void Lumidesk::wireCameraWindow(CameraMainWidget *window, int order)
                 qOverload<GeneralCamera *, bool, bool>(&CameraMainWidget::cameraDetected));
     }
     connect(window, &CameraMainWidget::decreaseCamera, this, &Lumidesk::decreaseCameraCount);
-    connect(window, &CameraMainWidget::switchScreens, this,
-            first ? &Lumidesk::switchScreenFirst : &Lumidesk::switchScreenSecond);
+    // Either window's swap button exchanges the two; the order they lie in is the stacking policy's.
+    connect(window, &CameraMainWidget::switchScreens, this, &Lumidesk::switchScreen);
     connect(window, &CameraMainWidget::zorderChange, this, &Lumidesk::handleZorderChange);
     connect(window, &CameraMainWidget::cameraSelected, this,
             first ? &Lumidesk::handleCameraSelectedFirst : &Lumidesk::handleCameraSelectedSecond);
@@ -250,15 +250,14 @@ void Lumidesk::switchScreen()
     const QRect second = m_secondCamera->geometry();
     m_firstCamera->hideCameraWidgetContent();
     m_secondCamera->hideCameraWidgetContent();
-    // Each takes the other's place, maximised flag and way back at once: a window a window manager
-    // maximised leaves that state before it can move, and one that takes it is maximised by the
-    // manager.
+    // Each takes the other's place, maximised flag and way back at once: the one now filling the
+    // area can be restored, the small one can be dragged.
     const QRect firstRestore = m_firstCamera->restoreRect();
     const bool firstMaximized = m_firstCamera->isMaximizedState();
     m_firstCamera->takePlace(second, m_secondCamera->isMaximizedState(), m_secondCamera->restoreRect());
     m_secondCamera->takePlace(first, firstMaximized, firstRestore);
 
-    // The smaller window stays in front.
+    // The smaller window takes the focus; the stacking policy keeps it in front.
     const qint64 firstArea = qint64(second.width()) * second.height();
     const qint64 secondArea = qint64(first.width()) * first.height();
     CameraMainWidget *front = secondArea < firstArea ? m_secondCamera : m_firstCamera;
@@ -269,16 +268,4 @@ void Lumidesk::switchScreen()
     m_secondCamera->relayout();
     windowUpdate(m_firstCamera);
     windowUpdate(m_secondCamera);
-}
-
-void Lumidesk::switchScreenFirst()
-{
-    // The smaller window in front: a raise of the other one would put the large window over the
-    // small one in picture in picture.
-    switchScreen();
-}
-
-void Lumidesk::switchScreenSecond()
-{
-    switchScreen();
 }
