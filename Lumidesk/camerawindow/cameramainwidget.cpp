@@ -448,19 +448,20 @@ void CameraMainWidget::show()
 {
     closing = false;
     closeDone = false;
+    // Minimised, it is given back as the user asked, shown anew: whether a manager keeps a minimised
+    // window mapped or not, and takes a map of it for a wish to have it back or not (mutter does not),
+    // a window withdrawn and mapped again is one it shows.
+    if (isMinimized()) {
+        platform::WindowSystem::answerUserActionNow();
+        hide();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
     // A close turns the window into a dialog; reopened, it is the frameless top window it was made.
     setWindowFlags(TopWindowFlags);
     if (!testAttribute(Qt::WA_WState_Created))
         winId();
     platform::WindowSystem::needsNoAttentionOnceShown(windowHandle());
     QWidget::show();
-    // Minimised, it is given back, as the user asked: a manager that keeps a minimised window mapped
-    // (mutter) hears of no map for it, only of the request to activate it.
-    if (isMinimized()) {
-        platform::WindowSystem::answerUserActionNow();
-        showNormal();
-        activateWindow();
-    }
 }
 
 void CameraMainWidget::retranslateUi(QWidget *window)

@@ -359,6 +359,8 @@ void TestCamWindowDesktop::maximise()
     window->setAvailableGeometryProvider([beside] { return beside; });
     window->keepMaximizedClear();
     QTRY_COMPARE(window->geometry(), beside);
+    QVERIFY(XManagerView::waitUntilQuiet());
+    QCOMPARE(window->geometry(), beside);
 
     window->btnMainMax->click();
     QVERIFY(!window->isMaximizedState());
