@@ -326,20 +326,33 @@ QList<quint32> XDesktopRead::clientsOf(qint64 pid) const
     return own;
 }
 
+namespace {
+
+// Four colours in a 64-pixel tile: orange, teal, plum and olive.
+const int TileSide = 64;
+const quint32 TileColours[] = {0xe08a2c, 0x2c9ea0, 0x9c5a9c, 0x8a9a3a};
+
+} // namespace
+
+QRgb DesktopPicture::colourAt(const QPoint &point)
+{
+    const int x = point.x() % TileSide;
+    const int y = point.y() % TileSide;
+    return 0xff000000 | TileColours[(x < TileSide / 2 ? 0 : 1) + (y < TileSide / 2 ? 0 : 2)];
+}
+
 DesktopPicture::DesktopPicture()
 {
     xcb_connection_t *c = QX11Info::connection();
     const xcb_window_t root = QX11Info::appRootWindow();
     xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    // Four colours in a 64-pixel tile: orange, teal, plum and olive.
-    const int side = 64;
+    const int side = TileSide;
     m_tile = xcb_generate_id(c);
     xcb_create_pixmap(c, screen->root_depth, m_tile, root, side, side);
-    const quint32 colours[] = {0xe08a2c, 0x2c9ea0, 0x9c5a9c, 0x8a9a3a};
     const xcb_gcontext_t gc = xcb_generate_id(c);
     xcb_create_gc(c, gc, m_tile, 0, nullptr);
     for (int i = 0; i < 4; ++i) {
-        const quint32 value = colours[i];
+        const quint32 value = TileColours[i];
         xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &value);
         const xcb_rectangle_t quarter = {int16_t((i % 2) * side / 2), int16_t((i / 2) * side / 2), side / 2, side / 2};
         xcb_poly_fill_rectangle(c, m_tile, gc, 1, &quarter);

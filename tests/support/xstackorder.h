@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QByteArray>
+#include <QRgb>
 #include <QList>
 #include <QObject>
 #include <QPoint>
@@ -123,6 +124,8 @@ public:
 
     // Puts it back under every window (a manager started since may have stacked its own below it).
     void lower();
+    // What it shows at a point of the screen (it covers the screen from its top-left corner).
+    static QRgb colourAt(const QPoint &point);
 
 private:
     quint32 m_window = 0;
