@@ -73,13 +73,17 @@ void DrawletApp::moveWindowLocationForLumideskHidedSlot(int x, int y)
 void DrawletApp::showOverlay()
 {
     // The user pressed the pen on the main program's toolbar: what shows now answers that press.
-    platform::WindowSystem::answerUserActionElsewhere();
+    platform::WindowSystem::answerUserActionNow();
     show();
     setShadow(m_editor);
     raise();
     // The overlay takes the keyboard for its text tool; a manager that hides the tool windows of a
     // program without the focus (kwin) shows the toolbar with it.
     activateWindow();
+    // Mapped over the overlay, which stays above other windows, the toolbar is marked as asking for
+    // attention by a manager that has not yet given the overlay the focus (mutter).
+    m_frame->winId();
+    platform::WindowSystem::needsNoAttentionOnceShown(m_frame->windowHandle());
     m_frame->show();
     updateSeeThroughShape();
 }

@@ -28,7 +28,7 @@ RULES = """
 platform                    :
 outside/libJournix          : platform
 outside/libPushwire         : platform/media/ffmpeglibrary.h     # FFmpeg's loader
-outside/libTelegate         :
+outside/libTelegate         : outside/libJournix/logratelimit.h     # the log's rate limit
 outside/libVantoQRCode      :
 outside/libVantoHQCapture   : libQorvLiveCapture
 outside/libPlugmux          : platform libDeskpad/deskpadintf.h      # the panel's interface, read only

@@ -1,5 +1,6 @@
 #include "livewarningdialog.h"
 
+#include "plateshape.h"
 #include "ui_livewarningdialog.h"
 
 namespace {
@@ -16,7 +17,7 @@ LiveWarningDialog::LiveWarningDialog(QWidget *parent)
     , m_message(tr("Your Internet connection is slow, so the stream may not run smoothly.\n"
                    "Please check your Internet connection or contact your IT guy."))
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    PlateShape::follow(this);
     setModal(true);
     resize(FormSize);
 }

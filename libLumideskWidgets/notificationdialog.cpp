@@ -1,5 +1,6 @@
 #include "notificationdialog.h"
 
+#include "plateshape.h"
 #include "ui_notificationdialog.h"
 
 namespace {
@@ -38,7 +39,7 @@ NotificationDialog::NotificationDialog(QWidget *parent)
     // Made with its final flags: set after the form, they would restyle every widget of it again.
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    PlateShape::follow(this);
     setModal(true);
     resize(FormSize);
 }

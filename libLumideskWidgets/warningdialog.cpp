@@ -1,5 +1,6 @@
 #include "warningdialog.h"
 
+#include "plateshape.h"
 #include "ui_warningdialog.h"
 
 namespace {
@@ -11,7 +12,7 @@ WarningDialog::WarningDialog(QWidget *parent)
     // Made with its final flags: set after the form, they would restyle every widget of it again.
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    PlateShape::follow(this);
     setModal(true);
     resize(FormSize);
 }

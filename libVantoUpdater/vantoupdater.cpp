@@ -25,7 +25,7 @@
 
 Q_LOGGING_CATEGORY(lcUpdater, "lumidesk.updater", QtWarningMsg)
 
-const char VantoUpdater::SoftwareVersion[] = "1.0.1003.6";
+const char VantoUpdater::SoftwareVersion[] = LUMIDESK_VERSION;
 const char VantoUpdater::ConfigFileName[] = "update.cfg";
 const char VantoUpdater::FirmwareFileName[] = "UpdaterFW.dat";
 const char VantoUpdater::WriteErrorText[] = "Cannot write to hard disk, please check your permission.";

@@ -904,6 +904,14 @@ Please check your Internet connection or contact your IT guy.</source>
         <source>The package could not be installed.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The update check could not be made.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The update server no longer offers a newer version.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>UpgradeDialog</name>

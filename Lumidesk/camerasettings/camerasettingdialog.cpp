@@ -2,6 +2,7 @@
 
 #include "analytics/bigdata.h"
 #include "dialogs/helplink.h"
+#include "plateshape.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -26,7 +27,7 @@ void CameraSettingDialog::ensureForm()
     m_formBuilt = true;
     ui.setupUi(this);
     ui.stackedWidget->setCurrentIndex(0);
-    setAttribute(Qt::WA_TranslucentBackground);
+    PlateShape::follow(this);
     setModal(true);
     connectControls();
     setMessage(tr("Enable both the ZQ40 built in microphone and ZQ40 Wireless microphone together."));

@@ -16,6 +16,7 @@
 #include "common/lumidesklog.h"
 #include "common/nativewindowhelpers.h"
 #include "common/supportedcamera.h"
+#include "desktop/windowsystem.h"
 #include "livewarningdialog.h"
 #include "notificationdialog.h"
 #include "progressdialog.h"
@@ -38,6 +39,7 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 namespace {
@@ -446,8 +448,19 @@ void CameraMainWidget::show()
 {
     closing = false;
     closeDone = false;
+    // Minimised, it is given back as the user asked, shown anew: whether a manager keeps a minimised
+    // window mapped or not, and takes a map of it for a wish to have it back or not (mutter does not),
+    // a window withdrawn and mapped again is one it shows.
+    if (isMinimized()) {
+        platform::WindowSystem::answerUserActionNow();
+        hide();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
     // A close turns the window into a dialog; reopened, it is the frameless top window it was made.
     setWindowFlags(TopWindowFlags);
+    if (!testAttribute(Qt::WA_WState_Created))
+        winId();
+    platform::WindowSystem::needsNoAttentionOnceShown(windowHandle());
     QWidget::show();
 }
 

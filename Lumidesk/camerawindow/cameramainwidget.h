@@ -206,8 +206,11 @@ public:
     void setTiming(const Timing &timing);
     // The size report waits this long after the last resize step.
     void setSizeReportInterval(int msecs) { sizeReportIntervalMs = msecs; }
-    // The primary screen's available area; replaceable so that geometry can be tested on any screen.
+    // The area the window may fill, maximised: the primary screen's available area by default; the
+    // toolbar gives it that area less the band at the edge where it is docked.
     void setAvailableGeometryProvider(std::function<QRect()> provider);
+    // A maximised window fills that area again where it has changed (the toolbar docked elsewhere).
+    void keepMaximizedClear();
     bool isClosed() const { return closeDone; }
     // The window's shape when no compositor runs: the frame, picture and all; the resize margin around
     // it left clear while an edge is dragged.

@@ -108,7 +108,10 @@ void CameraMainWidget::syncAudioList()
         return;
     if (compareList(ids, audioIds) && cbAudio->count() == ids.size() + 1)
         return;
-    _LumideskLog::log(Journix::Warning, "Audio list changed.");
+    // A window opening fills the list its last close emptied, on every layout change: only a list
+    // already shown (it always holds "Mute") can change.
+    if (cbAudio->count() > 0)
+        _LumideskLog::log(Journix::Warning, "Audio list changed.");
     disconnect(cbAudio, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CameraMainWidget::setAudioDevice);
     audioNames = names;
     audioIds = ids;

@@ -398,36 +398,35 @@ void CameraMainWidget::maximized()
 {
     if (maximizedState) {
         maximizedState = false;
-        // The manager lets go of the window first; the saved place is then exactly where it was.
         leaveManagerMaximized();
         setGeometry(normalGeometry);
     } else {
         normalGeometry = geometry();
         maximizedState = true;
-        if (canMinimize()) {
-            // Sized by hand to the screen, a frameless window is taken for a full-screen one (openbox
-            // then puts it above every other window, the toolbar too): the manager sizes a maximised
-            // window to its work area instead, and resizeEvent lays it out at that size.
-            showMaximized();
-        } else {
-            const QRect area = availableGeometry();
-            resize(area.size());
-            move(area.topLeft());
-        }
+        // Sized by hand to the available area less the toolbar's band (see
+        // setAvailableGeometryProvider), not maximised by a manager to its whole work area: the
+        // toolbar then lies beside the window rather than over its controls, and no frameless window
+        // the size of the screen comes about, which managers take for a full-screen one and put above
+        // every other window, the toolbar too.
+        setGeometry(availableGeometry());
     }
     relayout();
+}
+
+void CameraMainWidget::keepMaximizedClear()
+{
+    if (maximizedState && geometry() != availableGeometry()) {
+        setGeometry(availableGeometry());
+        relayout();
+    }
 }
 
 void CameraMainWidget::takePlace(const QRect &place, bool maximized, const QRect &restore)
 {
     normalGeometry = restore;
     maximizedState = maximized;
-    if (maximized && canMinimize()) {
-        showMaximized();
-    } else {
-        leaveManagerMaximized();
-        setGeometry(place);
-    }
+    leaveManagerMaximized();
+    setGeometry(place);
 }
 
 void CameraMainWidget::leaveManagerMaximized()

@@ -66,6 +66,29 @@ CameraLayoutGeometry::Places CameraLayoutGeometry::clearOf(const Places &places,
     return moved;
 }
 
+QRect CameraLayoutGeometry::besideToolbar(const QRect &available, const QRect &toolbar, int edge)
+{
+    enum { Top, Bottom, Left, Right };
+    QRect area = available;
+    switch (edge) {
+    case Top:
+        area.setTop(qMax(area.top(), toolbar.bottom() + 1));
+        break;
+    case Bottom:
+        area.setBottom(qMin(area.bottom(), toolbar.top() - 1));
+        break;
+    case Left:
+        area.setLeft(qMax(area.left(), toolbar.right() + 1));
+        break;
+    case Right:
+        area.setRight(qMin(area.right(), toolbar.left() - 1));
+        break;
+    default:
+        break;
+    }
+    return area;
+}
+
 CameraLayoutGeometry::Places CameraLayoutGeometry::dual(int mode, const QRect &screen, const QRect &available)
 {
     const QSize small = smallSize(screen.height());

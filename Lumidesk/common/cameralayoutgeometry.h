@@ -28,6 +28,10 @@ public:
     // The places moved away from a toolbar docked at `edge` (top 0, bottom 1, left 2, right 3) where
     // it would cover them, all by the same distance so that a layout keeps its shape.
     static Places clearOf(const Places &places, const QRect &toolbar, int edge);
+    // The available area less the band of its edge that a toolbar docked at `edge` (as above) takes:
+    // what a maximised camera window fills, every control of it clear of the toolbar. Off an edge, the
+    // whole available area.
+    static QRect besideToolbar(const QRect &available, const QRect &toolbar, int edge);
 
 private:
     CameraLayoutGeometry() = delete;

@@ -3,7 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
-// The main program's log files: "Documents/Qorv/Log/Tivlo/Lumidesk-YYMMDD-999.log".
+// The main program's log files: "Documents/Qorv/Log/Tivlo/Lumidesk-YYMMDD-999.log". Their total size is
+// the file logger's to keep (AutoSerialFileLogger); their age is kept here.
 class LogFolder
 {
 public:

@@ -2,6 +2,8 @@
 
 #include "dialogs/dialogdrag.h"
 
+#include "plateshape.h"
+
 #include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
@@ -11,7 +13,7 @@ namespace DialogFrame {
 void setUp(QDialog *dialog)
 {
     dialog->setWindowFlags(Flags);
-    dialog->setAttribute(Qt::WA_TranslucentBackground);
+    PlateShape::follow(dialog);
     dialog->setModal(true);
     new DialogDrag(dialog);
 }

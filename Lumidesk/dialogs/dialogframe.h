@@ -12,7 +12,7 @@ namespace DialogFrame {
 // form, new flags restyle every widget of it again.
 constexpr Qt::WindowFlags Flags = Qt::Dialog | Qt::FramelessWindowHint;
 
-// Frameless, see-through outside its drawn body, modal, and dragged by a left-button press on its body.
+// Frameless, cut to its drawn body (PlateShape), modal, and dragged by a left-button press on its body.
 void setUp(QDialog *dialog);
 // Moves a window to the centre of the primary screen.
 void centreOnScreen(QWidget *window);

@@ -79,7 +79,6 @@ protected:
 
 private:
     void ensureForm();
-    void updateSeeThroughShape();
     void ensureUpgradePage();
     void fillPairingPage();
     void setPairingHint();

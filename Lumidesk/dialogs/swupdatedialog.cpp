@@ -87,10 +87,11 @@ void SwUpdateDialog::closeDialog()
 
 void SwUpdateDialog::changeToDownloadPage()
 {
-    if (m_downloading || m_installer.isRunning())
+    if (m_downloading || m_checking || m_installer.isRunning())
         return;
     m_idle = false;
     m_downloadCancelled = false;
+    m_failed = false;
     m_installTimer.stop();
     form()->label_12->setText(tr("Downloading... please wait"));
     form()->lbFailReason->clear();
@@ -120,8 +121,12 @@ void SwUpdateDialog::changeToDownloadPage()
 
 void SwUpdateDialog::changeToBeginPage()
 {
-    if (m_installer.isRunning())
+    if (m_installer.isRunning() || m_checking)
         return;
+    if (m_failed) {
+        askAgain();
+        return;
+    }
     stopPendingWork();
     form()->stackedWidget->setCurrentIndex(0);
 }
@@ -166,7 +171,34 @@ void SwUpdateDialog::fillVersionLabels()
     form()->lbCurrentVersion->setText(m_updater->getCurrentSWVersion());
 }
 
-// Cancel and close both mean "not now": a running download stops and a verified one is not installed.
+// "re-update": what failed may have been the server's, and corrected there since the offer was read, so
+// the offer is read anew rather than taken from the start; the offer page shows what it is now.
+void SwUpdateDialog::askAgain()
+{
+    form()->btnCancel->setEnabled(false);
+    m_checking = true;
+    m_checkCancelled = false;
+    QString offered;
+    const QPointer<SwUpdateDialog> self(this);
+    const int result = m_updater->checkSWVersion(&offered);
+    if (!self)
+        return;
+    m_checking = false;
+    form()->btnCancel->setEnabled(true);
+    if (m_checkCancelled)
+        return;
+    if (result != 0) {
+        showFailure(result == 1 ? UpdateFailure::NoLongerOffered : UpdateFailure::CheckFailed);
+        return;
+    }
+    m_offeredVersion = offered;
+    m_failed = false;
+    fillVersionLabels();
+    form()->stackedWidget->setCurrentIndex(0);
+}
+
+// Cancel and close both mean "not now": a running download or check stops and a verified download is
+// not installed.
 void SwUpdateDialog::stopPendingWork()
 {
     m_installTimer.stop();
@@ -174,12 +206,17 @@ void SwUpdateDialog::stopPendingWork()
         m_downloadCancelled = true;
         m_updater->abortDownload();
     }
+    if (m_checking) {
+        m_checkCancelled = true;
+        m_updater->abortDownload();
+    }
 }
 
-// "Fail to update!" heads the page and the reason follows under it. The button under them leads back
-// to the offer, from which Yes downloads the package anew.
+// "Fail to update!" heads the page and the reason follows under it. The button under them asks the
+// server again.
 void SwUpdateDialog::showFailure(UpdateFailure::Reason reason)
 {
+    m_failed = true;
     form()->progressBar->hide();
     form()->btnCancel->setText(tr("re-update"));
     form()->label_12->setText(tr("Fail to update!"));

@@ -21,7 +21,7 @@ class SwUpdateDialog;
 // installed version, downloads the package with a progress bar and, once the download is verified,
 // installs it and lets the program close. "Do not remind me this version in this week." puts the
 // offer off for seven days. A download or install that fails says why on the download page, and
-// "re-update" there leads back to the offer.
+// "re-update" there asks the server again and leads back to what it offers now.
 //
 // The main window makes one without parent, connects closeSystem() and closeSWUpdate(), and shows it
 // when CheckSWVersion() says so; it lives as long as the program.
@@ -68,6 +68,7 @@ public slots:
 private:
     QDate today() const;
     void fillVersionLabels();
+    void askAgain();
     void stopPendingWork();
     void showFailure(UpdateFailure::Reason reason);
     void installFinished(bool success);
@@ -85,5 +86,9 @@ private:
     QTimer m_installTimer;
     bool m_downloading = false;
     bool m_downloadCancelled = false;
+    // The download page shows why the update failed.
+    bool m_failed = false;
+    bool m_checking = false;
+    bool m_checkCancelled = false;
     QDate m_today;
 };

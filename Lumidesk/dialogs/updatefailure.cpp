@@ -46,6 +46,10 @@ QString UpdateFailure::text(Reason reason)
         return tr("Not enough free disk space for the package.");
     case InstallFailed:
         return tr("The package could not be installed.");
+    case CheckFailed:
+        return tr("The update check could not be made.");
+    case NoLongerOffered:
+        return tr("The update server no longer offers a newer version.");
     }
     return QString();
 }

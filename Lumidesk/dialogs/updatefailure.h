@@ -22,6 +22,9 @@ public:
         WriteFailed,
         DiskFull,
         InstallFailed,
+        // Asked again after a failure, the server gave no answer, or offers nothing newer any more.
+        CheckFailed,
+        NoLongerOffered,
     };
 
     // A cancelled download has no reason to show: the user asked for it.

@@ -35,7 +35,7 @@ UpgradeDialog::UpgradeDialog(QWidget *parent)
     ui->stackedWidget->setCurrentIndex(StartPage);
 
     connect(ui->btnYes, &QToolButton::clicked, this, &UpgradeDialog::changeToDownloadPage);
-    connect(ui->btnCancel, &QToolButton::clicked, this, &UpgradeDialog::changeToUpgradePage);
+    connect(ui->btnCancel, &QToolButton::clicked, this, &UpgradeDialog::leaveDownloadPage);
     connect(ui->btnNo, &QToolButton::clicked, this, &UpgradeDialog::changeToBeginPage);
     connect(ui->btnBack, &QToolButton::clicked, this, &UpgradeDialog::changeToBeginPage);
     for (QToolButton *close : {ui->btnClose, ui->btnClose2, ui->btnClose3})
@@ -240,6 +240,21 @@ void UpgradeDialog::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+// After a failure the server is asked again: what failed may have been its own, and corrected there
+// since the offer was read; the offer page then shows its answer of now.
+void UpgradeDialog::leaveDownloadPage()
+{
+    if (m_downloadStatus != DownloadFailed || isUpgrading()) {
+        changeToUpgradePage();
+        return;
+    }
+    const QPointer<UpgradeDialog> self(this);
+    ui->btnCancel->setEnabled(false);
+    showCheck();
+    if (self)
+        ui->btnCancel->setEnabled(true);
 }
 
 QDate UpgradeDialog::today() const

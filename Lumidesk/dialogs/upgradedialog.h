@@ -90,6 +90,8 @@ private:
     enum DownloadStatus { Downloading, DownloadFailed, Installing };
 
     QDate today() const;
+    // The download page's button: Cancel while the download runs, "re-update" after it failed.
+    void leaveDownloadPage();
     int runCheck(int mode, QString *offered);
     void showCheck();
     void setTexts();

@@ -1,6 +1,7 @@
 #include "toolbar/lumidesk.h"
 
 #include "analytics/bigdata.h"
+#include "audio/qorvaudiosource.h"
 #include "audio/qorvaudiosourcewatcher.h"
 #include "camerawindow/cameramainwidget.h"
 #include "capture/qorvcapturesession.h"
@@ -520,8 +521,17 @@ void Lumidesk::hideRecordControl()
 
 void Lumidesk::localSocketIsReady()
 {
+    // Only a connection that has shown itself to be the panel is announced: it alone hears of the
+    // microphones and the language.
     sendAudioList(true);
     m_localServer->changeLang(m_currentLanguage);
+    // The panel chooses the input in use again from the list, which leaves the source and its volume
+    // as they are: a panel taking over is told the volume here.
+    if (m_audioSource) {
+        qint8 volume = 0;
+        m_audioSource->getVolume(&volume);
+        m_localServer->updateVolume(volume);
+    }
     // A panel taking the place of one that went or fell silent shows the controls the user opened.
     if (m_recordControlShown)
         m_localServer->showRecordWidget();

@@ -4,6 +4,7 @@
 
 #include "analytics/bigdata.h"
 #include "toolbar/elapsedcounter.h"
+#include "toolbar/link/localserver.h"
 #include "toolbar/stackingpolicy.h"
 
 #include <QByteArray>
@@ -26,7 +27,6 @@ class CameraMainWidget;
 class DocCamManager;
 class GeneralCamera;
 class LiveStreamSettingDialog;
-class LocalServer;
 class NotificationDialog;
 class OtherSettingDialog;
 class PipWidget;
@@ -46,9 +46,9 @@ class Telegate;
 // phone remote-control server, the start-up update check, the camera manager and the first camera
 // window. It owns the desktop recording and live state and the camera layout.
 //
-// The implementation is split by concern: construction, closing, language and the panel greeting
-// (lumidesk.cpp), the bar itself - docking, narrow form, dragging, place and pen hand-over
-// (lumidesk_window.cpp), camera layouts (_layout), desktop recording, snapshot and sound
+// The implementation is split by concern: construction, closing, language and what a panel is told
+// once it is served (lumidesk.cpp), the bar itself - docking, narrow form, dragging, place and pen
+// hand-over (lumidesk_window.cpp), camera layouts (_layout), desktop recording, snapshot and sound
 // (_recording), desktop live streaming (_live), notices, errors, power and the camera windows' reports
 // (_events), and the phone's messages (_remote).
 class Lumidesk : public QMainWindow, public Ui::Lumidesk
@@ -91,7 +91,7 @@ public:
         // holds the notice here and lets it out when it has seen what comes before it.
         std::function<void(std::function<void()> notice)> deferStopNotice;
         // How long the panel has to echo a command before the toolbar carries it out without it.
-        int panelEchoDeadlineMs = 2000;
+        int panelEchoDeadlineMs = LocalServer::EchoDeadlineMs;
         // Lets a deadline pass; empty: a timer of panelEchoDeadlineMs. A test holds the deadlines.
         std::function<void(std::function<void()> expire)> deferPanelEchoDeadline;
     };
@@ -188,8 +188,6 @@ private slots:
     void setAudioVoice(int volume);
     void adjustVolum(int8_t level);
     void switchScreen();
-    void switchScreenFirst();
-    void switchScreenSecond();
     void decreaseCameraCount();
     void hideRecordControl();
     void getRecordTime(int recordTime);
@@ -270,6 +268,8 @@ private:
     void wireCameraWindow(CameraMainWidget *window, int order);
     void showSingleLayout();
     void showDualLayout(int mode);
+    // Moves the camera windows clear of the bar where it is docked now.
+    void keepCameraWindowsClear();
     void assignSupportedCameras();
     // The camera window of `order` (1 or 2) chose `camera`; it gives way if the other one shows it.
     void handleCameraSelected(int order, GeneralCamera *camera);

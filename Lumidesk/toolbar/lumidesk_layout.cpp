@@ -9,24 +9,25 @@
 #include "common/cameralayoutgeometry.h"
 #include "common/nativewindowhelpers.h"
 #include "common/supportedcamera.h"
+#include "desktop/windowsystem.h"
 #include "manager/doccammanager.h"
 #include "toolbar/pipwidget.h"
 
 namespace {
 
-void showNormally(CameraMainWidget *window)
+// Shown in the order given, the last on top; a minimised one is given back.
+void showNormally(const QList<CameraMainWidget *> &windows)
 {
-    window->show();
-    if (window->isMinimized())
-        window->showNormal();
+    for (CameraMainWidget *window : windows)
+        window->show();
 }
 
-// Each window takes the other's place, so each takes the other's way back from a maximised state too:
-// the one now filling the screen can be restored, the small one can be dragged.
-// A second resize to an odd width makes the window lay itself out afresh.
+// The window at the layout's size, laid out for it even where the size did not change (no resize event
+// then).
 void relayoutBySize(CameraMainWidget *window, const QSize &size)
 {
-    window->resize(size.width() | 1, size.height());
+    window->resize(size);
+    window->relayout();
 }
 
 } // namespace
@@ -66,8 +67,8 @@ void Lumidesk::wireCameraWindow(CameraMainWidget *window, int order)
                 qOverload<GeneralCamera *, bool, bool>(&CameraMainWidget::cameraDetected));
     }
     connect(window, &CameraMainWidget::decreaseCamera, this, &Lumidesk::decreaseCameraCount);
-    connect(window, &CameraMainWidget::switchScreens, this,
-            first ? &Lumidesk::switchScreenFirst : &Lumidesk::switchScreenSecond);
+    // Either window's swap button exchanges the two; the order they lie in is the stacking policy's.
+    connect(window, &CameraMainWidget::switchScreens, this, &Lumidesk::switchScreen);
     connect(window, &CameraMainWidget::zorderChange, this, &Lumidesk::handleZorderChange);
     connect(window, &CameraMainWidget::cameraSelected, this,
             first ? &Lumidesk::handleCameraSelectedFirst : &Lumidesk::handleCameraSelectedSecond);
@@ -81,7 +82,38 @@ void Lumidesk::wireCameraWindow(CameraMainWidget *window, int order)
     connect(this, &Lumidesk::dialogIsShow, window, &CameraMainWidget::setDialogShowValue);
     connect(window, &CameraMainWidget::dialogIsShow, this, &Lumidesk::setDialogShowValue);
     connect(window->settingDialog, &CameraSettingDialog::startReboot, this, &Lumidesk::setRebootValue);
+    // Maximised, the window leaves the bar its band at the edge where it is docked.
+    window->setAvailableGeometryProvider([this] {
+        const QRect available = primaryAvailableGeometry();
+        return CameraLayoutGeometry::besideToolbar(available, dockedGeometry(geometry(), available, m_dockEdge),
+                                                   m_dockEdge);
+    });
     window->setCameraOrder(order);
+}
+
+void Lumidesk::keepCameraWindowsClear()
+{
+    // Docked at another edge, the bar would lie over what the windows placed for the old one have
+    // there: they move clear of it as a layout places them, all by the same distance.
+    QList<CameraMainWidget *> placed;
+    for (CameraMainWidget *window : {m_firstCamera, m_secondCamera}) {
+        if (!window || !window->isVisible() || window->isMinimized())
+            continue;
+        if (window->isMaximizedState())
+            window->keepMaximizedClear();
+        else
+            placed.append(window);
+    }
+    if (placed.isEmpty())
+        return;
+    CameraLayoutGeometry::Places places;
+    places.first = placed.first()->geometry();
+    if (placed.size() > 1)
+        places.second = placed.last()->geometry();
+    const CameraLayoutGeometry::Places moved = CameraLayoutGeometry::clearOf(places, geometry(), m_dockEdge);
+    placed.first()->move(moved.first.topLeft());
+    if (placed.size() > 1)
+        placed.last()->move(moved.second.topLeft());
 }
 
 void Lumidesk::checkShowCameraWidget(int mode)
@@ -90,6 +122,8 @@ void Lumidesk::checkShowCameraWidget(int mode)
     m_cameraManager = DocCamManager::getDocCamManager(QMap<QString, QString>());
 
     if (mode >= 0 && mode <= 3) {
+        // The layout the user picked: the chooser closed by the click has handed the focus on since.
+        platform::WindowSystem::answerUserActionNow();
         for (CameraMainWidget *window : {m_firstCamera, m_secondCamera}) {
             if (window)
                 window->closeCameraWidget();
@@ -127,7 +161,7 @@ void Lumidesk::showSingleLayout()
     window->hideSwitchBtn();
     m_pipWidget->setCameraMode(PipWidget::SingleCamera);
     relayoutBySize(window, place.size());
-    showNormally(window);
+    showNormally({window});
     window->autoShowCamera(1);
     window->autoSelectAudio();
     setShadow(window);
@@ -160,8 +194,8 @@ void Lumidesk::showDualLayout(int mode)
     // A window maximised from here goes back to its place in the layout.
     for (const auto &each : windows)
         each.first->setRestoreRect(each.first->geometry());
-    for (const auto &each : windows)
-        showNormally(each.first);
+    // The second window last: in picture in picture it is the small one, in front.
+    showNormally({m_firstCamera, m_secondCamera});
 
     assignSupportedCameras();
     m_secondCamera->autoSelectAudio();
@@ -216,15 +250,14 @@ void Lumidesk::switchScreen()
     const QRect second = m_secondCamera->geometry();
     m_firstCamera->hideCameraWidgetContent();
     m_secondCamera->hideCameraWidgetContent();
-    // Each takes the other's place, maximised flag and way back at once: a window a window manager
-    // maximised leaves that state before it can move, and one that takes it is maximised by the
-    // manager.
+    // Each takes the other's place, maximised flag and way back at once: the one now filling the
+    // area can be restored, the small one can be dragged.
     const QRect firstRestore = m_firstCamera->restoreRect();
     const bool firstMaximized = m_firstCamera->isMaximizedState();
     m_firstCamera->takePlace(second, m_secondCamera->isMaximizedState(), m_secondCamera->restoreRect());
     m_secondCamera->takePlace(first, firstMaximized, firstRestore);
 
-    // The smaller window stays in front.
+    // The smaller window takes the focus; the stacking policy keeps it in front.
     const qint64 firstArea = qint64(second.width()) * second.height();
     const qint64 secondArea = qint64(first.width()) * first.height();
     CameraMainWidget *front = secondArea < firstArea ? m_secondCamera : m_firstCamera;
@@ -235,16 +268,4 @@ void Lumidesk::switchScreen()
     m_secondCamera->relayout();
     windowUpdate(m_firstCamera);
     windowUpdate(m_secondCamera);
-}
-
-void Lumidesk::switchScreenFirst()
-{
-    // The smaller window in front: a raise of the other one would put the large window over the
-    // small one in picture in picture.
-    switchScreen();
-}
-
-void Lumidesk::switchScreenSecond()
-{
-    switchScreen();
 }

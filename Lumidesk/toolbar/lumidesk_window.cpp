@@ -89,7 +89,7 @@ void Lumidesk::showLumidesk(int x, int y)
     m_dockEdge = m_dockHelper->checkDockWidgetPosition(QPoint(x, y));
     adjustPosition(m_dockEdge);
     // The user closed the annotation toolbar: the bar coming back answers that click.
-    platform::WindowSystem::answerUserActionElsewhere();
+    platform::WindowSystem::answerUserActionNow();
     show();
 }
 
@@ -150,6 +150,9 @@ void Lumidesk::adjustPosition(int edge)
         horizontalWidget->setVisible(!vertical);
     }
     setGeometry(r);
+    // The camera windows move out of the way before the bar is shown there: shown where a window kept
+    // on top lies, the bar would be taken for covered by it (mutter, metacity).
+    keepCameraWindowsClear();
     reshow();
 }
 
@@ -273,6 +276,10 @@ bool Lumidesk::eventFilter(QObject *watched, QEvent *event)
         auto *popup = qobject_cast<QWidget *>(watched);
         if (popup && !popup->parentWidget() && popup->windowHandle() && windowHandle())
             popup->windowHandle()->setTransientParent(windowHandle());
+        // It comes up over the camera windows, which stay above other windows: a manager would take it
+        // for covered by them and ask for attention for it (metacity, mutter).
+        if (popup)
+            platform::WindowSystem::needsNoAttentionOnceShown(popup->windowHandle());
         m_stacking->check();
     }
     return QMainWindow::eventFilter(watched, event);

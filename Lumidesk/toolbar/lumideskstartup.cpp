@@ -4,9 +4,12 @@
 #include "common/lumidesklog.h"
 #include "common/nativewindowhelpers.h"
 #include "common/settingspath.h"
+#include "desktop/standinfolder.h"
 #include "desktop/taskbarentry.h"
 #include "desktop/windowsystem.h"
 #include "dialogs/navigationdialog.h"
+#include "ipc/localsocketpath.h"
+#include "toolbar/link/localserver.h"
 #include "toolbar/lumidesk.h"
 #include "toolbar/toolbarstyle.h"
 
@@ -46,6 +49,7 @@ LumideskStartup::LumideskStartup()
         qputenv("QT_XCB_GL_INTEGRATION", "none");
     readFontsMeanwhile();
     loadImageFormatsMeanwhile();
+    removeStaleStandInsMeanwhile();
     startLogging();
     QGuiApplication::setDesktopFileName(QLatin1String(DesktopEntry));
     createWindows();
@@ -94,6 +98,13 @@ void LumideskStartup::loadImageFormatsMeanwhile()
 {
     QThreadPool::globalInstance()->start(
             [] { QImageReader(ToolbarStyle::imagePath(QStringLiteral("btn_cap_t_normal.png"))).canRead(); });
+}
+
+// Runs that were killed or crashed leave their private stand-in files behind; only this user's, and
+// only those whose run is gone, are taken away. Nothing of this start waits for it.
+void LumideskStartup::removeStaleStandInsMeanwhile()
+{
+    QThreadPool::globalInstance()->start([] { platform::StandInFolder::removeStale(); });
 }
 
 void LumideskStartup::startLogging()
@@ -177,6 +188,13 @@ void LumideskStartup::createWindows()
 {
     m_toolbar = new Lumidesk();
     m_toolbar->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // The start looked at the link's places under the start lock; should the server still not listen,
+    // a session without DrawletApp and its panel is no start.
+    if (!m_toolbar->localServer()->isListening()) {
+        m_refusal = QStringLiteral("the link to DrawletApp cannot be served at %1")
+                        .arg(platform::LocalSocketPath::fullPath(QLatin1String(LocalServer::ServerName)));
+        return;
+    }
     // A missing catalogue is logged where it is loaded; the one found is named here, with its folder.
     if (!m_toolbar->currentLanguage().isEmpty())
         _LumideskLog::log(StateLevel, QStringLiteral("Language %s loaded from %s."),

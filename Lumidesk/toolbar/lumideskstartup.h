@@ -11,8 +11,9 @@ class Lumidesk;
 class NavigationDialog;
 class QWindow;
 
-// What main() does around the event loop: logging up, the toolbar and the first-run guide made and
-// shown, DrawletApp started once the first of them is on screen; and, when the object goes, logging down and the toolbar deleted. The application object
+// What main() does around the event loop: logging up, stand-in folders of ended runs cleared away, the
+// toolbar and the first-run guide made and shown, DrawletApp started once the first of them is on
+// screen; and, when the object goes, logging down and the toolbar deleted. The application object
 // must exist and carry its name before this is made.
 class LumideskStartup : public QObject
 {
@@ -23,6 +24,9 @@ public:
     ~LumideskStartup() override;
 
     Lumidesk *toolbar() const { return m_toolbar; }
+    // Why this start cannot go on, empty while it can: a toolbar whose link to DrawletApp cannot be
+    // served is never shown, nor DrawletApp started; the log says what is in the link's way.
+    QString refusal() const { return m_refusal; }
     // The first-run guide, made when first needed: its pictures cost a start that skips it.
     NavigationDialog *guide();
     AutoSerialFileLogger *logger() const { return m_logger.get(); }
@@ -34,6 +38,7 @@ protected:
 private:
     static void readFontsMeanwhile();
     static void loadImageFormatsMeanwhile();
+    static void removeStaleStandInsMeanwhile();
     void startLogging();
     void tellWhatIsNotKept();
     static void tell(const QString &reason);
@@ -47,6 +52,7 @@ private:
     Lumidesk *m_toolbar = nullptr;
     NavigationDialog *m_guide = nullptr;
     QPointer<QWindow> m_firstWindow;
+    QString m_refusal;
     bool m_drawletStarted = false;
     int m_logLevel = 4;
 };

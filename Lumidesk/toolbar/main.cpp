@@ -39,8 +39,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Lumidesk"));
 
     // Before the log, which the running one writes, and before any window, server or child. The user
-    // has the Lumidesk they asked for: finding it is no failure.
-    // A place that cannot serve is a failure: no second start would ever find this one.
+    // has the Lumidesk they asked for: finding it, answering on its link, is no failure.
+    // A place that cannot serve is a failure: no second start would ever find this one. So is a
+    // holder of the start lock that does not answer: the user has no Lumidesk to use.
     SingleInstance instance;
     switch (instance.claim()) {
     case SingleInstance::AlreadyRunning:
@@ -63,6 +64,10 @@ int main(int argc, char *argv[])
     {
         // The start lock stays held until the program ends.
         LumideskStartup startup;
+        if (!startup.refusal().isEmpty()) {
+            std::fprintf(stderr, "Lumidesk cannot start: %s.\n", qUtf8Printable(startup.refusal()));
+            return 1;
+        }
 #ifdef LUMIDESK_WITH_TEST_HOOK
         new StartupTestHook(&startup, &app);
 #endif

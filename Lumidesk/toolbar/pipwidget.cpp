@@ -2,6 +2,7 @@
 
 #include "analytics/bigdata.h"
 #include "dialogs/navigationdialog.h"
+#include "plateshape.h"
 
 #include "ui_pipwidget.h"
 
@@ -25,7 +26,7 @@ PipWidget::PipWidget(QWidget *parent, int mode)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setModal(true);
-    setAttribute(Qt::WA_TranslucentBackground);
+    PlateShape::follow(this);
 
     m_analytics = BigData::RequireBigData();
     connect(this, &PipWidget::sendCommand, m_analytics, &BigData::receiveCommand);

@@ -84,11 +84,9 @@ void windowUpdate(QWidget *widget)
 {
     if (!widget)
         return;
-    QWidget *window = widget->window();
-    const QRect frame = window->geometry();
-    window->resize(frame.width() + 1, frame.height());
-    window->resize(frame.size());
-    window->update();
+    // A repaint is all an X server needs; a size changed and put back would go through the window
+    // manager as two requests it answers later, each laying the window out anew.
+    widget->window()->update();
 }
 
 void setWindowSize(QWidget *widget, int width, int height, bool keepOrigin)

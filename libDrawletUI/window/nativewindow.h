@@ -14,7 +14,7 @@ class QWidget;
 DRAWLETUI_EXPORT void setWidgetLevel(QWidget *widget, int offset);
 // true lets every click pass through to what lies below.
 DRAWLETUI_EXPORT void setMouseTransparent(QWidget *widget, bool transparent);
-// Forces a redraw: one unit wider and back again.
+// Forces a redraw of the widget's window; its frame stays as it is.
 DRAWLETUI_EXPORT void windowUpdate(QWidget *widget);
 // keepOrigin false keeps the top edge, true keeps the bottom edge where it is.
 DRAWLETUI_EXPORT void setWindowSize(QWidget *widget, int width, int height, bool keepOrigin);

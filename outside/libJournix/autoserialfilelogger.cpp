@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,11 +36,40 @@ void findSerial(const QString &pattern, int *position, int *width)
     *width = end - start + 1;
 }
 
+// Matches the file names the pattern gives, with the date and the serial as named groups. A pattern
+// without a serial gives the first file no suffix and later ones ".2", ".3" and so on.
+QRegularExpression fileNameExpression(const QString &pattern)
+{
+    const int nameStart = pattern.lastIndexOf(QLatin1Char('/')) + 1;
+    const int dateAt = pattern.lastIndexOf(DateToken);
+    int serialAt = 0;
+    int serialWidth = 0;
+    findSerial(pattern, &serialAt, &serialWidth);
+    QString expression = QStringLiteral("^");
+    for (int i = nameStart; i < pattern.size();) {
+        if (i == dateAt) {
+            expression += QStringLiteral("(?<date>\\d{6})");
+            i += DateToken.size();
+        } else if (i == serialAt) {
+            // Serials outgrow their width rather than wrap.
+            expression += QStringLiteral("(?<serial>\\d{%1,})").arg(serialWidth);
+            i += serialWidth;
+        } else {
+            expression += QRegularExpression::escape(pattern.at(i));
+            ++i;
+        }
+    }
+    if (serialAt < 0)
+        expression += QStringLiteral("(?:\\.(?<serial>\\d+))?");
+    return QRegularExpression(expression + QLatin1Char('$'));
+}
+
 } // namespace
 
-AutoSerialFileLogger::AutoSerialFileLogger(const QString &pattern, qint64 maxFileSize)
+AutoSerialFileLogger::AutoSerialFileLogger(const QString &pattern, qint64 maxFileSize, qint64 maxTotalSize)
     : m_pattern(pattern)
     , m_maxFileSize(maxFileSize > 0 ? maxFileSize : DefaultMaxFileSize)
+    , m_maxTotalSize(maxTotalSize > 0 ? maxTotalSize : DefaultMaxTotalSize)
     , m_clock([] { return QDateTime::currentDateTime(); })
 {
 }
@@ -63,13 +95,54 @@ QString AutoSerialFileLogger::fileNameFor(const QDate &date, int serial) const
     return name;
 }
 
+QList<AutoSerialFileLogger::LogFile> AutoSerialFileLogger::filesBeside(const QDate &date) const
+{
+    const QRegularExpression names = fileNameExpression(m_pattern);
+    const QDir folder = QFileInfo(fileNameFor(date, 1)).absoluteDir();
+    QList<LogFile> files;
+    for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::NoDotAndDotDot)) {
+        const QRegularExpressionMatch match = names.match(entry.fileName());
+        if (!match.hasMatch())
+            continue;
+        const QString serial = match.captured(QStringLiteral("serial"));
+        files.append({entry.absoluteFilePath(), match.captured(QStringLiteral("date")),
+                      serial.isEmpty() ? 1 : serial.toInt(), entry.size()});
+    }
+    std::sort(files.begin(), files.end(), [](const LogFile &a, const LogFile &b) {
+        return std::make_pair(a.date, a.serial) < std::make_pair(b.date, b.serial);
+    });
+    return files;
+}
+
 int AutoSerialFileLogger::lastSerialOf(const QDate &date) const
 {
-    // Probing names in order is enough: serials are only ever made one after the other.
+    // The highest, not the first gap: the oldest files of the day may have made room for later ones.
+    const QString day = date.toString(QStringLiteral("yyMMdd"));
     int serial = 0;
-    while (QFileInfo::exists(fileNameFor(date, serial + 1)))
-        ++serial;
+    for (const LogFile &file : filesBeside(date)) {
+        if (file.date.isEmpty() || file.date == day)
+            serial = qMax(serial, file.serial);
+    }
     return serial;
+}
+
+void AutoSerialFileLogger::makeRoomBeside(const QString &current, const QDate &date)
+{
+    QList<LogFile> others = filesBeside(date);
+    const QString currentPath = QFileInfo(current).absoluteFilePath();
+    others.erase(std::remove_if(others.begin(), others.end(),
+                                [&currentPath](const LogFile &file) { return file.path == currentPath; }),
+                 others.end());
+    qint64 total = 0;
+    for (const LogFile &file : qAsConst(others))
+        total += file.size;
+    // A file that cannot be removed stays and counts; the next ones still go.
+    for (const LogFile &file : qAsConst(others)) {
+        if (total + m_maxFileSize <= m_maxTotalSize)
+            break;
+        if (QFile::remove(file.path))
+            total -= file.size;
+    }
 }
 
 bool AutoSerialFileLogger::openFile(const QDate &date, int serial)
@@ -77,6 +150,7 @@ bool AutoSerialFileLogger::openFile(const QDate &date, int serial)
     m_file.close();
     m_file.setFileName(fileNameFor(date, serial));
     QDir().mkpath(QFileInfo(m_file.fileName()).absolutePath());
+    makeRoomBeside(m_file.fileName(), date);
     m_open = m_file.open(QIODevice::WriteOnly | QIODevice::Append);
     m_date = date;
     m_serial = serial;

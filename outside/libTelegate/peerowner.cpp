@@ -171,8 +171,10 @@ std::optional<uint> findInTable(const QString &path, const QByteArray &local, co
     if (!table.open(QIODevice::ReadOnly))
         return std::nullopt;
     table.readLine(); // the column titles
-    while (!table.atEnd()) {
-        const QList<QByteArray> columns = table.readLine().simplified().split(' ');
+    // Read until nothing comes: the kernel gives the table no size, so atEnd() would stop where the
+    // first buffered read did.
+    for (QByteArray line = table.readLine(); !line.isEmpty(); line = table.readLine()) {
+        const QList<QByteArray> columns = line.simplified().split(' ');
         if (columns.size() < 8 || columns.at(1) != local || columns.at(2) != remote)
             continue;
         bool stateRead = false;

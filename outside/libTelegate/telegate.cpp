@@ -1,5 +1,6 @@
 #include "telegate.h"
 
+#include "logratelimit.h"
 #include "peerowner.h"
 #include "telegateframe.h"
 
@@ -53,6 +54,13 @@ Telegate::Telegate(const QHostAddress &address, quint16 port, QObject *parent)
     : QObject(parent)
     , m_server(new QTcpServer(this))
     , m_peerUid([](const QAbstractSocket &connection) { return PeerOwner::uidOf(connection); })
+    , m_refusalLog(std::make_unique<LogRateLimit>([](int heldBack, int intervalMs) {
+        qCWarning(lcTelegate, "refused %d more connections within %d s, not logged one by one", heldBack,
+                  intervalMs / 1000);
+    }))
+    , m_closingLog(std::make_unique<LogRateLimit>([](int heldBack, int intervalMs) {
+        qCWarning(lcTelegate, "closed %d more phones within %d s, not logged one by one", heldBack, intervalMs / 1000);
+    }))
 {
     connect(m_server, &QTcpServer::newConnection, this, &Telegate::acceptClients);
     listen(address, port);
@@ -112,7 +120,7 @@ void Telegate::acceptClients()
     }
 }
 
-bool Telegate::isOwnUsersPeer(const QTcpSocket &client) const
+bool Telegate::isOwnUsersPeer(const QTcpSocket &client)
 {
     if (!m_server->serverAddress().isLoopback())
         return true;
@@ -120,6 +128,8 @@ bool Telegate::isOwnUsersPeer(const QTcpSocket &client) const
     const uint us = PeerOwner::currentUid();
     if (owner == us)
         return true;
+    if (!m_refusalLog->admit())
+        return false;
     const QString peer = peerName(client);
     if (owner)
         qCWarning(lcTelegate, "refused the connection from %s: it belongs to user %u, not to user %u who runs this",
@@ -225,7 +235,8 @@ int Telegate::sendDataToClient(unsigned id, QByteArray payload)
 
 void Telegate::dropClient(QTcpSocket *client, const char *reason)
 {
-    qCWarning(lcTelegate, "closing the phone at %s: %s", qUtf8Printable(peerName(*client)), reason);
+    if (m_closingLog->admit())
+        qCWarning(lcTelegate, "closing the phone at %s: %s", qUtf8Printable(peerName(*client)), reason);
     forgetClient(client);
     client->abort();
 }

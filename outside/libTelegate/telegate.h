@@ -7,9 +7,11 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
+class LogRateLimit;
 class QAbstractSocket;
 class QTcpServer;
 class QTcpSocket;
@@ -32,6 +34,10 @@ class QTcpSocket;
 // firstFrameTimeout() of connecting. At most MaxClients phones are served at a time: when a further
 // one connects, the client silent longest makes room, one that never sent a command before one that
 // did. None of this touches the other clients.
+//
+// Each refusal and each closing is logged, the first few of a kind a minute one by one, the rest as a
+// count at the end of the minute: a program of another user that connects by the thousand, or one
+// of the user's that keeps sending garbage, cannot fill the disk through the log.
 class TELEGATE_EXPORT Telegate : public QObject
 {
     Q_OBJECT
@@ -87,7 +93,7 @@ private:
 
     void listen(const QHostAddress &address, quint16 port);
     void acceptClients();
-    bool isOwnUsersPeer(const QTcpSocket &client) const;
+    bool isOwnUsersPeer(const QTcpSocket &client);
     void addClient(QTcpSocket *client);
     void makeRoom();
     void readFrames(QTcpSocket *client);
@@ -102,4 +108,6 @@ private:
     quint64 m_heardCount = 0;
     int m_firstFrameTimeout = DefaultFirstFrameTimeout;
     PeerUidLookup m_peerUid;
+    std::unique_ptr<LogRateLimit> m_refusalLog;
+    std::unique_ptr<LogRateLimit> m_closingLog;
 };

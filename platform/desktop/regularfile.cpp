@@ -1,17 +1,14 @@
 #include "desktop/regularfile.h"
 
+#include "desktop/placecheck.h"
+#include "desktop/standinfolder.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QSet>
-#include <QTemporaryDir>
-
-#include <cerrno>
-
-#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcRegularFile, "lumidesk.platform.desktop")
 
@@ -19,32 +16,17 @@ namespace platform {
 
 namespace {
 
-QString kindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a named pipe");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
-    return QStringLiteral("no regular file");
-}
-
-// stat follows links, so a link to a regular file counts as one; only what lies at the end is judged.
+// A link to a regular file counts as one; only what lies at the end is judged. Nothing there, or no
+// folder on the way to it, is no refusal: the program makes the file when it first writes, or fails
+// to, which its writes report.
 QString refusalOf(const QString &path)
 {
-    struct stat info{};
-    if (::stat(QFile::encodeName(path).constData(), &info) == 0)
-        return S_ISREG(info.st_mode) ? QString()
-                                     : QStringLiteral("%1 is %2").arg(QDir::toNativeSeparators(path), kindOf(info.st_mode));
-    const int failure = errno;
-    // Nothing there, or no folder on the way to it: the program makes the file when it first writes,
-    // or fails to, which its writes report.
-    if (failure == ENOENT || failure == ENOTDIR)
+    const PlaceCheck place(path, PlaceCheck::LinkTarget);
+    if (place.isFree() || place.isRegularFile())
         return QString();
-    return QStringLiteral("%1 cannot be examined (%2)").arg(QDir::toNativeSeparators(path), qt_error_string(failure));
+    if (!place.failure().isEmpty())
+        return place.failure();
+    return QStringLiteral("%1 is %2").arg(QDir::toNativeSeparators(path), place.kind());
 }
 
 struct StandIns
@@ -107,10 +89,11 @@ QString RegularFile::refusedStandIn(const QString &path)
 }
 
 // One stand-in per refused path for the whole run, so what the program saves there is read back.
-// Without a temporary folder the empty path reads as all defaults, and writes go nowhere.
+// Without a temporary folder the empty path reads as all defaults, and writes go nowhere. The folder
+// goes with the program.
 QString RegularFile::standIn(const QString &path, const QString &untold)
 {
-    static const QTemporaryDir folder(QDir::tempPath() + QLatin1String("/Lumidesk-files-XXXXXX"));
+    static const StandInFolder folder;
     StandIns &all = standIns();
     QMutexLocker locker(&all.mutex);
     const auto known = all.byPath.constFind(path);

@@ -69,6 +69,42 @@ bool WindowSystem::compositingActive()
     return QX11Info::isCompositingManagerRunning();
 }
 
+namespace {
+
+// Tells the manager, once the window is on the screen, that it asks for no attention.
+class NoAttentionOnceExposed : public QObject
+{
+public:
+    explicit NoAttentionOnceExposed(QWindow *window)
+        : QObject(window)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = static_cast<QWindow *>(watched);
+        if (event->type() == QEvent::Expose && window->isExposed()) {
+            if (X11WindowManager *manager = x11())
+                manager->askForStates(idOf(window), false, X11Atoms::NetWmStateDemandsAttention);
+            deleteLater();
+        } else if (event->type() == QEvent::Hide) {
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void WindowSystem::needsNoAttentionOnceShown(QWindow *window)
+{
+    if (!x11() || !window || window->isVisible() || window->findChild<NoAttentionOnceExposed *>())
+        return;
+    new NoAttentionOnceExposed(window);
+}
+
 bool WindowSystem::canMinimize()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -90,12 +126,11 @@ void WindowSystem::setShadow(QWindow *window, bool shadow)
 
 void WindowSystem::forceRedraw(QWindow *window)
 {
-    if (!window)
-        return;
-    const QRect frame = window->geometry();
-    window->setGeometry(QRect(frame.topLeft(), QSize(frame.width() + 1, frame.height())));
-    window->setGeometry(frame);
-    window->requestUpdate();
+    // The X server and a compositor keep nothing of a window that a repaint does not replace. Its size
+    // must not be touched for it: under a manager each change is a request the manager answers later,
+    // and a window laid out for one size while its frame has the other shows strips it never drew.
+    if (window)
+        window->requestUpdate();
 }
 
 void WindowSystem::keepOnCurrentDesktop(QWindow *window)
@@ -272,7 +307,7 @@ quint32 WindowSystem::lastUserActionTime()
     return manager ? manager->lastUserPress() : 0;
 }
 
-void WindowSystem::answerUserActionElsewhere()
+void WindowSystem::answerUserActionNow()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;

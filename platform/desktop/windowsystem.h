@@ -31,10 +31,14 @@ public:
 
     // Keeps the window above normal windows (the EWMH's "above" state).
     static void setStayOnTop(QWindow *window, bool onTop);
+    // A hidden window about to be shown for the user's own doing asks for no attention once it is on
+    // the screen. A manager that sees a window mapped where another one kept above overlaps it (mutter,
+    // metacity) marks it as asking for attention, as it does the second of two overlapping windows
+    // kept above mapped together (picture in picture).
+    static void needsNoAttentionOnceShown(QWindow *window);
     // Asks the window manager (or compositor) to draw no shadow around the window.
     static void setShadow(QWindow *window, bool shadow);
-    // Makes the window system draw the window afresh: the native frame is grown by one pixel and put
-    // back, which also makes a compositor drop what it cached of it.
+    // Makes the window system draw the window afresh (the caller marks what is to be painted).
     static void forceRedraw(QWindow *window);
     // Keeps the window on the desktop it was opened on rather than on every desktop.
     static void keepOnCurrentDesktop(QWindow *window);
@@ -82,13 +86,14 @@ public:
     // The window system's time of the user's latest press of a key or button in the program; it
     // changes with every such action (0 off X11).
     static quint32 lastUserActionTime();
-    // What the program shows next answers an action the user just took in another program of ours (the
-    // pen on the main toolbar, the close button of the annotation toolbar): the windows it shows from
-    // now on carry the time of now as the user's latest action. A window manager that keeps programs
-    // from stealing the focus (mutter, kwin, metacity) would otherwise take them for the program's own
-    // doing, older than what the user did since: it leaves them under the focused window and marks them
-    // as asking for attention.
-    static void answerUserActionElsewhere();
+    // What the program shows next answers an action the user has just taken: the windows it shows from
+    // now on carry the time of now as the user's latest action. The toolkit gives a window the time of
+    // the last event it read, which a window manager that keeps programs from stealing the focus
+    // (mutter, kwin, metacity) takes for older than its own focus changes since (a dialog that the
+    // click closed hands the focus on) or than an action the user took in another program of ours (the
+    // pen on the main toolbar, the close button of the annotation toolbar): it would leave the windows
+    // under the focused one and mark them as asking for attention.
+    static void answerUserActionNow();
 
 signals:
     // Once for a burst of changes in the order or the set of the screen's windows, or of the user's

@@ -1,16 +1,17 @@
 #include "ipc/localsocketpath.h"
 
 #include "desktop/desktoppaths.h"
+#include "desktop/placecheck.h"
+#include "ipc/startlock.h"
 
+#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
+#include <QThread>
 
 #include <cerrno>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -20,6 +21,13 @@ namespace {
 // Connecting to a local socket completes at once when a server listens; the wait only matters when a
 // busy server's backlog is full, and then the socket counts as in use.
 const int ConnectTimeoutMs = 250;
+// A claim holds the socket lock for a look, a removal and a listen: moments. One held longer is no
+// claim under way.
+const int ClaimLockWaitMs = 2000;
+const int ClaimLockPollMs = 10;
+
+const char SocketRole[] = "the socket";
+const char LockRole[] = "the socket lock";
 
 void setError(QString *error, const QString &text)
 {
@@ -27,60 +35,73 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-// What a file of this mode is, in the words of an error message.
-QString kindOf(mode_t mode)
+QString lockPath(const QString &path)
 {
-    if (S_ISREG(mode))
-        return QStringLiteral("a regular file");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a named pipe");
-    if (S_ISLNK(mode))
-        return QStringLiteral("a symbolic link");
-    return QStringLiteral("a device");
+    return path + QStringLiteral(".lock");
 }
 
 // What in the socket's place no start may clear away; empty when nothing does.
-QString refusalOfPlace(const QString &path, const struct stat &place)
+QString refusalOfPlace(const QString &path, const PlaceCheck &place)
 {
+    const QString role = QLatin1String(SocketRole);
     // A folder may hold someone's files; it is never removed to make room for a socket.
-    if (QFileInfo(path).isDir()) {
-        const QString kind = S_ISLNK(place.st_mode) ? QStringLiteral("a symbolic link to a folder")
-                                                    : QStringLiteral("a folder");
-        return QStringLiteral("%1 is in the place of the socket %2").arg(kind, path);
-    }
-    // Another user's file is not ours to remove, even where we could.
-    if (place.st_uid != ::geteuid())
-        return QStringLiteral("%1 of another user (uid %2) is in the place of the socket %3")
-            .arg(kindOf(place.st_mode)).arg(place.st_uid).arg(path);
-    return QString();
+    if (place.isFolder())
+        return place.kindRefusal(role);
+    if (place.isSymbolicLink() && PlaceCheck(path, PlaceCheck::LinkTarget).isFolder())
+        return QStringLiteral("a symbolic link to a folder is in the place of %1 %2").arg(role, path);
+    return place.ownerRefusal(role);
 }
 
 // What keeps the socket from being made at path, after removing a stale socket file there; empty when
 // the place is free.
 QString clearPlace(const QString &path)
 {
-    const QByteArray nativePath = QFile::encodeName(path);
-    struct stat place;
-    if (::lstat(nativePath.constData(), &place) != 0) {
-        const int failure = errno;
-        if (failure == ENOENT)
-            return QString();
-        return QStringLiteral("the place of the socket %1 cannot be examined (%2)").arg(path, qt_error_string(failure));
-    }
+    const PlaceCheck place(path);
+    if (place.isFree())
+        return QString();
+    if (!place.failure().isEmpty())
+        return place.failure(QLatin1String(SocketRole));
     const QString unusable = refusalOfPlace(path, place);
     if (!unusable.isEmpty())
         return unusable;
     if (LocalSocketPath::isServing(path))
         return QStringLiteral("another program already serves %1").arg(path);
-    if (::unlink(nativePath.constData()) != 0) {
+    if (::unlink(QFile::encodeName(path).constData()) != 0) {
         const int failure = errno;
         if (failure != ENOENT)
             return QStringLiteral("%1 that nothing answers is in the place of the socket %2 and cannot be "
-                                  "removed (%3)").arg(kindOf(place.st_mode), path, qt_error_string(failure));
+                                  "removed (%3)").arg(place.kind(), path, qt_error_string(failure));
     }
     return QString();
+}
+
+// Takes the socket lock, waiting while another claim holds it; a lock held past the wait, or a place
+// that cannot hold the lock, fails the claim with what is in the way.
+bool takeClaimLock(StartLock &lock, const QString &path, QString *error)
+{
+    QElapsedTimer waited;
+    waited.start();
+    const QString lockFile = lockPath(path);
+    for (;;) {
+        QString reason;
+        switch (lock.take(lockFile, &reason)) {
+        case StartLock::Taken:
+            return true;
+        case StartLock::Unusable:
+            setError(error, reason);
+            return false;
+        case StartLock::HeldByAnother:
+            break;
+        }
+        if (waited.hasExpired(ClaimLockWaitMs)) {
+            setError(error, QStringLiteral("%1 %2 is held by %3 for longer than %4 s")
+                                .arg(QLatin1String(LockRole), lockFile,
+                                     StartLock::describe(StartLock::holderOf(lockFile)))
+                                .arg(ClaimLockWaitMs / 1000));
+            return false;
+        }
+        QThread::msleep(ClaimLockPollMs);
+    }
 }
 
 } // namespace
@@ -108,8 +129,10 @@ bool LocalSocketPath::isServing(const QString &path)
 
 QString LocalSocketPath::unusablePlace(const QString &path)
 {
-    struct stat place;
-    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &place) != 0)
+    if (path.isEmpty())
+        return QString();
+    const PlaceCheck place(path);
+    if (!place.failure().isEmpty() || place.isFree())
         return QString();
     return refusalOfPlace(path, place);
 }
@@ -139,18 +162,22 @@ bool LocalSocketPath::claim(const QString &name, const ListenAt &listenAt, QStri
     }
 
     // Two programs starting at once must not both find the name free and then remove each other's
-    // fresh socket: the check, the removal and the listen happen under one lock.
-    QLockFile lock(path + QStringLiteral(".lock"));
-    if (!lock.tryLock(2000)) {
-        setError(error, QStringLiteral("the socket %1 is locked by another start").arg(path));
+    // fresh socket: the check, the removal and the listen happen under one lock. The kernel's, so that
+    // what a crash leaves in its place (an empty or half-written file) never holds a claim off.
+    StartLock lock{QLatin1String(LockRole)};
+    if (!takeClaimLock(lock, path, error))
         return false;
-    }
     const QString inTheWay = clearPlace(path);
     if (!inTheWay.isEmpty()) {
         setError(error, inTheWay);
         return false;
     }
     return listenAt(path, error);
+}
+
+bool LocalSocketPath::canClaim(const QString &name, QString *error)
+{
+    return claim(name, [](const QString &, QString *) { return true; }, error);
 }
 
 } // namespace platform

@@ -38,11 +38,17 @@ public:
     // be removed).
     static bool listen(QLocalServer *server, const QString &name, QString *error = nullptr);
 
-    // The name-taking rule behind listen for any kind of server: under a lock shared by every start,
-    // fails when another server serves the name, removes a stale socket file, then calls
-    // listenAt(full path, error), whose result it returns.
+    // The name-taking rule behind listen for any kind of server: under a lock shared by every start
+    // (the kernel's, on "<full path>.lock"), fails when another server serves the name, removes a
+    // stale socket file, then calls listenAt(full path, error), whose result it returns. A lock another
+    // process holds is waited for a moment; held longer, or with something other than a file of the
+    // user's own in its place, it fails the claim with that reason.
     using ListenAt = std::function<bool(const QString &path, QString *error)>;
     static bool claim(const QString &name, const ListenAt &listenAt, QString *error = nullptr);
+
+    // The same claim short of the listen: true when a server could take the name now (a stale socket
+    // file is removed); otherwise false with the reason in error.
+    static bool canClaim(const QString &name, QString *error = nullptr);
 
 private:
     LocalSocketPath() = delete;

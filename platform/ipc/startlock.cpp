@@ -1,13 +1,17 @@
 #include "ipc/startlock.h"
 
+#include "desktop/placecheck.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace platform {
@@ -20,32 +24,43 @@ void setReason(QString *reason, const QString &text)
         *reason = text;
 }
 
-QString kindOf(mode_t mode)
+// "fe:00:10953230" as /proc/locks writes the file a lock is on.
+QByteArray lockedFileKey(const QString &path)
 {
-    if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
-    if (S_ISLNK(mode))
-        return QStringLiteral("a symbolic link");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a named pipe");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    return QStringLiteral("a device");
+    struct stat info{};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return QByteArray();
+    return QByteArray::number(major(info.st_dev), 16).rightJustified(2, '0') + ':'
+           + QByteArray::number(minor(info.st_dev), 16).rightJustified(2, '0') + ':'
+           + QByteArray::number(quint64(info.st_ino));
 }
 
-// Why the file described by info cannot be our lock; empty when it can.
-QString refusalOf(const struct stat &info, const QString &path)
+// The pid /proc/locks gives for the granted lock on the file of that key; 0 when it names none.
+qint64 lockingPid(const QByteArray &key)
 {
-    const QString place = QDir::toNativeSeparators(path);
-    if (!S_ISREG(info.st_mode))
-        return QStringLiteral("%1 is in the place of the start lock %2").arg(kindOf(info.st_mode), place);
-    // Even where the user may lock it (root may lock anything), another user's file is not ours to use.
-    if (info.st_uid != ::geteuid())
-        return QStringLiteral("the start lock %1 belongs to another user (uid %2)").arg(place).arg(info.st_uid);
-    return QString();
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (key.isEmpty() || !locks.open(QIODevice::ReadOnly))
+        return 0;
+    // "1: FLOCK  ADVISORY  WRITE 4242 fe:00:10953230 0 EOF"; a waiter's line has "->" after the number.
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 6 && fields.at(1) != "->" && fields.at(5) == key)
+            return fields.at(4).toLongLong();
+    }
+    return 0;
+}
+
+QString programOf(qint64 pid)
+{
+    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
 }
 
 } // namespace
+
+StartLock::StartLock(const QString &role)
+    : m_role(role)
+{
+}
 
 StartLock::~StartLock()
 {
@@ -57,38 +72,35 @@ StartLock::Result StartLock::take(const QString &path, QString *reason)
     release();
     const QByteArray native = QFile::encodeName(path);
     // Looked at before it is opened: a named pipe or a device in the place is never opened.
-    struct stat before{};
-    if (::lstat(native.constData(), &before) == 0) {
-        const QString refusal = refusalOf(before, path);
-        if (!refusal.isEmpty()) {
-            setReason(reason, refusal);
-            return Unusable;
-        }
+    const QString before = PlaceCheck(path).ownFileRefusal(m_role);
+    if (!before.isEmpty()) {
+        setReason(reason, before);
+        return Unusable;
     }
     // No link is followed and nothing waits, should the place change between the look and the open;
     // the descriptor is closed in every program this one starts, so no child holds the lock.
     const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) {
         const int failure = errno;
-        setReason(reason, QStringLiteral("the start lock %1 cannot be opened (%2)")
-                              .arg(QDir::toNativeSeparators(path), qt_error_string(failure)));
+        setReason(reason, QStringLiteral("%1 %2 cannot be opened (%3)")
+                              .arg(m_role, QDir::toNativeSeparators(path), qt_error_string(failure)));
         return Unusable;
     }
-    struct stat opened{};
-    QString refusal = ::fstat(fd, &opened) == 0 ? refusalOf(opened, path)
-                                                 : QStringLiteral("the start lock %1 cannot be examined").arg(path);
-    if (!refusal.isEmpty()) {
+    const QString opened = PlaceCheck(fd, path).ownFileRefusal(m_role);
+    if (!opened.isEmpty()) {
         ::close(fd);
-        setReason(reason, refusal);
+        setReason(reason, opened);
         return Unusable;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int failure = errno;
         ::close(fd);
-        if (failure == EWOULDBLOCK)
+        if (failure == EWOULDBLOCK) {
+            setReason(reason, QStringLiteral("%1 %2 is held by another process").arg(m_role, QDir::toNativeSeparators(path)));
             return HeldByAnother;
-        setReason(reason, QStringLiteral("the start lock %1 cannot be locked (%2)")
-                              .arg(QDir::toNativeSeparators(path), qt_error_string(failure)));
+        }
+        setReason(reason, QStringLiteral("%1 %2 cannot be locked (%3)")
+                              .arg(m_role, QDir::toNativeSeparators(path), qt_error_string(failure)));
         return Unusable;
     }
     m_fd = fd;
@@ -103,6 +115,31 @@ void StartLock::release()
     // it a moment before lock a file nobody else finds any more.
     ::close(m_fd);
     m_fd = -1;
+}
+
+StartLock::Holder StartLock::holderOf(const QString &path)
+{
+    Holder holder;
+    holder.pid = lockingPid(lockedFileKey(path));
+    if (holder.pid <= 0) {
+        holder.pid = 0;
+        return holder;
+    }
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(holder.pid));
+    if (comm.open(QIODevice::ReadOnly))
+        holder.name = QString::fromLocal8Bit(comm.readAll().trimmed());
+    const QString program = programOf(holder.pid);
+    holder.runsThisProgram = !program.isEmpty() && program == programOf(::getpid());
+    return holder;
+}
+
+QString StartLock::describe(const Holder &holder)
+{
+    if (holder.pid == 0)
+        return QStringLiteral("a process this one cannot see");
+    if (holder.name.isEmpty())
+        return QStringLiteral("process %1").arg(holder.pid);
+    return QStringLiteral("process %1 (%2)").arg(holder.pid).arg(holder.name);
 }
 
 } // namespace platform

@@ -4,27 +4,46 @@
 
 namespace platform {
 
-// A lock a program holds for as long as it runs: the kernel's lock on a file of the user's own,
-// released by the kernel when the process ends however it ends. What the file holds does not matter,
-// so a file a crash left empty or half written is simply locked again; only a place that is no
-// regular file of this user cannot serve, and says why.
+// A lock a program holds for as long as it runs, or for as long as it claims a name: the kernel's
+// lock on a file of the user's own, released by the kernel when the process ends however it ends.
+// What the file holds does not matter, so a file a crash left empty or half written is simply locked
+// again; only a place that is no regular file of this user cannot serve, and says why.
 class StartLock
 {
 public:
     enum Result { Taken, HeldByAnother, Unusable };
 
-    StartLock() = default;
+    // Who holds a lock, as far as the kernel tells: the process, its command name and whether it runs
+    // the same program file as this process. A pid of 0 means the holder is not known (one in
+    // another pid namespace, or a file system that does not list its locks).
+    struct Holder
+    {
+        qint64 pid = 0;
+        QString name;
+        bool runsThisProgram = false;
+    };
+
+    // role names the lock in reasons: "the start lock", "the socket lock".
+    explicit StartLock(const QString &role = QStringLiteral("the start lock"));
     ~StartLock();
     StartLock(const StartLock &) = delete;
     StartLock &operator=(const StartLock &) = delete;
 
     // Takes the lock at path, making the file when there is none. Never waits: a lock held by a live
-    // process gives HeldByAnother; a place that cannot be locked gives Unusable and the reason.
+    // process gives HeldByAnother (holderOf says who); a place that cannot be locked gives Unusable
+    // and the reason.
     Result take(const QString &path, QString *reason = nullptr);
     void release();
     bool isHeld() const { return m_fd >= 0; }
 
+    // The process that holds the lock on the file at path.
+    static Holder holderOf(const QString &path);
+    // The holder in the words of a message: "process 4242 (sleep)", or "a process this one cannot
+    // see".
+    static QString describe(const Holder &holder);
+
 private:
+    QString m_role;
     int m_fd = -1;
 };
 

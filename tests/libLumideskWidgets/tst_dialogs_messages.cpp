@@ -165,9 +165,13 @@ void TestDialogsMessages::dialogsShareOneLook()
     std::unique_ptr<QDialog> dialog = makeDialog(kind);
 
     QCOMPARE(int(dialog->windowFlags()), 0x803);
-    QVERIFY(dialog->testAttribute(Qt::WA_TranslucentBackground));
+    // Opaque and cut to its rounded plate: a translucent window's corners come out black without a
+    // compositing manager.
+    QVERIFY(!dialog->testAttribute(Qt::WA_TranslucentBackground));
     QVERIFY(dialog->isModal());
     dialog->show();
+    QVERIFY(!dialog->mask().contains(QPoint(0, 0)));
+    QVERIFY(dialog->mask().contains(QPoint(size.width() / 2, size.height() / 2)));
     QCOMPARE(dialog->size(), size);
     QCOMPARE(dialog->windowTitle(), windowTitle);
     QCOMPARE(child<QLabel>(dialog.get(), "labelTitle")->text(), title);

@@ -53,6 +53,18 @@ bool mapped(xcb_window_t window)
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+// Whether the manager keeps the window as an icon (ICCCM's WM_STATE): a compositing manager (mutter)
+// leaves a minimised window mapped and only stops drawing it.
+bool iconic(xcb_window_t window)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    const xcb_atom_t wmState = XManagerView::atom("WM_STATE");
+    const Owned<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, wmState, wmState, 0, 1), nullptr), &free);
+    return reply && xcb_get_property_value_length(reply.get()) >= 4
+           && *static_cast<const quint32 *>(xcb_get_property_value(reply.get())) == 3;
+}
+
 } // namespace
 
 QList<quint32> XStackOrder::rootStack()
@@ -72,7 +84,7 @@ int XStackOrder::levelOf(const QWidget *widget)
     if (!widget || !widget->isVisible() || !widget->internalWinId())
         return -1;
     const xcb_window_t top = topOf(xcb_window_t(widget->internalWinId()));
-    if (top == XCB_WINDOW_NONE || !mapped(top))
+    if (top == XCB_WINDOW_NONE || !mapped(top) || iconic(xcb_window_t(widget->internalWinId())))
         return -1;
     return rootStack().indexOf(top);
 }
@@ -236,7 +248,7 @@ XDesktopRead::Window describeWindow(xcb_window_t id)
     free(error);
     if (!attributes)
         return window;
-    window.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    window.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE && !iconic(id);
     window.top = topOf(id);
     const QByteArray pid = propertyBytes(id, "_NET_WM_PID");
     if (pid.size() == 4)
@@ -312,6 +324,68 @@ QList<quint32> XDesktopRead::clientsOf(qint64 pid) const
             own.append(window);
     }
     return own;
+}
+
+namespace {
+
+// Four colours in a 64-pixel tile: orange, teal, plum and olive.
+const int TileSide = 64;
+const quint32 TileColours[] = {0xe08a2c, 0x2c9ea0, 0x9c5a9c, 0x8a9a3a};
+
+} // namespace
+
+QRgb DesktopPicture::colourAt(const QPoint &point)
+{
+    const int x = point.x() % TileSide;
+    const int y = point.y() % TileSide;
+    return 0xff000000 | TileColours[(x < TileSide / 2 ? 0 : 1) + (y < TileSide / 2 ? 0 : 2)];
+}
+
+DesktopPicture::DesktopPicture()
+{
+    xcb_connection_t *c = QX11Info::connection();
+    const xcb_window_t root = QX11Info::appRootWindow();
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const int side = TileSide;
+    m_tile = xcb_generate_id(c);
+    xcb_create_pixmap(c, screen->root_depth, m_tile, root, side, side);
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, m_tile, 0, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        const quint32 value = TileColours[i];
+        xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &value);
+        const xcb_rectangle_t quarter = {int16_t((i % 2) * side / 2), int16_t((i / 2) * side / 2), side / 2, side / 2};
+        xcb_poly_fill_rectangle(c, m_tile, gc, 1, &quarter);
+    }
+    xcb_free_gc(c, gc);
+    m_window = xcb_generate_id(c);
+    const quint32 values[] = {m_tile};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, root, 0, 0, screen->width_in_pixels, screen->height_in_pixels,
+                      0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP, values);
+    // A desktop window, as a file manager puts up: every manager keeps it under all others, and a
+    // compositing one draws it there (kwin draws windows that bypass it above all it manages).
+    const quint32 desktop = XManagerView::atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, XManagerView::atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
+                        32, 1, &desktop);
+    xcb_map_window(c, m_window);
+    lower();
+}
+
+DesktopPicture::~DesktopPicture()
+{
+    xcb_connection_t *c = QX11Info::connection();
+    xcb_destroy_window(c, m_window);
+    xcb_free_pixmap(c, m_tile);
+    xcb_flush(c);
+}
+
+void DesktopPicture::lower()
+{
+    // Without a manager nothing keeps it at the bottom but this; a manager stacks it there itself.
+    xcb_connection_t *c = QX11Info::connection();
+    const quint32 below[] = {XCB_STACK_MODE_BELOW};
+    xcb_configure_window(c, m_window, XCB_CONFIG_WINDOW_STACK_MODE, below);
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
 WindowManagerRun::~WindowManagerRun()

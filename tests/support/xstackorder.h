@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QByteArray>
+#include <QRgb>
 #include <QList>
 #include <QObject>
 #include <QPoint>
@@ -107,6 +108,28 @@ public:
     int managerLevel(quint32 window) const;
     // The listed windows of one process.
     QList<quint32> clientsOf(qint64 pid) const;
+};
+
+// A desktop picture of coloured tiles under every window, for as long as the object lives: what a desktop
+// shows where no window lies, which the server draws itself (a desktop window at the bottom of the stack,
+// with the tiles as its background). Not black, so that a window or overlay
+// that shows black where the desktop should show is told from it.
+class DesktopPicture
+{
+public:
+    DesktopPicture();
+    ~DesktopPicture();
+    DesktopPicture(const DesktopPicture &) = delete;
+    DesktopPicture &operator=(const DesktopPicture &) = delete;
+
+    // Puts it back under every window (a manager started since may have stacked its own below it).
+    void lower();
+    // What it shows at a point of the screen (it covers the screen from its top-left corner).
+    static QRgb colourAt(const QPoint &point);
+
+private:
+    quint32 m_window = 0;
+    quint32 m_tile = 0;
 };
 
 // A real window manager on the test's own display, for as long as the object lives.

@@ -17,6 +17,9 @@ using platform::LocalListener;
 
 const char LocalServer::ServerName[] = "LumideskServer";
 const char LocalServer::PanelGreeting[] = "cap_panelReady";
+// The panel answers it at once, with the seconds it recorded, whatever it is doing; answering it asks
+// nothing of the toolbar.
+const char LocalServer::PanelQuestion[] = "cap_getRecordTime";
 
 namespace {
 
@@ -25,6 +28,19 @@ const Journix::LogLevel ErrorLevel = Journix::Critical;
 const Journix::LogLevel StateLevel = Journix::Warning;
 const Journix::LogLevel TraceLevel = Journix::Debug;
 static_assert(ErrorLevel == 2 && StateLevel == 4 && TraceLevel == 7, "the link's log levels");
+
+// Three lines a connection (connected, disconnected, destroyed): a minute's panel and a few second
+// starts' checks are logged whole.
+const int ConnectionLinesLogged = 12;
+
+// The line that stands for the records of one kind the rate limit held back.
+LogRateLimit::Summary countOf(Journix::LogLevel level, const char *kind)
+{
+    return [level, kind](int heldBack, int intervalMs) {
+        _LumideskLog::log(level, QStringLiteral("%d more %s within %d s, not logged one by one"), heldBack, kind,
+                          intervalMs / 1000);
+    };
+}
 
 // Bounds for what the panel sends: positions reach window moves (X11 coordinates are 16-bit), the
 // volume goes on as a signed 8-bit value, an index picks an audio input, seconds go to statistics and
@@ -86,9 +102,28 @@ const Command commands[] = {
     {"cap_hideLiveWidget", [](LocalServer *s, const QString &) { emit s->liveWidgetHide(); }},
     {"cap_getRecordTime", [](LocalServer *s, const QString &t) { emit s->recordTimeGet(seconds(t, 1)); }},
     {"cap_getLiveTime", [](LocalServer *s, const QString &t) { emit s->liveTimeGet(seconds(t, 1)); }},
-    // Only makes its connection the one served.
+    // Only claims the panel's place for its connection.
     {LocalServer::PanelGreeting, [](LocalServer *, const QString &) {}},
 };
+
+// Reads every whole message the socket holds; a partial one stays in the socket until the rest
+// arrives, so the GUI thread never waits for data. Returns true when a broken frame ended the reading.
+bool readMessages(QLocalSocket *socket, QStringList *texts)
+{
+    while (socket->bytesAvailable() > 0) {
+        QString text;
+        switch (LocalFrameCodec::decode(socket, &text)) {
+        case LocalFrameCodec::Complete:
+            texts->append(text);
+            break;
+        case LocalFrameCodec::Incomplete:
+            return false;
+        case LocalFrameCodec::Corrupt:
+            return true;
+        }
+    }
+    return false;
+}
 
 const Command *findCommand(const QString &text)
 {
@@ -103,6 +138,9 @@ const Command *findCommand(const QString &text)
 
 LocalServer::LocalServer(QObject *parent)
     : QObject(parent)
+    , m_messageErrorLog(countOf(ErrorLevel, "client message errors"))
+    , m_connectionLog(countOf(StateLevel, "socket connections and closings"), ConnectionLinesLogged)
+    , m_socketErrorLog(countOf(ErrorLevel, "socket errors"))
 {
     m_listener = new LocalListener(this);
     QString error;
@@ -134,10 +172,14 @@ bool LocalServer::isPanelConnected() const
 void LocalServer::sendMessage(const QString &text)
 {
     _LumideskLog::log(TraceLevel, QStringLiteral("Send message = %s"), text.toLatin1().constData());
-    if (!isPanelConnected())
-        return;
-    m_socket->write(LocalFrameCodec::encode(text));
-    m_socket->flush();
+    if (isPanelConnected())
+        write(m_socket, text);
+}
+
+void LocalServer::write(QLocalSocket *socket, const QString &text)
+{
+    socket->write(LocalFrameCodec::encode(text));
+    socket->flush();
 }
 
 void LocalServer::readMessage(const QString &text)
@@ -145,7 +187,7 @@ void LocalServer::readMessage(const QString &text)
     _LumideskLog::log(TraceLevel, QStringLiteral("Read message = %s"), text.toLatin1().constData());
     if (const Command *command = findCommand(text))
         command->read(this, text);
-    else
+    else if (m_messageErrorLog.admit())
         _LumideskLog::log(ErrorLevel, QStringLiteral("Client message error !"));
 }
 
@@ -170,13 +212,13 @@ void LocalServer::sendCommand(const QString &word, const EchoMissed &missed)
     if (served)
         awaitEcho(word, missed);
     else
-        handBack({Awaited{0, word, missed, false}});
+        handBack({Awaited{0, word, missed}});
 }
 
-void LocalServer::awaitEcho(const QString &word, const EchoMissed &missed, bool question)
+void LocalServer::awaitEcho(const QString &word, const EchoMissed &missed)
 {
     const quint64 id = ++m_awaitedCount;
-    m_peers[m_socket].awaited.append(Awaited{id, word, missed, question});
+    m_peers[m_socket].awaited.append(Awaited{id, word, missed});
     if (!m_deadlineKeeper) {
         QTimer::singleShot(m_echoDeadlineMs, this, [this, id] { echoDeadlinePassed(id); });
         return;
@@ -187,16 +229,14 @@ void LocalServer::awaitEcho(const QString &word, const EchoMissed &missed, bool 
     });
 }
 
-bool LocalServer::noteEcho(QLocalSocket *socket, const QString &text)
+bool LocalServer::takeEcho(Peer &peer, const QString &word)
 {
-    const auto peer = m_peers.find(socket);
-    if (peer == m_peers.end())
-        return false;
     // Answers come in the order of the questions: the oldest of the word is the one answered.
-    const QString word = LocalCommandText::sections(text).value(0);
-    for (int i = 0; i < peer->awaited.size(); ++i) {
-        if (peer->awaited.at(i).word == word)
-            return peer->awaited.takeAt(i).question;
+    for (int i = 0; i < peer.awaited.size(); ++i) {
+        if (peer.awaited.at(i).word == word) {
+            peer.awaited.removeAt(i);
+            return true;
+        }
     }
     return false;
 }
@@ -207,7 +247,8 @@ void LocalServer::echoDeadlinePassed(quint64 id)
         for (const Awaited &awaited : qAsConst(peer->awaited)) {
             if (awaited.id != id)
                 continue;
-            _LumideskLog::log(StateLevel, QStringLiteral("No echo of %s: the connection is no panel until it speaks."),
+            _LumideskLog::log(StateLevel,
+                              QStringLiteral("No echo of %s: the connection is no panel until it answers again."),
                               awaited.word.toLatin1().constData());
             demote(peer.key());
             return;
@@ -218,7 +259,8 @@ void LocalServer::echoDeadlinePassed(quint64 id)
 void LocalServer::demote(QLocalSocket *socket)
 {
     Peer &peer = m_peers[socket];
-    peer.spokeAt = 0;
+    peer.panelSince = 0;
+    peer.asked = false;
     const QList<Awaited> awaited = std::move(peer.awaited);
     peer.awaited.clear();
     if (socket == m_socket)
@@ -361,7 +403,8 @@ void LocalServer::stopLive(const EchoMissed &missed)
 
 void LocalServer::socketConnected(QLocalSocket *socket)
 {
-    _LumideskLog::log(StateLevel, QStringLiteral("Socket connetcted"));
+    if (m_connectionLog.admit())
+        _LumideskLog::log(StateLevel, QStringLiteral("Socket connetcted"));
     connect(socket, &QLocalSocket::disconnected, this, &LocalServer::socketDisconnected);
     connect(socket, &QLocalSocket::readyRead, this, &LocalServer::socketRead);
     connect(socket, &QLocalSocket::errorOccurred, this, &LocalServer::displayError);
@@ -371,7 +414,8 @@ void LocalServer::socketConnected(QLocalSocket *socket)
     Peer peer;
     peer.lastActivity = ++m_activityCount;
     m_peers.insert(socket, peer);
-    // Not served before it speaks: a connection that says nothing must not take the panel's place.
+    // Not served before it answers PanelQuestion: a connection that says nothing, or only greets, must
+    // not take the panel's place.
     closeIdleConnections(socket);
 }
 
@@ -383,16 +427,17 @@ void LocalServer::closeIdleConnections(QLocalSocket *newcomer)
         QLocalSocket *socket = connectionToClose(newcomer);
         if (!socket)
             return;
-        _LumideskLog::log(StateLevel, QStringLiteral("Socket closed: too many connections"));
+        if (m_connectionLog.admit())
+            _LumideskLog::log(StateLevel, QStringLiteral("Socket closed: too many connections"));
         closeSocket(socket);
     }
 }
 
 QLocalSocket *LocalServer::connectionToClose(QLocalSocket *newcomer) const
 {
-    // A panel rarely writes, so being idle long says little about it; having never spoken says that
-    // the connection is no panel. The current one is the one the panel is served on; the newcomer
-    // has not had the time to greet.
+    // A panel rarely writes, so being idle long says little about it; not having answered PanelQuestion
+    // says that the connection is no panel. The current one is the one the panel is served on; the
+    // newcomer has not had the time to greet.
     QLocalSocket *chosen = nullptr;
     for (QLocalSocket *socket : qAsConst(m_sockets)) {
         if (socket == m_socket || socket == newcomer)
@@ -403,9 +448,9 @@ QLocalSocket *LocalServer::connectionToClose(QLocalSocket *newcomer) const
         }
         const Peer candidate = m_peers.value(socket);
         const Peer best = m_peers.value(chosen);
-        const bool candidateSpoke = candidate.spokeAt != 0;
-        const bool bestSpoke = best.spokeAt != 0;
-        const bool sooner = candidateSpoke == bestSpoke ? candidate.lastActivity < best.lastActivity : !candidateSpoke;
+        const bool candidatePanel = candidate.panelSince != 0;
+        const bool bestPanel = best.panelSince != 0;
+        const bool sooner = candidatePanel == bestPanel ? candidate.lastActivity < best.lastActivity : !candidatePanel;
         if (sooner)
             chosen = socket;
     }
@@ -414,13 +459,13 @@ QLocalSocket *LocalServer::connectionToClose(QLocalSocket *newcomer) const
 
 QLocalSocket *LocalServer::connectionToServe() const
 {
-    // The most recent greeting wins.
+    // The most recent answer wins.
     QLocalSocket *chosen = nullptr;
     quint64 newest = 0;
     for (QLocalSocket *socket : qAsConst(m_sockets)) {
-        const quint64 spokeAt = m_peers.value(socket).spokeAt;
-        if (spokeAt > newest) {
-            newest = spokeAt;
+        const quint64 panelSince = m_peers.value(socket).panelSince;
+        if (panelSince > newest) {
+            newest = panelSince;
             chosen = socket;
         }
     }
@@ -437,13 +482,15 @@ void LocalServer::serve(QLocalSocket *socket)
 
 void LocalServer::socketDisconnected()
 {
-    _LumideskLog::log(StateLevel, QStringLiteral("Socket disconnetcted"));
+    if (m_connectionLog.admit())
+        _LumideskLog::log(StateLevel, QStringLiteral("Socket disconnetcted"));
     forgetSocket(sender());
 }
 
 void LocalServer::socketDestroyed(QObject *object)
 {
-    _LumideskLog::log(StateLevel, QStringLiteral("Socket destroyed"));
+    if (m_connectionLog.admit())
+        _LumideskLog::log(StateLevel, QStringLiteral("Socket destroyed"));
     forgetSocket(object);
 }
 
@@ -463,49 +510,61 @@ void LocalServer::forgetSocket(QObject *object)
     handBack(awaited);
 }
 
-bool LocalServer::noteActivity(QLocalSocket *socket, bool command)
+void LocalServer::receive(QLocalSocket *socket, const QString &text)
 {
-    const auto peer = m_peers.find(socket);
-    if (peer == m_peers.end())
-        return false;
-    peer->lastActivity = ++m_activityCount;
-    if (!command || peer->spokeAt != 0)
-        return false;
-    peer->spokeAt = peer->lastActivity;
-    return true;
+    const auto found = m_peers.find(socket);
+    if (found == m_peers.end()) {
+        // Gone beneath what it sent (a reply to it failed): what arrived whole is still carried out.
+        readMessage(text);
+        return;
+    }
+    Peer &peer = *found;
+    peer.lastActivity = ++m_activityCount;
+    const QString word = LocalCommandText::sections(text).value(0);
+    if (peer.asked && word == QLatin1String(PanelQuestion)) {
+        // The answer shows a panel; the seconds it carries are for no one. Served before anything
+        // else it sends is carried out: what that makes the toolbar send goes back to it.
+        peer.asked = false;
+        peer.panelSince = peer.lastActivity;
+        serve(socket);
+        return;
+    }
+    const bool echo = takeEcho(peer, word);
+    if (!echo && peer.panelSince == 0 && !peer.asked && findCommand(text))
+        askWhetherPanel(socket);
+    readMessage(text);
+}
+
+void LocalServer::askWhetherPanel(QLocalSocket *socket)
+{
+    // No deadline: a connection that never answers is simply never served, and asking it again
+    // before it answers would only fill what it does not read.
+    m_peers[socket].asked = true;
+    _LumideskLog::log(TraceLevel, QStringLiteral("Send message = %s"), PanelQuestion);
+    write(socket, QLatin1String(PanelQuestion));
 }
 
 void LocalServer::socketRead()
 {
     QPointer<QLocalSocket> socket = qobject_cast<QLocalSocket *>(sender());
     QPointer<LocalServer> self(this);
-    // Only complete messages are dispatched; a partial one stays in the socket until the rest
-    // arrives, so the GUI thread never waits for data.
-    while (self && socket && socket->bytesAvailable() > 0) {
-        QString text;
-        switch (LocalFrameCodec::decode(socket, &text)) {
-        case LocalFrameCodec::Complete: {
-            const bool answersQuestion = noteEcho(socket, text);
-            // Served before its command is carried out: what the command makes the toolbar send
-            // goes back to it.
-            if (noteActivity(socket, findCommand(text) != nullptr)) {
-                serve(socket);
-                if (!self || !socket)
-                    return;
-            }
-            if (!answersQuestion)
-                readMessage(text);
-            break;
-        }
-        case LocalFrameCodec::Incomplete:
+    // All whole messages in the socket are read before any is carried out. Carrying one out may answer
+    // the connection, and when that write finds the peer gone, Qt closes the socket beneath the
+    // connection: a read after that would put "device not open" on the terminal. A partial message
+    // stays in the socket until the rest arrives, so the GUI thread never waits for data.
+    QStringList texts;
+    const bool broken = socket && readMessages(socket, &texts);
+    for (const QString &text : qAsConst(texts)) {
+        if (!self || !socket)
             return;
-        case LocalFrameCodec::Corrupt:
-            // Nothing after a broken frame can be trusted to start on a message boundary.
-            _LumideskLog::log(ErrorLevel, QStringLiteral("Client message error !"));
-            closeSocket(socket);
-            return;
-        }
+        receive(socket, text);
     }
+    if (!broken || !self || !socket)
+        return;
+    // Nothing after a broken frame can be trusted to start on a message boundary.
+    if (m_messageErrorLog.admit())
+        _LumideskLog::log(ErrorLevel, QStringLiteral("Client message error !"));
+    closeSocket(socket);
 }
 
 void LocalServer::closeSocket(QLocalSocket *socket)
@@ -517,6 +576,8 @@ void LocalServer::closeSocket(QLocalSocket *socket)
 
 void LocalServer::displayError(QLocalSocket::LocalSocketError socketError)
 {
+    if (socketError == QLocalSocket::PeerClosedError || !m_socketErrorLog.admit())
+        return;
     switch (socketError) {
     case QLocalSocket::ConnectionRefusedError:
         _LumideskLog::log(ErrorLevel,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logratelimit.h"
+
 #include <QHash>
 #include <QList>
 #include <QLocalSocket>
@@ -15,26 +17,33 @@ class LocalListener;
 // The main program's end of the local command link. It listens on "LumideskServer", turns every
 // message from the record and live panel into a signal and offers one sender per command it sends.
 //
-// Messages go to the current connection: the one that most recently became a panel, by greeting
-// (PanelGreeting) or by sending one of the panel's commands as its first word. A connection that has
-// said nothing of the kind is no panel, whatever else of the same user connected (a second program
-// start checking whether the name is taken, a stray program): it is sent nothing and never becomes
-// current; while no connection is current, senders drop their messages and isPanelConnected() is
-// false, so the toolbar carries its commands out itself. Messages from every open connection are
-// read. A panel that another greeting displaced stays open and is read; when the current connection
-// goes, the newest such panel becomes current again. Each connection becoming current is announced
-// through localSocketReady(), so it is brought up to date.
+// Any program of the user can connect and greet as the panel does, so a greeting only claims the
+// panel's place. A connection that greets (PanelGreeting) or sends one of the panel's commands is
+// asked PanelQuestion, which the panel answers at once whatever it is doing; only its answer makes the
+// connection a panel. Until then it is sent nothing but that question: neither the microphones, nor
+// the language, nor any command.
+//
+// Messages go to the current connection: the panel that answered most recently. While no connection
+// is current, senders drop their messages and isPanelConnected() is false, so the toolbar carries its
+// commands out itself. Messages from every open connection are read. A panel that a newer one
+// displaced stays open and is read; when the current connection goes, the newest remaining panel
+// becomes current again. Each connection becoming current is announced through localSocketReady(),
+// so it is brought up to date.
 //
 // A command the panel carries out and echoes (record, live, time) may be sent awaiting its echo. A
-// connection that lets the echo's deadline pass, or goes, hangs or is no panel at all (a panel that
-// greeted and froze, any program of the user that greets and says nothing more): it stops being a
-// panel until it sends a command again, whoever is then served (an older panel, or none) becomes
-// current, and what was awaited is handed back, once, to be carried out anew.
+// connection that lets the echo's deadline pass, or goes, or hangs, is a panel no more: whoever is
+// then served (an older panel, or none) becomes current, and what was awaited is handed back, once,
+// to be carried out anew. Greeting again does not make it a panel again; it is asked again, and only
+// its answer does.
 //
 // At most MaxConnections stay open. Room for a new one is made by closing another than the current
-// one and the new one itself: first the connection idle longest among those that have not spoken
-// yet, then the panel idle longest. The listener keeps the name through a shortage of file
-// descriptors and listens again when its socket file goes (platform::LocalListener).
+// one and the new one itself: first the connection idle longest among those that are no panel, then
+// the panel idle longest. The listener keeps the name through a shortage of file descriptors and
+// listens again when its socket file goes (platform::LocalListener).
+//
+// What a connection does wrong (messages that are no command, broken frames, socket errors) and the
+// comings and goings of connections are logged one by one only the first few times a minute, then
+// counted: a program of the user that connects or sends garbage in a loop cannot fill the disk.
 class LocalServer : public QObject
 {
     Q_OBJECT
@@ -42,9 +51,11 @@ class LocalServer : public QObject
 public:
     static const char ServerName[];
     static const int MaxConnections = 4;
-    // What the panel says first on every connection, so that it is served before the user has done
-    // anything; it asks for nothing.
+    // What the panel says first on every connection, so that it is asked PanelQuestion before the
+    // user has done anything.
     static const char PanelGreeting[];
+    // Asked of a connection that claims to be the panel; its answer is for no one.
+    static const char PanelQuestion[];
 
     // The panel echoes a command when it has carried it out, in well under this.
     static const int EchoDeadlineMs = 2000;
@@ -125,28 +136,30 @@ private:
         quint64 id;
         QString word;
         EchoMissed missed;
-        // Asked only to hear whether the connection is there: its answer is for no one.
-        bool question;
     };
 
     struct Peer
     {
         // When it was last heard from, as a count of events; connecting counts as being heard from.
         quint64 lastActivity = 0;
-        // When it first greeted or sent one of the panel's commands, on the same count; 0 until then.
-        quint64 spokeAt = 0;
+        // When it last answered PanelQuestion, on the same count; 0 while it is no panel.
+        quint64 panelSince = 0;
+        // PanelQuestion was sent to it and has not been answered.
+        bool asked = false;
         // Commands sent to it whose echo has not come, oldest first.
         QList<Awaited> awaited;
     };
 
-    // Returns whether this made the connection a panel (its first greeting or command).
-    bool noteActivity(QLocalSocket *socket, bool command);
+    void receive(QLocalSocket *socket, const QString &text);
+    // Asks a connection that claims to be the panel whether it is; it is asked once until it answers.
+    void askWhetherPanel(QLocalSocket *socket);
     void serve(QLocalSocket *socket);
+    void write(QLocalSocket *socket, const QString &text);
     // Sends a command to the current connection; with missed set, its echo is awaited there.
     void sendCommand(const QString &word, const EchoMissed &missed);
-    void awaitEcho(const QString &word, const EchoMissed &missed, bool question = false);
-    // Returns whether the text answered a question of askWhetherThere().
-    bool noteEcho(QLocalSocket *socket, const QString &text);
+    void awaitEcho(const QString &word, const EchoMissed &missed);
+    // Returns whether the word echoes a command the peer was sent, which is then no longer awaited.
+    static bool takeEcho(Peer &peer, const QString &word);
     void echoDeadlinePassed(quint64 id);
     // The connection is no panel until it speaks again; what it was still to echo is handed back.
     void demote(QLocalSocket *socket);
@@ -158,7 +171,7 @@ private:
     QLocalSocket *connectionToServe() const;
 
     platform::LocalListener *m_listener = nullptr;
-    // The connection messages are sent to; null while no open connection has spoken.
+    // The connection messages are sent to; null while no open connection is a panel.
     QLocalSocket *m_socket = nullptr;
     // Every open connection, oldest first, and what is known of each.
     QList<QLocalSocket *> m_sockets;
@@ -167,4 +180,7 @@ private:
     quint64 m_awaitedCount = 0;
     int m_echoDeadlineMs = EchoDeadlineMs;
     DeadlineKeeper m_deadlineKeeper;
+    LogRateLimit m_messageErrorLog;
+    LogRateLimit m_connectionLog;
+    LogRateLimit m_socketErrorLog;
 };

@@ -393,12 +393,34 @@ void TestCamWindowControls::ptzWithoutRoiMovesTheCamera()
 
 void TestCamWindowControls::microphoneListFollowsTheInputs()
 {
+    // A change is logged as a state change (level 4), seen at the program's usual threshold.
+    RecordingLogger logger;
+    Journix *journix = Journix::getSysJournix();
+    const int threshold = journix->logLevel();
+    journix->setLogLevel(Journix::Warning);
+    journix->setLogger(&logger);
+    QVERIFY(journix->startLog());
+    const auto restoreLog = qScopeGuard([journix, threshold] {
+        journix->stopLog();
+        journix->setLogger(nullptr);
+        journix->setLogLevel(threshold);
+    });
+    const auto changes = [&logger] { return logger.lines.filter(QStringLiteral("Audio list changed.")); };
+
     auto window = openWindow();
     window->autoSelectAudio();
     QCOMPARE(microphoneTexts(*window),
              (QStringList{"Mute", "Simulated Microphone", "Simulated Headset"}));
     QVERIFY(window->audioInput());
     QCOMPARE(window->audioInput()->currentUuid(), SimulatedAudioInputs::FirstInputId);
+    // Closed and opened again, as every layout change does, the window fills its list anew: the same
+    // inputs are no change.
+    window->closeCameraWidget();
+    QCOMPARE(microphoneTexts(*window), QStringList());
+    window->autoSelectAudio();
+    QCOMPARE(microphoneTexts(*window),
+             (QStringList{"Mute", "Simulated Microphone", "Simulated Headset"}));
+    QCOMPARE(changes(), QStringList());
     QorvAudioSource *first = window->audioInput();
     window->setAudioDevice(1); // the one in use: not made again
     QCOMPARE(window->audioInput(), first);
@@ -406,18 +428,8 @@ void TestCamWindowControls::microphoneListFollowsTheInputs()
     const QString thirty = QStringLiteral("USB Microphone Array Front 123");
     SimulatedAudioInputs::instance()->addInput({QStringLiteral("usb.mic"), thirty});
     SimulatedAudioInputs::instance()->addInput({QStringLiteral("usb.mic.2"), QStringLiteral("Simulated Headset")});
-    // The change is logged as a state change (level 4), seen at the program's usual threshold.
-    RecordingLogger logger;
-    Journix *journix = Journix::getSysJournix();
-    const int threshold = journix->logLevel();
-    journix->setLogLevel(Journix::Warning);
-    journix->setLogger(&logger);
-    QVERIFY(journix->startLog());
     window->syncAudioList();
-    journix->stopLog();
-    journix->setLogger(nullptr);
-    journix->setLogLevel(threshold);
-    const QStringList changed = logger.lines.filter(QStringLiteral("Audio list changed."));
+    const QStringList changed = changes();
     QCOMPARE(changed.size(), 1);
     QVERIFY2(changed.first().contains(QLatin1String(" <4> ")), qPrintable(changed.first()));
     QCOMPARE(microphoneTexts(*window), (QStringList{"Mute", "Simulated Microphone", "Simulated Headset",

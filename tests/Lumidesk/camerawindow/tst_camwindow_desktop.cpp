@@ -1,6 +1,9 @@
 #include "camwindowfixture.h"
 
+#include "camerasettings/camerasettingdialog.h"
+#include "camerawindow/capturemodemenu.h"
 #include "camerawindow/keystonewidget.h"
+#include "screenshows.h"
 #include "xdotool.h"
 #include "waituntil.h"
 #include "xstackorder.h"
@@ -12,6 +15,8 @@
 #include <QImage>
 #include <QScreen>
 #include <QSet>
+#include <QSettings>
+#include <QToolButton>
 
 using namespace camwindow;
 
@@ -21,7 +26,7 @@ const QColor Backdrop(255, 0, 255);
 // Off every window of the test, and off the screen's edges, which some managers act on.
 const QPoint Aside(1700, 1000);
 
-enum Desktop { Bare, Openbox, Xfwm4, Icewm };
+enum Desktop { Bare, Openbox, Xfwm4, Icewm, Metacity, Mutter, Kwin };
 
 QString nameOf(int desktop)
 {
@@ -32,10 +37,31 @@ QString nameOf(int desktop)
         return QStringLiteral("xfwm4 with its compositor");
     case Icewm:
         return QStringLiteral("icewm");
+    case Metacity:
+        return QStringLiteral("metacity");
+    case Mutter:
+        return QStringLiteral("mutter");
+    case Kwin:
+        return QStringLiteral("kwin_x11");
     default:
         return QStringLiteral("bare server");
     }
 }
+
+// The desktops of this run: LUMIDESK_DESKTOP names one by its manager (CTest runs one entry per
+// desktop, side by side); without it, `all` in turn.
+QList<int> desktopsOfThisRun(const QList<int> &all)
+{
+    const QString chosen = qEnvironmentVariable("LUMIDESK_DESKTOP");
+    QList<int> desktops;
+    for (int desktop : all) {
+        if (chosen.isEmpty() || nameOf(desktop).startsWith(chosen))
+            desktops.append(desktop);
+    }
+    return desktops;
+}
+
+const QList<int> AllDesktops = {Bare, Openbox, Xfwm4, Icewm, Metacity, Mutter, Kwin};
 
 bool startDesktop(WindowManagerRun &manager, int desktop)
 {
@@ -61,6 +87,12 @@ std::unique_ptr<WindowManagerRun> managerFor(int desktop)
         return std::make_unique<WindowManagerRun>(WindowManagerRun::Xfwm4);
     case Icewm:
         return std::make_unique<WindowManagerRun>(WindowManagerRun::Icewm);
+    case Metacity:
+        return std::make_unique<WindowManagerRun>(WindowManagerRun::Metacity);
+    case Mutter:
+        return std::make_unique<WindowManagerRun>(WindowManagerRun::Mutter);
+    case Kwin:
+        return std::make_unique<WindowManagerRun>(WindowManagerRun::Kwin);
     default:
         return std::make_unique<WindowManagerRun>(WindowManagerRun::Openbox);
     }
@@ -165,6 +197,8 @@ private slots:
     void layoutPlacesAMaximisedWindow();
     void panAndHoverOverThePicture_data();
     void panAndHoverOverThePicture();
+    void whatTheUserSees_data() { desktops(); }
+    void whatTheUserSees();
 
 private:
     std::unique_ptr<CameraMainWidget> openWindow(QSharedPointer<SimulatedCamera> camera);
@@ -193,7 +227,7 @@ void TestCamWindowDesktop::cleanup()
 void TestCamWindowDesktop::desktops()
 {
     QTest::addColumn<int>("desktop");
-    for (int desktop : {Bare, Openbox, Xfwm4, Icewm})
+    for (int desktop : desktopsOfThisRun(AllDesktops))
         QTest::newRow(qPrintable(nameOf(desktop))) << desktop;
 }
 
@@ -213,7 +247,7 @@ std::unique_ptr<CameraMainWidget> TestCamWindowDesktop::openWindow(QSharedPointe
 void TestCamWindowDesktop::oneWindowToTheManager_data()
 {
     QTest::addColumn<int>("desktop");
-    for (int desktop : {Openbox, Xfwm4, Icewm})
+    for (int desktop : desktopsOfThisRun({Openbox, Xfwm4, Icewm, Metacity, Mutter, Kwin}))
         QTest::newRow(qPrintable(nameOf(desktop))) << desktop;
 }
 
@@ -269,8 +303,6 @@ void TestCamWindowDesktop::pictureGoesWithTheWindow()
 
     // Given back as the layout chooser gives it back.
     window->show();
-    if (window->isMinimized())
-        window->showNormal();
     WAIT_UNTIL_COMPARE(backdropShare(picture), 0.0);
     QVERIFY(XManagerView::waitUntilQuiet());
     QCOMPARE(pictureMiddle(*window), picture);
@@ -288,14 +320,13 @@ void TestCamWindowDesktop::pictureGoesWithTheWindow()
 
 void TestCamWindowDesktop::maximise_data()
 {
-    QTest::addColumn<int>("desktop");
-    for (int desktop : {Bare, Openbox, Xfwm4})
-        QTest::newRow(qPrintable(nameOf(desktop))) << desktop;
+    desktops();
 }
 
-// Under a window manager the maximise button asks the manager, which sizes the window to its work
-// area and never takes it for a full-screen window; without one the window is sized by hand. Pressed
-// again, it gives the window back exactly where it was.
+// The maximise button sizes the window to the area it is given (the toolbar gives it the available
+// area less the band at the edge where it is docked), with or without a manager, which neither takes it
+// for maximised nor for a full-screen window and leaves it there. Pressed again, it gives the window
+// back exactly where it was.
 void TestCamWindowDesktop::maximise()
 {
     QFETCH(int, desktop);
@@ -305,38 +336,38 @@ void TestCamWindowDesktop::maximise()
     QVERIFY(window);
     const QRect before = window->geometry();
     const quint32 id = XManagerView::windowOf(window.get());
-    const QStringList maximisedStates{QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"),
-                                      QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")};
-    const auto maximisedByManager = [&] {
-        const QStringList states = XManagerView::states(id);
-        return states.contains(maximisedStates.at(0)) && states.contains(maximisedStates.at(1));
-    };
-    // The work area: what the manager leaves free for windows (_NET_WORKAREA), the whole screen without one.
-    const QRect workArea = window->screen()->availableGeometry();
+    // As the toolbar docked at the bottom gives it.
+    const QRect area = window->screen()->availableGeometry().adjusted(0, 0, 0, -56);
+    window->setAvailableGeometryProvider([area] { return area; });
 
     window->btnMainMax->click();
     QVERIFY(window->isMaximizedState());
-    WAIT_UNTIL_COMPARE(window->geometry(), workArea);
-    if (desktop != Bare)
-        WAIT_UNTIL_VERIFY2(maximisedByManager(), qPrintable(XManagerView::states(id).join(' ')), 5000);
+    WAIT_UNTIL_COMPARE(window->geometry(), area);
     QVERIFY(XManagerView::waitUntilQuiet());
     const QStringList states = XManagerView::states(id);
-    QVERIFY2(!states.contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")), qPrintable(states.join(' ')));
-    QCOMPARE(maximisedByManager(), desktop != Bare);
-    QCOMPARE(window->geometry(), workArea);
+    for (const char *state : {"_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"})
+        QVERIFY2(!states.contains(QLatin1String(state)), qPrintable(states.join(' ')));
+    QCOMPARE(window->geometry(), area);
     // The picture fills the maximised window as the relayout places it.
     QVERIFY(window->isAncestorOf(window->previewWindow()));
     QCOMPARE(QRect(window->previewWindow()->mapTo(window.get(), QPoint(0, 0)), window->previewWindow()->size()),
-             QRect(3, 30, workArea.width() - 4, workArea.height() - 32));
+             QRect(3, 30, area.width() - 4, area.height() - 32));
     QCOMPARE(window->keyStone()->geometry(), window->previewWindow()->geometry());
+    QVERIFY2(ScreenShows::faultsOfOwnWindows().isEmpty(), qPrintable(ScreenShows::faultsOfOwnWindows().join('\n')));
+
+    // The area changes (the toolbar docked at another edge): a maximised window fills it again.
+    const QRect beside = window->screen()->availableGeometry().adjusted(0, 0, -56, 0);
+    window->setAvailableGeometryProvider([beside] { return beside; });
+    window->keepMaximizedClear();
+    WAIT_UNTIL_COMPARE(window->geometry(), beside);
+    QVERIFY(XManagerView::waitUntilQuiet());
+    QCOMPARE(window->geometry(), beside);
 
     window->btnMainMax->click();
     QVERIFY(!window->isMaximizedState());
     WAIT_UNTIL_COMPARE(window->geometry(), before);
     QVERIFY(XManagerView::waitUntilQuiet());
     QCOMPARE(window->geometry(), before);
-    QVERIFY(!XManagerView::states(id).contains(maximisedStates.at(0)));
-    QVERIFY(!XManagerView::states(id).contains(maximisedStates.at(1)));
     QCOMPARE(window->previewWindow()->size(), QSize(before.width() - 4, before.height() - 32));
 }
 
@@ -350,8 +381,11 @@ void TestCamWindowDesktop::layoutPlacesAMaximisedWindow()
     auto window = openWindow(makeCamera(0, 0x0815, QStringLiteral("Doc")));
     QVERIFY(window);
     const quint32 id = XManagerView::windowOf(window.get());
+    // As the toolbar docked at the bottom gives it.
+    const QRect area = window->screen()->availableGeometry().adjusted(0, 0, 0, -56);
+    window->setAvailableGeometryProvider([area] { return area; });
     window->btnMainMax->click();
-    WAIT_UNTIL_COMPARE(window->geometry(), window->screen()->availableGeometry());
+    WAIT_UNTIL_COMPARE(window->geometry(), area);
     QVERIFY(XManagerView::waitUntilQuiet());
 
     const QRect place(500, 300, 800, 482);
@@ -367,7 +401,7 @@ void TestCamWindowDesktop::layoutPlacesAMaximisedWindow()
              qPrintable(XManagerView::states(id).join(' ')));
     // Maximised again from there, it comes back to the layout's place.
     window->btnMainMax->click();
-    WAIT_UNTIL_COMPARE(window->geometry(), window->screen()->availableGeometry());
+    WAIT_UNTIL_COMPARE(window->geometry(), area);
     window->btnMainMax->click();
     WAIT_UNTIL_COMPARE(window->geometry(), place);
 }
@@ -375,7 +409,7 @@ void TestCamWindowDesktop::layoutPlacesAMaximisedWindow()
 void TestCamWindowDesktop::panAndHoverOverThePicture_data()
 {
     QTest::addColumn<int>("desktop");
-    for (int desktop : {Bare, Openbox, Xfwm4})
+    for (int desktop : desktopsOfThisRun({Bare, Openbox, Xfwm4}))
         QTest::newRow(qPrintable(nameOf(desktop))) << desktop;
 }
 
@@ -420,6 +454,52 @@ void TestCamWindowDesktop::panAndHoverOverThePicture()
 
     QVERIFY(movePointer(Aside));
     WAIT_UNTIL_VERIFY(!window->bottomBar->isVisible());
+}
+
+// The window, its capture-mode pop-up and its settings dialog as they come up, each shows on the screen
+// what it painted: no black or empty window or pop-up, with a compositing manager or without one.
+void TestCamWindowDesktop::whatTheUserSees()
+{
+    QFETCH(int, desktop);
+    const auto manager = managerFor(desktop);
+    QVERIFY2(startDesktop(*manager, desktop), qPrintable(nameOf(desktop)));
+    // A camera with high-quality pictures, at a size that offers them: the window has a mode button.
+    QSettings settings(_GUID_SETTING_INI, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Resolution/FirstWidth"), 1920);
+    settings.setValue(QStringLiteral("Resolution/FirstHeight"), 1080);
+    settings.sync();
+    auto window = openWindow(makeCamera(0, 0x0701, QStringLiteral("Doc")));
+    QVERIFY(window);
+    const auto screenShowsAll = [](const QString &when) {
+        const QStringList faults = ScreenShows::faultsOfOwnWindows();
+        return faults.isEmpty() ? QString() : when + QStringLiteral(": ") + faults.join(QStringLiteral("; "));
+    };
+#define SHOWS(when) do { const QString fault = screenShowsAll(when); QVERIFY2(fault.isEmpty(), qPrintable(fault)); } while (false)
+    SHOWS("the window opened");
+
+    // The pointer over the picture brings up the controls; the mode button opens the pop-up.
+    QVERIFY(movePointer(pictureMiddle(*window).center()));
+    WAIT_UNTIL_VERIFY(window->bottomBar->isVisible());
+    WAIT_UNTIL_VERIFY(window->btnSwitch->isVisible());
+    QVERIFY(clickAt(window->btnSwitch->mapToGlobal(window->btnSwitch->rect().center())));
+    CaptureModeMenu *menu = window->captureModeMenu();
+    WAIT_UNTIL_VERIFY(menu->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(menu->windowHandle()));
+    SHOWS("the capture-mode pop-up opened");
+    QVERIFY(clickAt(pictureMiddle(*window).center()));
+    WAIT_UNTIL_VERIFY(!menu->isVisible());
+
+    // The camera settings.
+    WAIT_UNTIL_VERIFY(window->btnCameraSettting->isEnabled());
+    QVERIFY(clickAt(window->btnCameraSettting->mapToGlobal(window->btnCameraSettting->rect().center())));
+    CameraSettingDialog *dialog = window->cameraSettingDialog();
+    WAIT_UNTIL_VERIFY(dialog->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(XManagerView::waitUntilQuiet());
+    SHOWS("the camera settings opened");
+    dialog->findChild<QToolButton *>(QStringLiteral("btnClose"))->click();
+    WAIT_UNTIL_VERIFY(!dialog->isVisible());
+#undef SHOWS
 }
 
 QTEST_MAIN(TestCamWindowDesktop)

@@ -780,15 +780,14 @@ void TestCamWindow::sizeReportAfterLastStep()
     QVERIFY(!window->isSizeReportPending());
 }
 
-// A platform that maximises windows itself (the window manager of a desktop, here the offscreen
-// platform) is asked to; on a bare X server the window is sized by hand (tst_camwindow_desktop).
+// Maximised, the window is sized by hand to the area it is given (by default the screen's available
+// area; the toolbar gives it that less its band), on any platform.
 void TestCamWindow::maximiseTwiceRestores()
 {
     auto window = makeWindow();
     window->setGeometry(300, 200, 700, 460);
     window->maximized();
     QVERIFY(window->isMaximizedState());
-    WAIT_UNTIL_VERIFY(window->isMaximized());
     const QRect maximised = window->screen()->availableGeometry();
     WAIT_UNTIL_COMPARE(window->geometry(), maximised);
 

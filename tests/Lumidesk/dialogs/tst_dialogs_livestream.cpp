@@ -186,7 +186,8 @@ void TestLiveStreamSettings::formsHaveTheirSizesAndTexts()
     QCOMPARE(items(child<QComboBox>(widget.get(), "comboResolution")), levels);
     if (form == QLatin1String("dialog")) {
         QVERIFY(widget->windowFlags().testFlag(Qt::FramelessWindowHint));
-        QVERIFY(widget->testAttribute(Qt::WA_TranslucentBackground));
+        // Opaque, and cut to its plate when shown.
+        QVERIFY(!widget->testAttribute(Qt::WA_TranslucentBackground));
         QVERIFY(widget->isModal());
         QCOMPARE(child<QTextEdit>(widget.get(), "textEditUrl")->focusPolicy(), Qt::ClickFocus);
     }

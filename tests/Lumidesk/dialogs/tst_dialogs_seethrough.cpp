@@ -1,5 +1,5 @@
 // The general settings dialog on an X server without a compositing manager, read off the screen: the
-// clear strip below its pages shows the desktop, not black.
+// clear strip below its pages shows the desktop, not black, also where a compositor is said to run.
 
 #include "desktop/seethroughshape.h"
 #include "dialogs/othersettingdialog.h"
@@ -72,7 +72,7 @@ void TestSettingsSeeThrough::stripBelowThePagesShowsTheDesktop_data()
 {
     QTest::addColumn<bool>("compositing");
     QTest::newRow("no compositor") << false;
-    QTest::newRow("compositor") << true;
+    QTest::newRow("a compositor said to run, on a display that none composites") << true;
 }
 
 void TestSettingsSeeThrough::stripBelowThePagesShowsTheDesktop()
@@ -82,11 +82,7 @@ void TestSettingsSeeThrough::stripBelowThePagesShowsTheDesktop()
     OtherSettingDialog dialog(nullptr, QStringLiteral("/nonexistent"), std::make_unique<VantoQRCode>());
     dialog.show();
     dialog.move(300, 200);
-    if (compositing) {
-        // A compositor blends the clear pixels: the window keeps its whole, unshaped look.
-        QVERIFY(dialog.mask().isEmpty());
-        return;
-    }
+    // What the window system says of compositing is no proof of it: the strip shows the desktop either way.
     auto *pages = child<QTabWidget>(&dialog, "settingTab");
     const QRect body(pages->mapTo(&dialog, QPoint(0, 0)) + dialog.pos(), pages->size());
     const QRect strip(body.left(), body.bottom() + 1, dialog.width(), dialog.geometry().bottom() - body.bottom());

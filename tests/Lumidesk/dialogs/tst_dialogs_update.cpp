@@ -187,8 +187,10 @@ private slots:
     void tickingTheBoxRemembersTheOfferedVersion();
     void progressCountsLargeAndUnknownSizes();
     void installerGivesUpOnAHungScript();
-    void reUpdateDownloadsAgain_data();
-    void reUpdateDownloadsAgain();
+    void reUpdateAsksTheServerAgain_data();
+    void reUpdateAsksTheServerAgain();
+    void closingWhileAskingAgainEndsTheCheck_data();
+    void closingWhileAskingAgainEndsTheCheck();
     void forms();
 
 private:
@@ -883,19 +885,39 @@ void TestUpdateDialogs::installerGivesUpOnAHungScript()
     QVERIFY(!installer.isRunning());
 }
 
-void TestUpdateDialogs::reUpdateDownloadsAgain_data()
+void TestUpdateDialogs::reUpdateAsksTheServerAgain_data()
 {
     QTest::addColumn<QString>("dialog");
-    QTest::newRow("start-up dialog") << "start-up dialog";
-    QTest::newRow("update page") << "update page";
+    // What the server says when asked again: "corrected" offers a newer version whose checksum now
+    // matches the package, "up to date" offers nothing newer, "no answer" fails the configuration.
+    QTest::addColumn<QString>("server");
+    // What the start-up dialog says under "Fail to update!", the update page on its offer page.
+    QTest::addColumn<QString>("answer");
+
+    for (const char *dialog : {"start-up dialog", "update page"}) {
+        const QString name = QString::fromLatin1(dialog);
+        const bool page = name == QLatin1String("update page");
+        auto row = [&](const char *server) -> QTestData & {
+            return QTest::newRow(qPrintable(name + QStringLiteral(": ") + QLatin1String(server)));
+        };
+        row("corrected") << name << "corrected" << "";
+        const char *upToDate = page ? "Your software is up to date."
+                                    : "The update server no longer offers a newer version.";
+        row("up to date") << name << "up to date" << upToDate;
+        row("no answer") << name << "no answer" << "The update check could not be made.";
+    }
 }
 
-// The first download is refused; "re-update" leads back to the offer, and Yes there fetches the
-// package again, which the server now serves, and installs it.
-void TestUpdateDialogs::reUpdateDownloadsAgain()
+// The first download is refused: update.cfg names a checksum the package does not have. "re-update"
+// asks the server again rather than going back to the offer read before, so a package the server has
+// corrected meanwhile is downloaded and installed, and an offer it withdrew, or a check that fails, is
+// told.
+void TestUpdateDialogs::reUpdateAsksTheServerAgain()
 {
     QFETCH(QString, dialog);
-    servePackage(QStringLiteral("installs.zip"), 404);
+    QFETCH(QString, server);
+    QFETCH(QString, answer);
+    servePackage(QStringLiteral("installs.zip"), 200, false);
 
     std::unique_ptr<QDialog> widget;
     if (dialog == QLatin1String("update page")) {
@@ -909,18 +931,41 @@ void TestUpdateDialogs::reUpdateDownloadsAgain()
     }
     QSignalSpy closeSystem(widget.get(), SIGNAL(closeSystem()));
     download(widget.get());
-    checkFailurePage(widget.get(), QStringLiteral("The update server did not provide the package."));
+    checkFailurePage(widget.get(), QStringLiteral("The downloaded package is damaged: its checksum does not match."));
     const int requests = m_server->requestCount();
 
-    servePackage(QStringLiteral("installs.zip"));
+    if (server == QLatin1String("corrected")) {
+        Reply package;
+        package.body = m_packages.value(QStringLiteral("installs.zip"));
+        serve("1.0.1003.8", package, sha256(package.body));
+    } else if (server == QLatin1String("up to date")) {
+        serve("1.0.1003.6", Reply(), QByteArray(64, 'a'));
+    } else {
+        m_server->route(ConfigPath, statusReply(500));
+    }
     QTest::mouseClick(child<QToolButton>(widget.get(), "btnCancel"), Qt::LeftButton);
+    QCOMPARE(m_server->requestCount(), requests + 1);
+    QCOMPARE(m_server->requests().last().path, ConfigPath);
+    QVERIFY(child<QToolButton>(widget.get(), "btnCancel")->isEnabled());
+
+    if (server != QLatin1String("corrected")) {
+        if (!qobject_cast<UpgradeDialog *>(widget.get())) {
+            checkFailurePage(widget.get(), answer);
+            return;
+        }
+        QCOMPARE(currentPage(widget.get()), QStringLiteral("UpdateInfoPage"));
+        QCOMPARE(child<QLabel>(widget.get(), "label_5")->text(), answer);
+        QVERIFY(!child<QToolButton>(widget.get(), "btnYes")->isVisibleTo(widget.get()));
+        return;
+    }
     QCOMPARE(currentPage(widget.get()), QStringLiteral("UpdateInfoPage"));
+    QCOMPARE(child<QLabel>(widget.get(), "lbNewVersion")->text(), QStringLiteral("1.0.1003.8"));
     auto *yes = child<QToolButton>(widget.get(), "btnYes");
     QVERIFY(yes->isVisibleTo(widget.get()) && yes->isEnabled());
     QTest::mouseClick(yes, Qt::LeftButton);
 
-    // One more request, for the package alone, and the download page as it was before the failure.
-    QCOMPARE(m_server->requestCount(), requests + 1);
+    // The package once more, and the download page as it was before the failure.
+    QCOMPARE(m_server->requestCount(), requests + 2);
     QCOMPARE(m_server->requests().last().path, PackagePath);
     QCOMPARE(currentPage(widget.get()), QStringLiteral("DownloadPage"));
     QCOMPARE(child<QToolButton>(widget.get(), "btnCancel")->text(), QStringLiteral("Cancel"));
@@ -928,6 +973,64 @@ void TestUpdateDialogs::reUpdateDownloadsAgain()
     QVERIFY(!child<QProgressBar>(widget.get(), "progressBar")->isHidden());
     QTRY_COMPARE_WITH_TIMEOUT(closeSystem.count(), 1, 20000);
     QVERIFY(QFile::exists(m_marker));
+}
+
+void TestUpdateDialogs::closingWhileAskingAgainEndsTheCheck_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("start-up dialog") << "start-up dialog";
+    QTest::newRow("update page") << "update page";
+}
+
+// While a dialog asks the server again its button does nothing more, and closing it ends the check at
+// once; the start-up dialog stays closed, and the answer that never came changes nothing in it.
+void TestUpdateDialogs::closingWhileAskingAgainEndsTheCheck()
+{
+    QFETCH(QString, dialog);
+    servePackage(QStringLiteral("installs.zip"), 404);
+    std::unique_ptr<QDialog> widget;
+    std::unique_ptr<QSignalSpy> closed;
+    const char *close = "btnClose";
+    if (dialog == QLatin1String("update page")) {
+        auto *page = new UpgradeDialog;
+        // As the general settings dialog does when the page asks to close.
+        connect(page, &UpgradeDialog::closeSettings, page, &UpgradeDialog::cancelUpgrade);
+        close = "btnClose3";
+        widget.reset(page);
+    } else {
+        auto *startup = new SwUpdateDialog;
+        closed = std::make_unique<QSignalSpy>(startup, &SwUpdateDialog::closeSWUpdate);
+        widget.reset(startup);
+    }
+    download(widget.get());
+    const QString reason = QStringLiteral("The update server did not provide the package.");
+    checkFailurePage(widget.get(), reason);
+
+    Reply silent;
+    silent.delayMsecs = 120000;
+    m_server->route(ConfigPath, silent);
+    auto *again = child<QToolButton>(widget.get(), "btnCancel");
+    bool enabledMeanwhile = true;
+    bool endedByTheClose = false;
+    // From the check's own wait, not from inside the server's reading of the request.
+    connect(m_server.get(), &ScriptedHttpServer::requestReceived, widget.get(), [&] {
+        QTimer::singleShot(0, widget.get(), [&] {
+            enabledMeanwhile = again->isEnabled();
+            QTest::mouseClick(child<QToolButton>(widget.get(), close), Qt::LeftButton);
+            // Still inside the check: the close has dropped its connection, long before any limit of
+            // its own.
+            endedByTheClose = QTest::qWaitFor([&] { return m_server->openConnections() == 0; }, 5000);
+        });
+    });
+    QTest::mouseClick(again, Qt::LeftButton);
+    QVERIFY(!enabledMeanwhile);
+    QCOMPARE(m_server->requests().last().path, ConfigPath);
+    QVERIFY(endedByTheClose);
+    if (dialog == QLatin1String("update page"))
+        return;
+    QCOMPARE(closed->count(), 1);
+    QVERIFY(!widget->isVisible());
+    QCOMPARE(child<QLabel>(widget.get(), "lbFailReason")->text(), reason);
 }
 
 void TestUpdateDialogs::forms()

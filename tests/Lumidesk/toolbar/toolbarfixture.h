@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
@@ -30,25 +31,32 @@
 
 namespace toolbar {
 
-// A record and live panel as DrawletApp's plug-in is: it connects to the toolbar's local server,
-// collects every message and echoes the record and live commands as the panel does (a stop carries
-// the seconds it counted), so a stop or pause that starts in the program takes effect.
+// A record and live panel as DrawletApp's plug-in is: it connects to the toolbar's local server, greets,
+// answers the question the toolbar then asks whether it is the panel, collects every other message and
+// echoes the record and live commands as the panel does (a stop carries the seconds it counted), so a
+// stop or pause that starts in the program takes effect.
 class ScriptedPanel : public QObject
 {
     Q_OBJECT
 
 public:
+    // Echoes the record and live commands and answers the time questions. A deaf panel (false) still
+    // answers the question it is asked on connecting: it froze after it was served.
     bool echo = true;
     int seconds = 0;
+    // Every answer and echo leaves this long after what it answers, as from a busy panel; 0: at once.
+    int answerDelayMs = 0;
 
-    ScriptedPanel() { connect(&m_link, &LinkRawSocket::messageReceived, this, &ScriptedPanel::reply); }
+    ScriptedPanel() { connect(&m_link, &LinkRawSocket::messageReceived, this, &ScriptedPanel::receive); }
 
-    // Greets on connecting, as the panel does: the toolbar serves a connection only once it has spoken.
+    // Greets on connecting, as the panel does: the toolbar serves a connection only once it has
+    // answered the question the greeting brings.
     bool connectToToolbar()
     {
         if (!m_link.connectTo(platform::LocalSocketPath::fullPath(QString::fromLatin1(LocalServer::ServerName)),
                               3000))
             return false;
+        m_asked = false;
         send(QString::fromLatin1(LocalServer::PanelGreeting));
         return true;
     }
@@ -56,21 +64,22 @@ public:
     void disconnectFromToolbar() { m_link.socket()->disconnectFromServer(); }
     void send(const QString &text) { m_link.writeFrame(text); }
 
-    QStringList received() const { return m_link.messages(); }
-    void clear() { m_link.clearMessages(); }
-    int count(const QString &text) const { return m_link.messages().count(text); }
+    // What the toolbar sent, the question it asks every connection aside.
+    QStringList received() const { return m_received; }
+    void clear() { m_received.clear(); }
+    int count(const QString &text) const { return m_received.count(text); }
     // Lets everything the toolbar sent before this call arrive: the link keeps the order, so what has
     // not come once the marker has was never sent.
     bool settle(Lumidesk &bar)
     {
         const QString marker = QStringLiteral("test_marker/p") + QString::number(++m_markers);
         bar.localServer()->sendMessage(marker);
-        return QTest::qWaitFor([&] { return m_link.messages().contains(marker); }, 10000);
+        return QTest::qWaitFor([&] { return m_received.contains(marker); }, 10000);
     }
 
     bool has(const QString &prefix) const
     {
-        for (const QString &message : m_link.messages()) {
+        for (const QString &message : m_received) {
             if (message.startsWith(prefix))
                 return true;
         }
@@ -78,22 +87,51 @@ public:
     }
 
 private:
-    void reply(const QString &text)
+    void receive(const QString &text)
     {
+        const QString withSeconds = QStringLiteral("/p") + QString::number(seconds);
+        if (!m_asked && text == QLatin1String(LocalServer::PanelQuestion)) {
+            m_asked = true;
+            answer(text + withSeconds);
+            return;
+        }
+        m_received.append(text);
         if (!echo)
             return;
-        const QString withSeconds = QStringLiteral("/p") + QString::number(seconds);
         if (text == QLatin1String("cap_startRecord") || text == QLatin1String("cap_pauseRecord")
             || text == QLatin1String("cap_startLive"))
-            send(text);
+            answer(text);
         else if (text == QLatin1String("cap_stopRecord") || text == QLatin1String("cap_stopLive")
                  || text == QLatin1String("cap_getRecordTime") || text == QLatin1String("cap_getLiveTime"))
-            send(text + withSeconds);
+            answer(text + withSeconds);
+    }
+
+    void answer(const QString &text)
+    {
+        if (answerDelayMs <= 0)
+            send(text);
+        else
+            QTimer::singleShot(answerDelayMs, this, [this, text] { send(text); });
     }
 
     LinkRawSocket m_link;
+    QStringList m_received;
+    bool m_asked = false;
     int m_markers = 0;
 };
+
+// Greets on a bare connection and answers the question that brings, as the panel does; true once the
+// toolbar serves the connection (it is told the language).
+inline bool showAsPanel(LinkRawSocket &peer)
+{
+    const int heard = peer.messages().size();
+    peer.writeFrame(QLatin1String(LocalServer::PanelGreeting));
+    if (!QTest::qWaitFor([&] { return peer.messages().mid(heard).contains(LocalServer::PanelQuestion); }, 10000))
+        return false;
+    peer.writeFrame(QLatin1String(LocalServer::PanelQuestion) + QStringLiteral("/p0"));
+    const QRegularExpression language(QStringLiteral("^cap_changeLanguage/p"));
+    return QTest::qWaitFor([&] { return !peer.messages().mid(heard).filter(language).isEmpty(); }, 10000);
+}
 
 inline void useSimulatedDevices()
 {

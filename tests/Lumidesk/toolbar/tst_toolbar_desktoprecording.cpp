@@ -62,6 +62,7 @@ private slots:
     void diskFillsWhileRecording();
     void writerThatCannotStart();
     void fullDiskStopHoldsUntilTheRecordingEnds();
+    void slowPanelCarriesTheStopOutOnce();
     void restartWhileTheLastMovieIsWritten();
     void captureErrors_data();
     void captureErrors();
@@ -72,6 +73,7 @@ private slots:
     void snapshotsInOneSecond();
     void previewOpensTheFolder();
     void soundInputFromThePanel();
+    void aPanelIsToldOfTheInputOnlyOnceItAnswers();
 
 private:
     // A toolbar recording the desktop, started as the panel starts it (or directly without one).
@@ -301,6 +303,37 @@ void TestDesktopRecording::fullDiskStopHoldsUntilTheRecordingEnds()
     emit bar->desktopSession()->receiveError(QorvCaptureSession::StreamLost);
     QTRY_COMPARE(panel.count("cap_stopRecord"), 2);
     QVERIFY2(shownNotice(*bar).contains("The picture of the desktop was lost."), qPrintable(shownNotice(*bar)));
+}
+
+// A busy panel echoes a stop that starts in the program a few hundred milliseconds after it came; under
+// the program's own deadline the toolbar waits for that echo and carries the stop out once, with the
+// panel's seconds, and the panel keeps its place.
+void TestDesktopRecording::slowPanelCarriesTheStopOutOnce()
+{
+    const int deadlineMs = Lumidesk::Timing().panelEchoDeadlineMs;
+    auto bar = makeToolbar();
+    Lumidesk::Timing timing = testTiming();
+    timing.panelEchoDeadlineMs = deadlineMs;
+    bar->setTiming(timing);
+    QSignalSpy analytics(bar.get(), &Lumidesk::sendCommand);
+    QSignalSpy ended(bar->desktopSession(), &QorvCaptureSession::recordingDidEnd);
+    ScriptedPanel panel;
+    panel.answerDelayMs = 300;
+    panel.seconds = 7;
+    startRecording(*bar, &panel);
+
+    // Out of memory for the recording: stopped at once, through the panel.
+    const qint32 recordMemoryError = qint32(0xE0050002);
+    emit bar->desktopSession()->receiveError(recordMemoryError);
+    QTRY_VERIFY(!bar->isRecording());
+    // The deadline of the echo has passed by now, and the echo has come.
+    QVERIFY(outlastTimer(deadlineMs));
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+    QCOMPARE(countOf(analytics, Lumidesk::RecordStopEvent), 1);
+    QCOMPARE(firstOf(analytics, Lumidesk::RecordStopEvent).at(1).toInt(), 7);
+    QVERIFY(bar->localServer()->isPanelConnected());
+    QVERIFY(panel.settle(*bar));
+    QCOMPARE(panel.count("cap_stopRecord"), 1);
 }
 
 void TestDesktopRecording::restartWhileTheLastMovieIsWritten()
@@ -549,6 +582,47 @@ void TestDesktopRecording::soundInputFromThePanel()
     platform::SimulatedAudioInputs::instance()->addInput({"usb-mic", "USB Mic"});
     QTRY_VERIFY_WITH_TIMEOUT(panel.has("cap_MacUpdateAudioList/p3/"), 3000);
     QCOMPARE(bar->audioInputIds().size(), 3);
+}
+
+// The microphones, the language and the volume of the input in use go only to a connection that has
+// answered the question its greeting brought, as the panel does: one that only greets hears nothing of
+// them, however often it greets; once it answers, it takes the panel's place and is told all of them.
+void TestDesktopRecording::aPanelIsToldOfTheInputOnlyOnceItAnswers()
+{
+    auto bar = makeToolbar();
+    Lumidesk::Timing slowPoll = testTiming();
+    slowPoll.audioPollMs = 60000;
+    bar->setTiming(slowPoll);
+    ScriptedPanel first;
+    QVERIFY(first.connectToToolbar());
+    QList<QString> names;
+    QList<QString> ids;
+    QCOMPARE(QorvAudioSource::getAvailableSources(&names, &ids), 0);
+    QCOMPARE(ids.size(), 2);
+    const QString list = QStringLiteral("cap_MacUpdateAudioList/p2/p%1/p%2/p%3/p%4").arg(names[0], ids[0], names[1], ids[1]);
+    QTRY_VERIFY(first.received().contains(list));
+    first.send(QStringLiteral("cap_MacChangeAudioSource/p%1/p%2/p2").arg(names[1], ids[1]));
+    QTRY_VERIFY(first.has("cap_updateVolume/p"));
+    const QString volume = first.received().filter(QRegularExpression("^cap_updateVolume/p")).last();
+    QMetaObject::invokeMethod(bar.get(), "showRecordControl");
+
+    LinkRawSocket other;
+    QVERIFY(other.connectTo(platform::LocalSocketPath::fullPath(QLatin1String(LocalServer::ServerName))));
+    for (int i = 0; i < 3; ++i)
+        other.writeFrame(QLatin1String(LocalServer::PanelGreeting));
+    QTRY_COMPARE(other.messages(), QStringList{LocalServer::PanelQuestion});
+    first.clear();
+    bar->localServer()->updateLevelReport(5);
+    QVERIFY(first.settle(*bar));
+    QVERIFY(first.received().contains(QStringLiteral("cap_updateLevelReport/p5")));
+    QCOMPARE(other.messages(), QStringList{LocalServer::PanelQuestion});
+
+    other.writeFrame(QLatin1String(LocalServer::PanelQuestion) + QStringLiteral("/p0"));
+    QTRY_VERIFY(other.messages().contains(QStringLiteral("cap_showRecordWidget")));
+    const QStringList told = other.messages().mid(1);
+    QCOMPARE(told.first(), list);
+    QVERIFY(told.filter(QRegularExpression("^cap_changeLanguage/p")).size() == 1);
+    QVERIFY(told.contains(volume));
 }
 
 QTEST_MAIN(TestDesktopRecording)

@@ -184,12 +184,8 @@ void TestLayouts::layoutsPlaceTheWindows()
     choose(*bar, mode);
     CameraMainWidget *one = bar->firstCameraWindow();
     QVERIFY(one->isVisible());
-    // The last resize sets the width's lowest bit: it makes the window lay itself out afresh.
-    auto relaidOut = [](const QRect &r) { return QRect(r.topLeft(), QSize(r.width() | 1, r.height())); };
-    // Then each window is drawn afresh by growing it a pixel and putting it back: the X server answers
-    // both steps, one by one, and a busy machine may handle the first answer (the grown width) before
-    // the second has come. The place is the one the last step leaves.
-    QTRY_COMPARE(one->geometry(), relaidOut(first));
+    // Exactly the layout's place: a pixel more would reach under a bar docked beside it.
+    QTRY_COMPARE(one->geometry(), first);
     QVERIFY(locationShown(one) != 0);
     QCOMPARE(bar->layoutChooser()->getCameraCount(), mode);
     if (second.isNull()) {
@@ -198,7 +194,7 @@ void TestLayouts::layoutsPlaceTheWindows()
     } else {
         CameraMainWidget *two = bar->secondCameraWindow();
         QVERIFY(two->isVisible());
-        QTRY_COMPARE(two->geometry(), relaidOut(second));
+        QTRY_COMPARE(two->geometry(), second);
         QCOMPARE(two->getCameraOrder(), 2);
         QVERIFY(!one->btnChange->isHidden());
         QVERIFY(!two->btnChange->isHidden());
@@ -257,9 +253,9 @@ void TestLayouts::swapTwiceIsIdentity_data()
 {
     QTest::addColumn<bool>("managed");
     QTest::newRow("bare") << false;
-    // A window the manager maximised moves only once it has left that state, and the one taking the
-    // maximised place must be maximised by the manager, never sized to the screen by hand (openbox
-    // takes a frameless window the size of the screen for a full-screen one).
+    // The maximised place is the available area less the bar's band, never the screen's size (openbox
+    // takes a frameless window the size of the screen for a full-screen one); no manager maximises the
+    // windows, and none is left maximised by one.
     QTest::newRow("openbox") << true;
 }
 
@@ -275,14 +271,14 @@ void TestLayouts::swapTwiceIsIdentity()
     choose(*bar, 3);
     CameraMainWidget *large = bar->firstCameraWindow();
     CameraMainWidget *small = bar->secondCameraWindow();
-    // The layout is where a maximised window goes back to; the windows end there once the X server's
-    // answers to both steps of their redraw (a pixel wider, then back) are in.
+    // The layout is where a maximised window goes back to.
     QTRY_COMPARE(large->geometry(), large->restoreRect());
     QTRY_COMPARE(small->geometry(), small->restoreRect());
     const QRect largeAt = large->geometry();
     const QRect smallAt = small->geometry();
-    QCOMPARE(smallAt, QRect(1248, 621, 673, 410));
-    const QRect full = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(smallAt, QRect(1248, 621, 672, 410));
+    // Below the bar's band at the top.
+    const QRect full = QGuiApplication::primaryScreen()->availableGeometry().adjusted(0, bar->height(), 0, 0);
     large->btnMainMax->click();
     QVERIFY(large->isMaximizedState());
     QTRY_COMPARE(large->geometry(), full);
@@ -290,7 +286,7 @@ void TestLayouts::swapTwiceIsIdentity()
         return XManagerView::states(XManagerView::windowOf(window)).contains(
                 QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"));
     };
-    QCOMPARE(maximisedByManager(large), managed);
+    QVERIFY(!maximisedByManager(large));
 
     // One swap: each window takes the other's place, flag and way back.
     emit large->switchScreens();
@@ -300,8 +296,8 @@ void TestLayouts::swapTwiceIsIdentity()
     QVERIFY(small->isMaximizedState());
     QCOMPARE(large->restoreRect(), smallAt);
     QCOMPARE(small->restoreRect(), largeAt);
-    QTRY_COMPARE(maximisedByManager(small), managed);
-    QTRY_VERIFY(!maximisedByManager(large));
+    QVERIFY(!maximisedByManager(small));
+    QVERIFY(!maximisedByManager(large));
 
     // The second swap gives everything back.
     emit small->switchScreens();

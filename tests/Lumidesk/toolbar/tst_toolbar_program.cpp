@@ -1,3 +1,4 @@
+#include "lockholder.h"
 #include "scriptedhttpserver.h"
 
 #include <QLocalServer>
@@ -148,9 +149,11 @@ private slots:
     void laterStartSurvivesBrokenPipes();
     void installedProgramHasNoTestHook();
     void secondStartEndsBeforeAnyWindow();
+    void secondStartWhileTheFirstStarts_data();
     void secondStartWhileTheFirstStarts();
     void settingsPipeIsNeverOpened();
     void silentUpdateServerHoldsNoWindowBack();
+    void standInsOfEndedRunsGoAtTheNextStart();
     void startBesidePlantedLinkPlaces_data();
     void startBesidePlantedLinkPlaces();
     void userInfoPipeIsNeverOpened();
@@ -295,28 +298,59 @@ void TestProgram::secondStartEndsBeforeAnyWindow()
     closeAndExpectCleanEnd(next);
 }
 
+// A start held after its look for a running one, before its toolbar and its link server: a second
+// start now finds no socket to answer. It waits for the first to answer, or to end; a first that does
+// neither is named, and the second ends with a failure, never with "already running".
+void TestProgram::secondStartWhileTheFirstStarts_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::newRow("the first goes on") << "go";
+    QTest::newRow("the first stays where it is") << "stay";
+    QTest::newRow("the first is killed") << "kill";
+}
+
 void TestProgram::secondStartWhileTheFirstStarts()
 {
+    QFETCH(QString, first);
     writeLaterStart();
-    // A start held after its look for a running one, before its toolbar and its link server: a second
-    // start now finds no socket to answer, and must still find the first.
     QProcessEnvironment hold;
     hold.insert("LUMIDESK_TEST_HOLD_START", "1");
-    QProcess first;
-    start(first, hold);
-    QCOMPARE(waitForLine(first, "holding"), QStringLiteral("holding"));
+    QProcess held;
+    start(held, hold);
+    QCOMPARE(waitForLine(held, "holding"), QStringLiteral("holding"));
 
     QProcess second;
     start(second);
+    if (first == "go")
+        QVERIFY(held.write("go\n") == 3 && held.waitForBytesWritten(WaitMs));
+    else if (first == "kill")
+        ::kill(pid_t(held.processId()), SIGKILL);
+
+    if (first == "kill") {
+        // The lock is free again: this start is the Lumidesk now.
+        QCOMPARE(waitForLine(second, "shown "), QStringLiteral("shown Lumidesk 55x488+1865+300"));
+        QVERIFY(linkAnswers());
+        closeAndExpectCleanEnd(second);
+        QVERIFY(held.state() == QProcess::NotRunning || held.waitForFinished(WaitMs));
+        return;
+    }
     QVERIFY2(second.waitForFinished(WaitMs), "the second start did not end");
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second.exitCode(), 0);
-    QCOMPARE(second.readAllStandardError(), QByteArray("Lumidesk is already running.\n"));
     QCOMPARE(second.readAllStandardOutput(), QByteArray());
-
-    first.write("go\n");
-    QCOMPARE(waitForLine(first, "shown "), QStringLiteral("shown Lumidesk 55x488+1865+300"));
-    closeAndExpectCleanEnd(first);
+    if (first == "go") {
+        QCOMPARE(second.readAllStandardError(), QByteArray("Lumidesk is already running.\n"));
+        QCOMPARE(second.exitCode(), 0);
+    } else {
+        QCOMPARE(second.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(second.readAllStandardError()),
+                 QStringLiteral("Lumidesk cannot start: another start of Lumidesk (process %1) holds the start lock %2 "
+                                "and has not answered on %3 within 10 s; it may still be starting.\n")
+                     .arg(held.processId())
+                     .arg(runtimePath("LumideskServer.start"), runtimePath("LumideskServer")));
+        held.write("go\n");
+    }
+    QCOMPARE(waitForLine(held, "shown "), QStringLiteral("shown Lumidesk 55x488+1865+300"));
+    closeAndExpectCleanEnd(held);
 }
 
 void TestProgram::settingsPipeIsNeverOpened()
@@ -387,30 +421,91 @@ void TestProgram::silentUpdateServerHoldsNoWindowBack()
     closeAndExpectCleanEnd(program);
 }
 
-// What a crash, another program or another user may leave in the places of the start lock and the link
-// socket. A start beside it either is the Lumidesk (one toolbar, its link up) or ends at once, saying
-// why, with a failure: never "already running" when nothing runs.
+// A run that refused a file and was killed leaves its private stand-in folder; the next start takes it
+// away, and only it: a folder whose run still goes, another user's and a link in such a name stay.
+void TestProgram::standInsOfEndedRunsGoAtTheNextStart()
+{
+    const QString userInfo = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/UserInfo.ini";
+    QVERIFY(QDir().mkpath(QFileInfo(userInfo).path()));
+    QFile::remove(userInfo);
+    QCOMPARE(::mkfifo(QFile::encodeName(userInfo).constData(), 0600), 0);
+    writeLaterStart();
+    const QDir temporary(QDir::tempPath());
+    const QStringList nameFilter{"Lumidesk-files-*"};
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QCOMPARE(temporary.entryList(nameFilter, all), QStringList());
+
+    QProcess killed;
+    start(killed);
+    QCOMPARE(waitForLine(killed, "shown "), QStringLiteral("shown Lumidesk 55x488+1865+300"));
+    QTRY_COMPARE_WITH_TIMEOUT(temporary.entryList(nameFilter, all).size(), 1, WaitMs);
+    const QString stale = temporary.entryList(nameFilter, all).first();
+    ::kill(pid_t(killed.processId()), SIGKILL);
+    QVERIFY(killed.waitForFinished(WaitMs));
+    QFile::remove(userInfo);
+
+    // A run still going holds its folder's lock; another user's folder and a link are not looked into.
+    QVERIFY(QDir(temporary).mkpath("Lumidesk-files-going/kept"));
+    LockHolder going;
+    QVERIFY(going.start(temporary.filePath("Lumidesk-files-going/.run")));
+    QVERIFY(QDir(temporary).mkpath("Lumidesk-files-others/kept"));
+    QCOMPARE(::chown(QFile::encodeName(temporary.filePath("Lumidesk-files-others")).constData(), OtherUser, OtherUser), 0);
+    QVERIFY(QDir(temporary).mkpath("elsewhere/kept"));
+    QVERIFY(QFile::link(temporary.filePath("elsewhere"), temporary.filePath("Lumidesk-files-link")));
+
+    QProcess next;
+    start(next);
+    QCOMPARE(waitForLine(next, "shown "), QStringLiteral("shown Lumidesk 55x488+1865+300"));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(temporary.filePath(stale)), WaitMs);
+    closeAndExpectCleanEnd(next);
+    QCOMPARE(temporary.entryList(nameFilter, all),
+             (QStringList{"Lumidesk-files-going", "Lumidesk-files-link", "Lumidesk-files-others"}));
+    for (const char *kept : {"Lumidesk-files-going/kept", "Lumidesk-files-others/kept", "elsewhere/kept"})
+        QVERIFY2(QFileInfo(temporary.filePath(kept)).isDir(), kept);
+    going.stop();
+    QDir(temporary.filePath("Lumidesk-files-going")).removeRecursively();
+    QDir(temporary.filePath("Lumidesk-files-others")).removeRecursively();
+    QDir(temporary.filePath("elsewhere")).removeRecursively();
+    QFile::remove(temporary.filePath("Lumidesk-files-link"));
+}
+
+// What a crash, another program or another user may leave in the places of the start lock, the link
+// socket and the socket's lock. A start beside it either is the Lumidesk (one toolbar, its link up) or
+// ends at once, saying why, with a failure: never "already running" when nothing runs, never a toolbar
+// without its link.
 void TestProgram::startBesidePlantedLinkPlaces_data()
 {
     QTest::addColumn<QString>("plant");
     QTest::addColumn<QString>("refusal");
 
+    const QString lock = runtimePath("LumideskServer.start");
+    const QString socket = runtimePath("LumideskServer");
+    const QString socketLock = runtimePath("LumideskServer.lock");
+    const QString otherUser = "a regular file of another user (uid 65534) is in the place of ";
     QTest::newRow("empty lock") << "empty lock" << QString();
     QTest::newRow("garbled lock") << "garbled lock" << QString();
-    QTest::newRow("lock of another user") << "lock of another user"
-                                          << "the start lock " + runtimePath("LumideskServer.start")
-                                                 + " belongs to another user (uid 65534)";
-    QTest::newRow("folder as lock") << "folder as lock"
-                                    << "a folder is in the place of the start lock " + runtimePath("LumideskServer.start");
+    QTest::newRow("lock of another user") << "lock of another user" << otherUser + "the start lock " + lock;
+    QTest::newRow("lock of another user in this group") << "lock of another user in this group"
+                                                        << otherUser + "the start lock " + lock;
+    QTest::newRow("folder as lock") << "folder as lock" << "a folder is in the place of the start lock " + lock;
+    QTest::newRow("lock held by another program")
+        << "lock held" << "process %1 (sleep), which is not this Lumidesk program, holds the start lock " + lock
+                              + " and does not answer on " + socket;
     QTest::newRow("socket file with nobody behind it") << "dead socket" << QString();
     QTest::newRow("socket file of another user") << "dead socket of another user"
                                                  << "a socket of another user (uid 65534) is in the place of the socket "
-                                                        + runtimePath("LumideskServer");
-    QTest::newRow("folder as socket") << "folder as socket"
-                                      << "a folder is in the place of the socket " + runtimePath("LumideskServer");
+                                                        + socket;
+    QTest::newRow("folder as socket") << "folder as socket" << "a folder is in the place of the socket " + socket;
     QTest::newRow("foreign listening socket") << "foreign server"
-                                              << runtimePath("LumideskServer")
-                                                     + " is served by a program that holds no start lock, so not by Lumidesk";
+                                              << socket + " is served by a program that holds no start lock, so not by Lumidesk";
+    QTest::newRow("empty socket lock") << "empty socket lock" << QString();
+    QTest::newRow("garbled socket lock") << "garbled socket lock" << QString();
+    QTest::newRow("folder as socket lock") << "folder as socket lock"
+                                           << "a folder is in the place of the socket lock " + socketLock;
+    QTest::newRow("socket lock of another user") << "socket lock of another user"
+                                                 << otherUser + "the socket lock " + socketLock;
+    QTest::newRow("socket lock held by another program")
+        << "socket lock held" << "the socket lock " + socketLock + " is held by process %1 (sleep) for longer than 2 s";
 }
 
 void TestProgram::startBesidePlantedLinkPlaces()
@@ -422,21 +517,27 @@ void TestProgram::startBesidePlantedLinkPlaces()
     clearLinkPlaces();
     const QString lock = runtimePath("LumideskServer.start");
     const QString socket = runtimePath("LumideskServer");
+    const QString socketLock = runtimePath("LumideskServer.lock");
+    const QString planted = plant.contains("socket lock") ? socketLock : plant.contains("lock") ? lock : socket;
+    const QByteArray native = QFile::encodeName(planted);
     QLocalServer foreign;
-    if (plant == "empty lock")
-        QVERIFY(writeFile(lock, QByteArray()));
-    else if (plant == "garbled lock")
-        QVERIFY(writeFile(lock, QByteArray("\xff\xfe not a lock\n-17\n\0\0", 21)));
-    else if (plant == "lock of another user")
-        QVERIFY(writeFile(lock, "4242\n") && ::chown(QFile::encodeName(lock).constData(), OtherUser, OtherUser) == 0);
-    else if (plant == "folder as lock")
-        QVERIFY(QDir().mkpath(lock + "/inside"));
-    else if (plant == "dead socket")
+    LockHolder holder;
+    if (plant == "dead socket")
         QVERIFY(plantDeadSocket(socket));
     else if (plant == "dead socket of another user")
         QVERIFY(plantDeadSocket(socket) && ::chown(QFile::encodeName(socket).constData(), OtherUser, OtherUser) == 0);
-    else if (plant == "folder as socket")
-        QVERIFY(QDir().mkpath(socket));
+    else if (plant.startsWith("empty"))
+        QVERIFY(writeFile(planted, QByteArray()));
+    else if (plant.startsWith("garbled"))
+        QVERIFY(writeFile(planted, QByteArray("\xff\xfe not a lock\n-17\n\0\0", 21)));
+    else if (plant.endsWith("of another user"))
+        QVERIFY(writeFile(planted, "4242\n") && ::chown(native.constData(), OtherUser, OtherUser) == 0);
+    else if (plant.endsWith("in this group"))
+        QVERIFY(writeFile(planted, "4242\n") && ::chown(native.constData(), OtherUser, ::getegid()) == 0);
+    else if (plant.startsWith("folder as"))
+        QVERIFY(QDir().mkpath(planted + "/inside"));
+    else if (plant.endsWith("held"))
+        QVERIFY(holder.start(planted));
     else if (plant == "foreign server")
         QVERIFY(foreign.listen(socket));
 
@@ -451,13 +552,15 @@ void TestProgram::startBesidePlantedLinkPlaces()
         QVERIFY2(program.waitForFinished(WaitMs), "the start did not end");
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 1);
-        QCOMPARE(QString::fromUtf8(program.readAllStandardError()), "Lumidesk cannot start: " + refusal + ".\n");
+        QCOMPARE(QString::fromUtf8(program.readAllStandardError()),
+                 "Lumidesk cannot start: " + refusal.arg(holder.pid()) + ".\n");
         QCOMPARE(program.readAllStandardOutput(), QByteArray());
         // Nothing was made or removed.
         QVERIFY(!QFileInfo::exists(logFolder()));
-        QVERIFY(QFileInfo::exists(plant.contains("lock") ? lock : socket));
+        QVERIFY(QFileInfo::exists(planted));
     }
     foreign.close();
+    holder.stop();
     clearLinkPlaces();
 }
 

@@ -374,9 +374,9 @@ void TestCoreRemote::withoutPanelTimesAreAnsweredAtOnce()
     QTRY_VERIFY(!bar->isRecording());
 }
 
-// A connection that greets as the panel does and then says nothing holds the panel's place only until
-// the deadline of the first echo: the phone's start then records, as with no panel, and the phone hears
-// it; the connection is the panel again once it speaks.
+// A connection that shows itself to be the panel and then says nothing holds the panel's place only
+// until the deadline of the first echo: the phone's start then records, as with no panel, and the phone
+// hears it; greeting again does not make it the panel again, answering again does.
 void TestCoreRemote::phoneStartBesideADeafPanelRecords()
 {
     auto bar = toolbarWithLayout(0);
@@ -386,14 +386,14 @@ void TestCoreRemote::phoneStartBesideADeafPanelRecords()
     QSignalSpy ended(bar->desktopSession(), &QorvCaptureSession::recordingDidEnd);
     LinkRawSocket deaf;
     QVERIFY(deaf.connectTo(platform::LocalSocketPath::fullPath(QLatin1String(LocalServer::ServerName))));
-    deaf.writeFrame(QLatin1String(LocalServer::PanelGreeting));
-    QTRY_VERIFY(!deaf.messages().filter(QRegularExpression("^cap_changeLanguage/p")).isEmpty());
+    QVERIFY(showAsPanel(deaf));
+    const int served = deaf.messages().size();
 
     m_phone->send(Record, ints({1}));
     QTRY_VERIFY_WITH_TIMEOUT(m_phone->messages().contains(message(Record, ints({1, 0}))), 20000);
     QVERIFY(bar->isRecording());
     QVERIFY(!bar->localServer()->isPanelConnected());
-    QCOMPARE(deaf.messages().filter(QRegularExpression("^cap_(show|start|stop|pause|get)")),
+    QCOMPARE(deaf.messages().mid(served).filter(QRegularExpression("^cap_(show|start|stop|pause|get)")),
              (QStringList{"cap_showRecordWidget", "cap_startRecord"}));
     // The toolbar's own count answers: a second recorded, with its pictures, before the stop.
     const auto recordedSeconds = [this] {
@@ -412,11 +412,14 @@ void TestCoreRemote::phoneStartBesideADeafPanelRecords()
     QVERIFY2(probe.ok, qPrintable(movie + ": " + probe.error));
     QCOMPARE(probe.stream(QStringLiteral("video")).codecName, QStringLiteral("h264"));
 
-    // Speaking again, it is the panel again and is brought up to date.
+    // A greeting only brings the question again; the answer makes it the panel again, brought up to date.
     const int heard = deaf.messages().size();
     deaf.writeFrame(QLatin1String(LocalServer::PanelGreeting));
-    QTRY_VERIFY(bar->localServer()->isPanelConnected());
+    QTRY_COMPARE(deaf.messages().mid(heard), QStringList{LocalServer::PanelQuestion});
+    QVERIFY(!bar->localServer()->isPanelConnected());
+    deaf.writeFrame(QLatin1String(LocalServer::PanelQuestion) + QStringLiteral("/p0"));
     QTRY_VERIFY(!deaf.messages().mid(heard).filter(QRegularExpression("^cap_changeLanguage/p")).isEmpty());
+    QVERIFY(bar->localServer()->isPanelConnected());
 }
 
 void TestCoreRemote::phoneReports_data()
@@ -527,8 +530,9 @@ void TestCoreRemote::phoneReports_data()
                      phone(Record, ints({1}), {record({1})}),
                      phone(Record, ints({0}), {record({0, 0}), record({0, PanelSeconds})})}
             << 0;
-    // The newest greeting is served, even one that never answers: until the echo's deadline, then the
-    // panel takes the command and is served again, until the stray speaks again.
+    // The newest connection to show itself the panel is served, even one that then never echoes: until
+    // the echo's deadline, then the panel takes the command and is served again, until the stray shows
+    // itself again.
     QTest::newRow("panel and a stray that greets and is deaf")
             << int(EchoingPanel) << false
             << Steps{happens(Step::StrayGreets),
@@ -642,20 +646,15 @@ void TestCoreRemote::phoneReports()
             strayGreeted = step.kind == Step::StrayGreets;
             QVERIFY(stray->connectTo(platform::LocalSocketPath::fullPath(QLatin1String(LocalServer::ServerName))));
             QTRY_COMPARE(openLinkEnds(*bar), panel == EchoingPanel ? 2 : 1);
-            if (strayGreeted) {
-                stray->writeFrame(QLatin1String(LocalServer::PanelGreeting));
-                // Served from now on: it is brought up to date as the panel is.
-                QTRY_VERIFY(!stray->messages().filter(QRegularExpression("^cap_changeLanguage/p")).isEmpty());
-            }
+            // Served from now on: it is brought up to date as the panel is.
+            if (strayGreeted)
+                QVERIFY(showAsPanel(*stray));
             continue;
-        case Step::StraySpeaks: {
+        case Step::StraySpeaks:
             strayHeardNothingMore();
-            const int updates = stray->messages().filter(QRegularExpression("^cap_changeLanguage/p")).size();
-            stray->writeFrame(QLatin1String(LocalServer::PanelGreeting));
-            QTRY_VERIFY(stray->messages().filter(QRegularExpression("^cap_changeLanguage/p")).size() > updates);
+            QVERIFY(showAsPanel(*stray));
             QVERIFY(bar->localServer()->isPanelConnected());
             continue;
-        }
         case Step::StrayGoes:
             strayHeardNothingMore();
             // Never spoken to, not even of the microphones.

@@ -23,6 +23,8 @@
 #include "xstackorder.h"
 
 #include <QCursor>
+#include <QDir>
+#include <QRegion>
 #include <QMutex>
 #include <QProcess>
 #include <QScopeGuard>
@@ -90,17 +92,6 @@ QList<int> serversOfThisRun()
     return servers;
 }
 
-// Of `servers`, those this run covers.
-QList<int> coveredOf(const QList<int> &servers)
-{
-    QList<int> covered;
-    for (int server : serversOfThisRun()) {
-        if (servers.contains(server))
-            covered.append(server);
-    }
-    return covered;
-}
-
 // The desktop a row runs on: a bare X server, or one of the window managers most desktops have, for as
 // long as the object lives. Made before the bar, so that it outlives every window.
 class Desktop
@@ -124,6 +115,7 @@ public:
             return nameOf(m_server) + QStringLiteral(" did not come to rest");
         if (!WindowManagerRun::settle())
             return nameOf(m_server) + QStringLiteral(" does not answer");
+        m_picture.lower();
         // What a compositing manager is tested for holds only where it is seen to composite: once a run.
         static bool compositingChecked = false;
         if (composites(m_server) && !compositingChecked) {
@@ -138,6 +130,7 @@ public:
 
 private:
     int m_server;
+    DesktopPicture m_picture;
     WindowManagerRun m_manager;
 };
 
@@ -633,6 +626,8 @@ private:
         if (penInUse && m_drawlet && m_drawlet->annotationWindow(read))
             entries.insert(m_drawlet->annotationWindow(read));
         for (quint32 window : read.clients) {
+            if (!isOfThePrograms(read, window))
+                continue;
             const bool entry = !read.windows.value(window).states.contains(
                     QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"));
             if (entry != entries.contains(window))
@@ -739,6 +734,35 @@ const QByteArray GiveUpLine = "The window manager keeps its own order of the win
 QImage screenAt(const QRect &area)
 {
     return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+// Faults where the screen no longer shows what it showed before, outside `changed`: the desktop with
+// the pen in use, which must show through the overlay (or its still picture of the desktop).
+QStringList showsAsBefore(const QImage &before, const QRegion &changed)
+{
+    const QImage now = screenAt(before.rect());
+    const QRegion judged = QRegion(before.rect()) - changed;
+    qint64 counted = 0;
+    qint64 differing = 0;
+    for (const QRect &rect : judged) {
+        for (int y = rect.top(); y <= rect.bottom(); y += 2) {
+            for (int x = rect.left(); x <= rect.right(); x += 2) {
+                ++counted;
+                const QRgb a = before.pixel(x, y);
+                const QRgb b = now.pixel(x, y);
+                if (qAbs(qRed(a) - qRed(b)) > 48 || qAbs(qGreen(a) - qGreen(b)) > 48 || qAbs(qBlue(a) - qBlue(b)) > 48)
+                    ++differing;
+            }
+        }
+    }
+    if (counted == 0 || differing <= ScreenShows::Tolerance * counted)
+        return {};
+    const QString stem = QDir::temp().filePath(QStringLiteral("stacking-desktop-%1-").arg(QCoreApplication::applicationPid()));
+    before.save(stem + QStringLiteral("before.png"));
+    now.save(stem + QStringLiteral("now.png"));
+    return {QStringLiteral("the desktop does not show: %1% of the screen outside the programs' windows changed (%2{before,now}.png)")
+                    .arg(100.0 * differing / counted, 0, 'f', 1)
+                    .arg(stem)};
 }
 
 // The pen's colour as the annotation toolbar starts with it, drawn smooth at the stroke's middle.
@@ -982,44 +1006,58 @@ void TestStacking::eachStepOfTheUser()
     check.setDrawlet(&drawlet);
     STEP_HOLDS("DrawletApp started");
 
-    // The pen hands the screen to DrawletApp: its annotation window over everything of Lumidesk's.
+    // The pen hands the screen to DrawletApp, twice in a row: its annotation window over everything of
+    // Lumidesk's, the desktop showing through it, a stroke over the large camera's picture on the
+    // screen, and its close button at the far end giving the screen back.
     QToolButton *pen = ToolbarStyle::isVertical(edge) ? bar->drawletBtnVer : bar->drawletBtn;
-    QVERIFY(clickAt(centreOf(pen)));
-    QTRY_VERIFY(!bar->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(drawlet.annotationWindow(XDesktopRead::take()), 20000);
-    STEP_HOLDS("the pen took the screen", true);
+    for (int use = 1; use <= 2; ++use) {
+        const QString round = QStringLiteral(" (use %1)").arg(use);
+        const QRect barArea = bar->frameGeometry();
+        const QImage before = screenAt(QGuiApplication::primaryScreen()->geometry());
+        QVERIFY(clickAt(centreOf(pen)));
+        QTRY_VERIFY(!bar->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(drawlet.annotationWindow(XDesktopRead::take()), 20000);
+        const StepCheck::Extra desktopShown = [&](const XDesktopRead &read) {
+            // A desktop's panels (icewm's taskbar, its clock) change as they like.
+            const QScreen *screen = QGuiApplication::primaryScreen();
+            QRegion own = QRegion(screen->geometry()) - screen->availableGeometry() + barArea;
+            for (CameraMainWidget *camera : cameraWindowsOf(*bar))
+                own += screenRectOf(camera);
+            own += read.windows.value(drawlet.annotationToolbar(read)).geometry;
+            return showsAsBefore(before, own);
+        };
+        STEP_HOLDS("the pen took the screen" + round, true, desktopShown);
 
-    // A stroke over the large camera's picture shows on the screen.
-    const QPoint middle = centreOf(large->previewWindow());
-    const QList<QPoint> stroke = {middle + QPoint(-60, 0), middle + QPoint(-20, 0), middle + QPoint(20, 0),
-                                  middle + QPoint(60, 0)};
-    const QRect strokeArea = QRect(stroke.first(), stroke.last()).adjusted(-2, -2, 2, 2);
-    const auto strokeShown = [&] {
-        const QImage screen = screenAt(strokeArea);
-        for (const QPoint &point : stroke.mid(1, 2)) {
-            if (!penRed(screen.pixelColor(point - strokeArea.topLeft())))
-                return false;
-        }
-        return true;
-    };
-    QVERIFY2(!strokeShown(), "the picture shows the pen's colour where the stroke goes before it is drawn");
-    QVERIFY(dragAlong(stroke.first(), stroke.mid(1)));
-    // DrawletApp draws in a process of its own: the stroke shows once it has drawn it.
-    QTRY_VERIFY2_WITH_TIMEOUT(strokeShown(), "the stroke is not seen on the screen", 10000);
-    STEP_HOLDS("a stroke drawn", true);
+        const QPoint middle = centreOf(large->previewWindow()) + QPoint(0, 40 * (use - 1));
+        const QList<QPoint> stroke = {middle + QPoint(-60, 0), middle + QPoint(-20, 0), middle + QPoint(20, 0),
+                                      middle + QPoint(60, 0)};
+        const QRect strokeArea = QRect(stroke.first(), stroke.last()).adjusted(-2, -2, 2, 2);
+        const auto strokeShown = [&] {
+            const QImage screen = screenAt(strokeArea);
+            for (const QPoint &point : stroke.mid(1, 2)) {
+                if (!penRed(screen.pixelColor(point - strokeArea.topLeft())))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY2(!strokeShown(), "the picture shows the pen's colour where the stroke goes before it is drawn");
+        QVERIFY(dragAlong(stroke.first(), stroke.mid(1)));
+        // DrawletApp draws in a process of its own: the stroke shows once it has drawn it.
+        QTRY_VERIFY2_WITH_TIMEOUT(strokeShown(), "the stroke is not seen on the screen", 10000);
+        STEP_HOLDS("a stroke drawn" + round, true);
 
-    // Its close button at the far end gives the screen back.
-    const XDesktopRead handedOver = XDesktopRead::take();
-    const quint32 annotation = drawlet.annotationToolbar(handedOver);
-    QVERIFY(annotation);
-    const QPoint close = Drawlet::closeButton(handedOver.windows.value(annotation).geometry);
-    QVERIFY2(XStackOrder::topAt(close) == handedOver.windows.value(annotation).top,
-             qPrintable(QStringLiteral("DrawletApp's close button at %1,%2 lies under another window")
-                                .arg(close.x())
-                                .arg(close.y())));
-    QVERIFY(clickAt(close));
-    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 20000);
-    STEP_HOLDS("the screen given back");
+        const XDesktopRead handedOver = XDesktopRead::take();
+        const quint32 annotation = drawlet.annotationToolbar(handedOver);
+        QVERIFY(annotation);
+        const QPoint close = Drawlet::closeButton(handedOver.windows.value(annotation).geometry);
+        QVERIFY2(XStackOrder::topAt(close) == handedOver.windows.value(annotation).top,
+                 qPrintable(QStringLiteral("DrawletApp's close button at %1,%2 lies under another window")
+                                    .arg(close.x())
+                                    .arg(close.y())));
+        QVERIFY(clickAt(close));
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 20000);
+        STEP_HOLDS("the screen given back" + round);
+    }
 #undef STEP_HOLDS
 }
 
@@ -1029,7 +1067,7 @@ void TestStacking::toolbarCoversNoControl_data()
     QTest::addColumn<QPoint>("place");
     QTest::addColumn<int>("mode");
 
-    for (int server : coveredOf({Bare, Openbox})) {
+    for (int server : serversOfThisRun()) {
         for (const Dock &dock : Docks) {
             for (const auto &layout : Layouts) {
                 QTest::addRow("%s, %s, %s", qPrintable(nameOf(server)), dock.name, layout.first)
@@ -1039,10 +1077,11 @@ void TestStacking::toolbarCoversNoControl_data()
     }
 }
 
-// The camera windows the layouts place leave the docked bar clear: what the screen shows of each control
-// of a camera window is the same with the bar shown and hidden. The bar can change the screen only where
-// its window lies; there the pixels are compared. (A maximised camera window fills the screen, and the
-// bar stays above it, as its pop-ups do: the bar is not a panel that takes its edge from the desktop.)
+// Every control of every camera window is the user's to click, wherever the bar is docked: the layouts
+// place the windows clear of the bar, a maximised window leaves the bar its band, and the windows move
+// clear of the bar when it is docked at another edge. A control is reachable where its middle is the
+// camera window's on the screen (not the bar's or anything else's; in picture in picture the small
+// window lies over the large one's corner by design), and none lies under the bar.
 void TestStacking::toolbarCoversNoControl()
 {
     QFETCH(int, server);
@@ -1054,41 +1093,84 @@ void TestStacking::toolbarCoversNoControl()
     QVERIFY2(started.isEmpty(), qPrintable(started));
     auto bar = barWithLayout(place, mode);
     QVERIFY(bar);
-    for (CameraMainWidget *window : cameraWindowsOf(*bar)) {
-        QTRY_VERIFY(window->btnCameraSettting->isEnabled());
-        // The pointer over the window brings up its controls, the bottom strip too.
-        QVERIFY(movePointer(centreOf(window->previewWindow())));
-        QTRY_VERIFY(window->bottomBar->isVisible());
-        QVERIFY(XManagerView::waitUntilQuiet(100));
+    const auto controlsFree = [&bar](CameraMainWidget *window, const QString &when) -> QString {
+        if (!XManagerView::waitUntilQuiet(100))
+            return when + QStringLiteral(": the desktop never came to rest");
+        const quint32 top = XDesktopRead::take({idOf(window)}).windows.value(idOf(window)).top;
+        // The pointer over the window's picture, where no other window lies (in picture in picture the
+        // small one lies over the large), brings up its controls, the bottom strip too.
+        const QRect picture = screenRectOf(window->previewWindow());
+        QPoint over = picture.center();
+        for (int step = 1; step < 8 && XStackOrder::topAt(over) != top; ++step)
+            over = picture.topLeft() + QPoint(picture.width() * step / 8, picture.height() * step / 8);
+        if (!movePointer(over) || !QTest::qWaitFor([window] { return window->bottomBar->isVisible(); }))
+            return when + QStringLiteral(": the controls did not come up");
+        if (!XManagerView::waitUntilQuiet(100))
+            return when + QStringLiteral(": the desktop never came to rest");
         const QRect barArea = bar->frameGeometry();
         const QList<QPair<QString, QWidget *>> controls = {{QStringLiteral("close"), window->btnMainClose},
                                                            {QStringLiteral("maximise"), window->btnMainMax},
                                                            {QStringLiteral("minimise"), window->btnMainMin},
                                                            {QStringLiteral("zoom column"), window->verticalWidgetRight},
                                                            {QStringLiteral("bottom strip"), window->bottomBar}};
-        QList<QRect> covered;
-        QList<QImage> withBar;
+        // In picture in picture the small window lies over the large one's corner by design.
+        QList<quint32> tops{top};
+        if (bar->layoutMode() == PipWidget::PipCamera) {
+            for (CameraMainWidget *other : cameraWindowsOf(*bar)) {
+                if (other != window)
+                    tops << XDesktopRead::take({idOf(other)}).windows.value(idOf(other)).top;
+            }
+        }
+        QStringList faults;
         for (const auto &control : controls) {
-            covered.append(screenRectOf(control.second).intersected(barArea));
-            withBar.append(covered.last().isEmpty() ? QImage() : screenAt(covered.last()));
+            const QRect area = screenRectOf(control.second);
+            if (area.intersects(barArea) || !tops.contains(XStackOrder::topAt(area.center())))
+                faults << control.first;
         }
-        bar->hide();
-        QVERIFY(XManagerView::waitUntilQuiet(100));
-        for (int i = 0; i < controls.size(); ++i) {
-            const QImage withoutBar = covered.at(i).isEmpty() ? QImage() : screenAt(covered.at(i));
-            QVERIFY2(withBar.at(i) == withoutBar,
-                     qPrintable(QStringLiteral("the bar at %1 covers the %2 of the camera window at %3")
-                                        .arg(QStringLiteral("%1,%2").arg(barArea.x()).arg(barArea.y()),
-                                             controls.at(i).first,
-                                             QStringLiteral("%1,%2 %3x%4")
-                                                     .arg(window->x())
-                                                     .arg(window->y())
-                                                     .arg(window->width())
-                                                     .arg(window->height()))));
-        }
-        bar->show();
-        QVERIFY(XManagerView::waitUntilQuiet(100));
+        if (faults.isEmpty())
+            return QString();
+        return QStringLiteral("%1: the bar at %2,%3 %4x%5 or another window covers the %6 of the camera window at %7,%8 %9x%10")
+                .arg(when)
+                .arg(barArea.x())
+                .arg(barArea.y())
+                .arg(barArea.width())
+                .arg(barArea.height())
+                .arg(faults.join(QStringLiteral(", ")))
+                .arg(window->x())
+                .arg(window->y())
+                .arg(window->width())
+                .arg(window->height());
+    };
+#define CONTROLS_FREE(window, when) do { const QString fault = controlsFree(window, when); QVERIFY2(fault.isEmpty(), qPrintable(fault)); } while (false)
+
+    for (CameraMainWidget *window : cameraWindowsOf(*bar)) {
+        QTRY_VERIFY(window->btnCameraSettting->isEnabled());
+        CONTROLS_FREE(window, QStringLiteral("placed by the layout"));
     }
+    // Maximised, each window leaves the bar its band.
+    for (CameraMainWidget *window : cameraWindowsOf(*bar)) {
+        // Once the order of the windows is back (in picture in picture the small one over the large
+        // one, which the last click raised).
+        QTRY_COMPARE(XStackOrder::topAt(centreOf(window->btnMainMax)),
+                     XDesktopRead::take({idOf(window)}).windows.value(idOf(window)).top);
+        QVERIFY(clickAt(centreOf(window->btnMainMax)));
+        QTRY_VERIFY(window->isMaximizedState());
+        QVERIFY(XManagerView::waitUntilQuiet(100));
+        CONTROLS_FREE(window, QStringLiteral("maximised"));
+        QVERIFY(clickAt(centreOf(window->btnMainMax)));
+        QTRY_VERIFY(!window->isMaximizedState());
+    }
+    // The bar dragged by its handle to the other edge: the windows move clear of it.
+    const bool vertical = ToolbarStyle::isVertical(bar->dockEdge());
+    QWidget *handle = vertical ? static_cast<QWidget *>(bar->moveBtnVer) : static_cast<QWidget *>(bar->moveBtn);
+    const QPoint from = centreOf(handle);
+    const QPoint to = vertical ? QPoint(900, 1060) : QPoint(1900, 300);
+    QVERIFY(dragAlong(from, {from + (to - from) / 3, from + (to - from) * 2 / 3, to}));
+    QTRY_COMPARE(ToolbarStyle::isVertical(bar->dockEdge()), !vertical);
+    QVERIFY(XManagerView::waitUntilQuiet(100));
+    for (CameraMainWidget *window : cameraWindowsOf(*bar))
+        CONTROLS_FREE(window, QStringLiteral("the bar docked at the other edge"));
+#undef CONTROLS_FREE
 }
 
 // A window manager (here another client) that raises the camera window above the bar again each time
@@ -1274,8 +1356,12 @@ void TestStacking::minimiseLeavesAWayBack()
 void TestStacking::settingsDialogLeavesTheBarAbove_data()
 {
     QTest::addColumn<int>("server");
-    for (int server : coveredOf({Bare, Openbox, Xfwm4, Icewm}))
-        QTest::newRow(qPrintable(nameOf(server))) << server;
+    // The desktops the stacking policy is judged on.
+    const QList<int> judged = {Bare, Openbox, Xfwm4, Icewm};
+    for (int server : serversOfThisRun()) {
+        if (judged.contains(server))
+            QTest::newRow(qPrintable(nameOf(server))) << server;
+    }
 }
 
 // A camera window's settings dialog, open while the user clicks about (in it, on its blocked camera
@@ -1334,8 +1420,12 @@ void TestStacking::settingsDialogLeavesTheBarAbove()
 void TestStacking::burstOfChangesKeepsTheOrder_data()
 {
     QTest::addColumn<int>("server");
-    for (int server : coveredOf({Bare, Openbox, Xfwm4, Icewm}))
-        QTest::newRow(qPrintable(nameOf(server))) << server;
+    // The desktops the stacking policy is judged on.
+    const QList<int> judged = {Bare, Openbox, Xfwm4, Icewm};
+    for (int server : serversOfThisRun()) {
+        if (judged.contains(server))
+            QTest::newRow(qPrintable(nameOf(server))) << server;
+    }
 }
 
 // The program changing its windows many times in a row, faster than the desktop settles (a burst of

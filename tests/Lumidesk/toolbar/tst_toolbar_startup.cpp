@@ -2,8 +2,11 @@
 #include "common/logfolder.h"
 #include "common/settingspath.h"
 #include "dialogs/navigationdialog.h"
+#include "toolbar/link/localserver.h"
 #include "toolbar/lumidesk.h"
 #include "toolbar/lumideskstartup.h"
+
+#include "ipc/localsocketpath.h"
 
 #include "autoserialfilelogger.h"
 #include "journix.h"
@@ -45,6 +48,7 @@ private slots:
     void guideClosedShowsTheToolbar();
     void laterStartShowsTheToolbarWhereItWas();
     void closingStoresThePosition();
+    void noWindowWithoutTheLink();
 };
 
 void TestStartup::initTestCase()
@@ -153,6 +157,30 @@ void TestStartup::closingStoresThePosition()
     LumideskStartup again;
     QCOMPARE(again.toolbar()->dockEdge(), 0);
     QCOMPARE(again.toolbar()->geometry(), QRect(900, 0, 488, 55));
+}
+
+// Should the link's server not listen after all (its lock's place taken after the start looked), the
+// start shows nothing, rather than a toolbar that runs its session without DrawletApp and its panel.
+void TestStartup::noWindowWithoutTheLink()
+{
+    writeSettings({{"Guid/Enabled", 0}});
+    const QString socketLock = platform::LocalSocketPath::fullPath(QLatin1String(LocalServer::ServerName)) + ".lock";
+    // The lock file the earlier starts' servers left, which every claim may lock again.
+    QFile::remove(socketLock);
+    QVERIFY(QDir().mkpath(socketLock));
+    {
+        LumideskStartup startup;
+        QCOMPARE(startup.refusal(), "the link to DrawletApp cannot be served at "
+                                        + platform::LocalSocketPath::fullPath(QLatin1String(LocalServer::ServerName)));
+        QVERIFY(!startup.toolbar()->isVisible());
+        for (QWindow *window : QGuiApplication::topLevelWindows())
+            QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+    }
+    QVERIFY(QDir(socketLock).removeRecursively());
+
+    LumideskStartup linked;
+    QCOMPARE(linked.refusal(), QString());
+    QVERIFY(linked.toolbar()->isVisible());
 }
 
 QTEST_MAIN(TestStartup)

@@ -1,13 +1,16 @@
 #include "autoserialfilelogger.h"
 #include "journix.h"
+#include "logratelimit.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -81,6 +84,9 @@ private slots:
     void fileNames();
     void rotatesBySizeAndDay();
     void continuesTheDaysLastFile();
+    void folderStaysUnderItsTotal_data();
+    void folderStaysUnderItsTotal();
+    void rateLimitSummarisesEachInterval();
     void filtersByLevelAndModule();
     void formatsLongAndMultiLineRecords();
     void errorsReachStandardErrorOnce_data();
@@ -173,6 +179,110 @@ void TestJournixLogger::continuesTheDaysLastFile()
     logger.close();
     QVERIFY(logger.open());
     QCOMPARE(logger.currentFileName(), logger.fileNameFor(now.date(), 3));
+}
+
+void TestJournixLogger::folderStaysUnderItsTotal_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("yesterdays");
+
+    QTest::newRow("serial") << "Lumidesk-YYMMDD-999.log" << "Lumidesk-240229-007.log";
+    QTest::newRow("no serial") << "app-YYMMDD.log" << "app-240229.log.3";
+}
+
+// Records of 41 bytes in files of 100 beside a total of 350: each file takes two, and the folder never
+// holds more than eight records' worth, the newest, in order, whatever another day or a restart left.
+void TestJournixLogger::folderStaysUnderItsTotal()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, yesterdays);
+    QDir folder(m_dir->path());
+    const QByteArray strangers(500, 's');
+    for (const QString &name : {QStringLiteral("notes.txt"), pattern.left(4) + QStringLiteral("-kept.log")}) {
+        QFile stranger(folder.filePath(name));
+        QVERIFY(stranger.open(QIODevice::WriteOnly));
+        stranger.write(strangers);
+    }
+    QFile yesterday(folder.filePath(yesterdays));
+    QVERIFY(yesterday.open(QIODevice::WriteOnly));
+    yesterday.write(QByteArray(40, 'y') + '\n');
+    yesterday.close();
+
+    const QDateTime now(QDate(2024, 3, 1), QTime(12, 0));
+    const auto ours = [&] {
+        QStringList names = folder.entryList(QDir::Files);
+        names.removeAll(QStringLiteral("notes.txt"));
+        names.removeAll(pattern.left(4) + QStringLiteral("-kept.log"));
+        // By date, then serial: ".10" after ".9".
+        const auto key = [](const QString &name) {
+            const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("(\\d{6})\\D*(\\d*)")).match(name);
+            return qMakePair(match.captured(1), qMax(match.captured(2).toInt(), 1));
+        };
+        std::sort(names.begin(), names.end(), [&key](const QString &a, const QString &b) { return key(a) < key(b); });
+        return names;
+    };
+    const auto kept = [&] {
+        QByteArray all;
+        qint64 total = 0;
+        for (const QString &name : ours()) {
+            all += readAll(folder.filePath(name));
+            total += QFileInfo(folder.filePath(name)).size();
+        }
+        return qMakePair(all, total);
+    };
+    QByteArray written = readAll(yesterday.fileName());
+    for (int run = 0; run < 2; ++run) {
+        // A restart continues where the last run stopped, after its files made room.
+        AutoSerialFileLogger logger(folder.filePath(pattern), 100, 350);
+        logger.setClock([now] { return now; });
+        QVERIFY(logger.open());
+        for (int i = 0; i < 15; ++i) {
+            const QByteArray record = QByteArray::number(run * 100 + i).rightJustified(40, '.') + '\n';
+            logger.write(record);
+            written += record;
+            const auto [content, total] = kept();
+            QVERIFY2(total <= 350, qPrintable(ours().join(QLatin1Char(' '))));
+            QVERIFY2(written.endsWith(content), qPrintable(ours().join(QLatin1Char(' '))));
+            QVERIFY(content.size() >= qMin(written.size(), 6 * 41));
+        }
+    }
+    QVERIFY(!QFile::exists(yesterday.fileName()));
+    QCOMPARE(readAll(folder.filePath(QStringLiteral("notes.txt"))), strangers);
+    QCOMPARE(readAll(folder.filePath(pattern.left(4) + QStringLiteral("-kept.log"))), strangers);
+}
+
+// Three records of an interval go through, the rest is counted and summed up once when it ends.
+void TestJournixLogger::rateLimitSummarisesEachInterval()
+{
+    QList<QPair<int, int>> summaries;
+    const auto summary = [&summaries](int heldBack, int intervalMs) { summaries.append({heldBack, intervalMs}); };
+    auto limit = std::make_unique<LogRateLimit>(summary, 3, 50);
+    const auto records = [&limit](int count) {
+        int admitted = 0;
+        for (int i = 0; i < count; ++i)
+            admitted += limit->admit() ? 1 : 0;
+        return admitted;
+    };
+
+    QCOMPARE(records(1000), 3);
+    QCOMPARE(limit->heldBack(), 997);
+    QVERIFY(summaries.isEmpty());
+    QTRY_COMPARE(summaries, (QList<QPair<int, int>>{{997, 50}}));
+    QCOMPARE(limit->heldBack(), 0);
+
+    // The next interval lets the first few through again.
+    QCOMPARE(records(4), 3);
+    QTRY_COMPARE(summaries.size(), 2);
+    QCOMPARE(summaries.last(), qMakePair(1, 50));
+
+    // Nothing held back, nothing to say; going, the limit sums up what it holds at that moment.
+    QCOMPARE(records(3), 3);
+    limit.reset();
+    QCOMPARE(summaries.size(), 2);
+    limit = std::make_unique<LogRateLimit>(summary);
+    QCOMPARE(records(7), LogRateLimit::DefaultBurst);
+    limit.reset();
+    QCOMPARE(summaries.last(), qMakePair(7 - LogRateLimit::DefaultBurst, LogRateLimit::DefaultIntervalMs));
 }
 
 void TestJournixLogger::filtersByLevelAndModule()

@@ -109,6 +109,50 @@ void startAs(uint uid, quint16 port, QProcess *client)
                                               QStringLiteral("bash"), QStringLiteral("-c"), script});
 }
 
+// Another user's program connecting count times, one connection after the other: each waits until the
+// server has closed it, so every one was judged once the program has ended.
+void floodAs(uint uid, quint16 port, int count, QProcess *flood)
+{
+    const QString script = QStringLiteral(
+            "for ((i = 0; i < %1; ++i)); do\n"
+            "  exec 3<>/dev/tcp/127.0.0.1/%2 || exit 3\n"
+            "  read -r -n 1 -u 3 2>/dev/null\n"
+            "  exec 3<&-\n"
+            "done\n").arg(count).arg(port);
+    flood->setWorkingDirectory(QStringLiteral("/"));
+    flood->start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid),
+                                             QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                                             QStringLiteral("bash"), QStringLiteral("-c"), script});
+}
+
+// The server's own warnings, kept while an object of this lives; every other message goes on.
+class TelegateLog
+{
+public:
+    TelegateLog() { s_previous = qInstallMessageHandler(keep); }
+    ~TelegateLog()
+    {
+        qInstallMessageHandler(s_previous);
+        s_lines.clear();
+    }
+    QStringList lines() const { return s_lines; }
+
+private:
+    static void keep(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (qstrcmp(context.category, "lumidesk.telegate") == 0 && type == QtWarningMsg)
+            s_lines.append(message);
+        else
+            s_previous(type, context, message);
+    }
+
+    static QtMessageHandler s_previous;
+    static QStringList s_lines;
+};
+
+QtMessageHandler TelegateLog::s_previous = nullptr;
+QStringList TelegateLog::s_lines;
+
 bool canRunAs(uint uid)
 {
     return QProcess::execute(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(uid),
@@ -140,6 +184,8 @@ private slots:
     void peerOwnerOfRealConnections_data();
     void peerOwnerOfRealConnections();
     void anotherUsersProgramRefused();
+    void floodsAreCounted_data();
+    void floodsAreCounted();
     void phoneThatStopsReadingIsGivenUp();
 };
 
@@ -450,11 +496,15 @@ void TestTelegate::peerOwnerOfRealConnections_data()
 {
     QTest::addColumn<QHostAddress>("address");
     QTest::addColumn<PeerOwner::Method>("method");
+    QTest::addColumn<int>("connections");
 
     for (const auto &[name, address] : {std::make_pair("IPv4", QHostAddress::LocalHost),
                                         std::make_pair("IPv6", QHostAddress::LocalHostIPv6)}) {
-        QTest::addRow("%s, asking the kernel", name) << QHostAddress(address) << PeerOwner::SocketDiagnostics;
-        QTest::addRow("%s, socket tables", name) << QHostAddress(address) << PeerOwner::SocketTables;
+        QTest::addRow("%s, asking the kernel", name) << QHostAddress(address) << PeerOwner::SocketDiagnostics << 1;
+        QTest::addRow("%s, socket tables", name) << QHostAddress(address) << PeerOwner::SocketTables << 1;
+        // Tables far longer than one read, as under a flood of connections.
+        QTest::addRow("%s, socket tables of 150 connections", name)
+                << QHostAddress(address) << PeerOwner::SocketTables << 150;
     }
 }
 
@@ -463,20 +513,27 @@ void TestTelegate::peerOwnerOfRealConnections()
 {
     QFETCH(QHostAddress, address);
     QFETCH(PeerOwner::Method, method);
+    QFETCH(int, connections);
 
     QTcpServer listener;
     QVERIFY(listener.listen(address, 0));
-    QTcpSocket client;
-    client.connectToHost(address, listener.serverPort());
-    QVERIFY(client.waitForConnected(10000));
-    QVERIFY(listener.waitForNewConnection(10000));
-    std::unique_ptr<QTcpSocket> accepted(listener.nextPendingConnection());
-    QVERIFY(accepted);
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    std::vector<std::unique_ptr<QTcpSocket>> accepted;
+    for (int i = 0; i < connections; ++i) {
+        clients.push_back(std::make_unique<QTcpSocket>());
+        clients.back()->connectToHost(address, listener.serverPort());
+        QVERIFY(clients.back()->waitForConnected(10000));
+        QVERIFY(listener.waitForNewConnection(10000));
+        accepted.emplace_back(listener.nextPendingConnection());
+        QVERIFY(accepted.back());
+    }
 
     const std::optional<uint> us = PeerOwner::currentUid();
-    QCOMPARE(PeerOwner::uidOf(*accepted, method), us);
-    QCOMPARE(PeerOwner::uidOf(client, method), us);
-    QCOMPARE(PeerOwner::uidOf(*accepted), us);
+    for (int i = 0; i < connections; ++i) {
+        QCOMPARE(PeerOwner::uidOf(*accepted.at(i), method), us);
+        QCOMPARE(PeerOwner::uidOf(*clients.at(i), method), us);
+        QCOMPARE(PeerOwner::uidOf(*accepted.at(i)), us);
+    }
     QCOMPARE(PeerOwner::uidOf(QTcpSocket()), std::optional<uint>());
 }
 
@@ -521,6 +578,91 @@ void TestTelegate::anotherUsersProgramRefused()
     QVERIFY(ours.connected());
     ours.write(TelegateFrame::encode(0x80000443, QByteArray::fromHex("66000000")));
     QTRY_COMPARE(received.size(), 1);
+}
+
+void TestTelegate::floodsAreCounted_data()
+{
+    QTest::addColumn<bool>("garbage");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("count");
+
+    QTest::newRow("another user's program connecting")
+            << false << "^refused the connection from " << "refused %1 more connections within 60 s, not logged one by one";
+    QTest::newRow("the user's own program sending garbage")
+            << true << "^closing the phone at "
+            << "closed %1 more phones within 60 s, not logged one by one";
+}
+
+// A program connecting by the thousand fills no disk: the log holds the first few lines of the kind
+// and the count of the rest, and the user's phone is answered all along.
+void TestTelegate::floodsAreCounted()
+{
+    QFETCH(bool, garbage);
+    QFETCH(QString, line);
+    QFETCH(QString, count);
+
+    const int flood = 2000;
+    const uint us = PeerOwner::currentUid();
+    const uint stranger = us == 65534 ? 65533 : 65534;
+    const bool realStranger = !garbage && canRunAs(stranger);
+    QVERIFY2(garbage || realStranger || us != 0, "setpriv cannot start a program of another user");
+    TelegateLog log;
+    auto server = std::make_unique<Telegate>(QHostAddress::LocalHost, 0);
+    QSignalSpy received(server.get(), &Telegate::fromClientCmd);
+    connect(server.get(), &Telegate::fromClientCmd, server.get(),
+            [&server](unsigned id, const QByteArray &payload) { server->sendDataToClient(id, payload); });
+    Phone ours(server->serverPort());
+    QVERIFY(ours.connected());
+    if (!garbage && !realStranger) {
+        // Where no program of another user can be started, the lookup makes every other connection one.
+        server->setPeerUidLookup([port = ours.m_socket.localPort(), us, stranger](const QAbstractSocket &connection) {
+            return std::optional<uint>(connection.peerPort() == port ? us : stranger);
+        });
+    }
+
+    QProcess program;
+    if (realStranger)
+        floodAs(stranger, server->serverPort(), flood, &program);
+    // In this process, a few at a time, each made whole, so the listener's queue never overflows;
+    // each few are let go once closed, so the flood takes no more than a few descriptors.
+    std::vector<std::unique_ptr<Phone>> few;
+    int made = 0;
+    const auto flooding = [&] {
+        if (realStranger)
+            return program.state() != QProcess::NotRunning;
+        if (made == flood)
+            return false;
+        for (; few.size() < 20; ++made) {
+            few.push_back(std::make_unique<Phone>(server->serverPort()));
+            if (!few.back()->connected())
+                return false;
+            if (garbage)
+                few.back()->write(header(0x12345678, 0));
+        }
+        return true;
+    };
+    int exchanges = 0;
+    do {
+        for (const auto &other : few)
+            QTRY_VERIFY(!other->isOpen());
+        few.clear();
+        ++exchanges;
+        ours.write(TelegateFrame::encode(0x80000243, QByteArray::number(exchanges)));
+        QTRY_COMPARE(received.size(), exchanges);
+        QTRY_COMPARE(ours.frames().size(), exchanges);
+    } while (flooding());
+    if (realStranger)
+        QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(server->clientCount(), 1);
+    QVERIFY(ours.isOpen());
+
+    const QStringList lines = log.lines().filter(QRegularExpression(line));
+    QVERIFY2(!lines.isEmpty() && lines.size() <= 10, qPrintable(QString::number(lines.size())));
+    QCOMPARE(log.lines().size(), lines.size());
+    // The count comes at the end of the minute, or when the server goes.
+    server.reset();
+    QCOMPARE(log.lines().size(), lines.size() + 1);
+    QCOMPARE(log.lines().last(), count.arg(flood - lines.size()));
 }
 
 void TestTelegate::phoneThatStopsReadingIsGivenUp()

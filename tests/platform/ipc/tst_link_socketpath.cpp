@@ -1,5 +1,7 @@
 #include "ipc/localsocketpath.h"
 
+#include "lockholder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +11,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using platform::LocalSocketPath;
 
@@ -25,6 +28,8 @@ private slots:
     void leftoverFileIsReplaced();
     void aFolderInThePlaceIsNamedAndKept_data();
     void aFolderInThePlaceIsNamedAndKept();
+    void whatIsLeftAsTheSocketLock_data();
+    void whatIsLeftAsTheSocketLock();
 
 private:
     static QString helperPath();
@@ -175,6 +180,67 @@ void TestLinkSocketPath::aFolderInThePlaceIsNamedAndKept()
     QVERIFY(!server.isListening());
     QVERIFY(QFileInfo(path).isDir());
     QVERIFY(QFileInfo::exists(folder + QStringLiteral("/inside")));
+}
+
+// The lock every claim of a name takes for a moment ("<name>.lock"), as a crash, another program or
+// another user may leave it: what a crash leaves never holds a claim off; anything else fails the claim
+// with what is in the way, and stays as it is.
+void TestLinkSocketPath::whatIsLeftAsTheSocketLock_data()
+{
+    QTest::addColumn<QString>("plant");
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("empty file") << "empty" << QString();
+    // What an older lock of the name left: a pid, a program and a host name, half written.
+    QTest::newRow("garbled file") << "garbled" << QString();
+    QTest::newRow("folder") << "folder" << "a folder is in the place of the socket lock %1";
+    QTest::newRow("named pipe") << "pipe" << "a named pipe is in the place of the socket lock %1";
+    QTest::newRow("file of another user")
+        << "other" << "a regular file of another user (uid 65534) is in the place of the socket lock %1";
+    QTest::newRow("held by another program")
+        << "held" << "the socket lock %1 is held by process %2 (sleep) for longer than 2 s";
+}
+
+void TestLinkSocketPath::whatIsLeftAsTheSocketLock()
+{
+    QFETCH(QString, plant);
+    QFETCH(QString, refusal);
+    const QString name = QStringLiteral("Locked");
+    const QString path = LocalSocketPath::fullPath(name);
+    const QString lock = path + QStringLiteral(".lock");
+    const QByteArray native = QFile::encodeName(lock);
+    // Whatever the row before left, should it have failed halfway.
+    QDir(lock).removeRecursively();
+    QFile::remove(lock);
+    LockHolder holder;
+    if (plant == "empty" || plant == "other") {
+        QVERIFY(QFile(lock).open(QIODevice::WriteOnly));
+        if (plant == "other")
+            QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+    } else if (plant == "garbled") {
+        QFile file(lock);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\xff\xfe 4242\nLumid"));
+    } else if (plant == "folder") {
+        QVERIFY(QDir().mkpath(lock + QStringLiteral("/inside")));
+    } else if (plant == "pipe") {
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    } else {
+        QVERIFY(holder.start(lock));
+    }
+
+    QLocalServer server;
+    QString error;
+    const bool listening = LocalSocketPath::listen(&server, name, &error);
+    if (refusal.isEmpty()) {
+        QVERIFY2(listening, qPrintable(error));
+        QVERIFY(LocalSocketPath::isServing(path));
+    } else {
+        QVERIFY(!listening);
+        QCOMPARE(error, refusal.arg(lock).arg(holder.pid()));
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(plant != "folder" || QFileInfo::exists(lock + QStringLiteral("/inside")));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLinkSocketPath)

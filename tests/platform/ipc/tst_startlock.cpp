@@ -1,5 +1,7 @@
 #include "ipc/startlock.h"
 
+#include "lockholder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -21,6 +23,7 @@ class TestStartLock : public QObject
 private slots:
     void oneHolderAtATimeWhateverTheFileHolds();
     void freedWhenTheHolderDies();
+    void anotherProgramHoldingItIsNamed();
     void noStartedProgramKeepsIt();
     void placeThatCannotServe_data();
     void placeThatCannotServe();
@@ -72,12 +75,36 @@ void TestStartLock::freedWhenTheHolderDies()
     QCOMPARE(said, 'y');
 
     StartLock lock;
-    QCOMPARE(lock.take(lockPath()), StartLock::HeldByAnother);
+    QString why;
+    QCOMPARE(lock.take(lockPath(), &why), StartLock::HeldByAnother);
+    // A start of this same program: one that may still come to answer.
+    const StartLock::Holder found = StartLock::holderOf(lockPath());
+    QCOMPARE(found.pid, qint64(holder));
+    QVERIFY(found.runsThisProgram);
+    QCOMPARE(why, QStringLiteral("the start lock %1 is held by another process").arg(lockPath()));
     // Killed, as a crash ends it: nothing of it is left to clean away.
     ::kill(holder, SIGKILL);
     int status = 0;
     QCOMPARE(::waitpid(holder, &status, 0), holder);
     QCOMPARE(lock.take(lockPath()), StartLock::Taken);
+}
+
+void TestStartLock::anotherProgramHoldingItIsNamed()
+{
+    LockHolder other;
+    QVERIFY(other.start(lockPath()));
+
+    StartLock lock;
+    QCOMPARE(lock.take(lockPath()), StartLock::HeldByAnother);
+    const StartLock::Holder found = StartLock::holderOf(lockPath());
+    QCOMPARE(found.pid, other.pid());
+    QCOMPARE(found.name, QStringLiteral("sleep"));
+    QVERIFY(!found.runsThisProgram);
+    QCOMPARE(StartLock::describe(found), QStringLiteral("process %1 (sleep)").arg(other.pid()));
+
+    other.stop();
+    QCOMPARE(lock.take(lockPath()), StartLock::Taken);
+    QCOMPARE(StartLock::holderOf(lockPath()).pid, qint64(::getpid()));
 }
 
 void TestStartLock::noStartedProgramKeepsIt()
@@ -105,7 +132,10 @@ void TestStartLock::placeThatCannotServe_data()
     QTest::newRow("folder") << "folder" << "a folder is in the place of the start lock";
     QTest::newRow("named pipe without writer") << "pipe" << "a named pipe is in the place of the start lock";
     QTest::newRow("link to a regular file") << "link" << "a symbolic link is in the place of the start lock";
-    QTest::newRow("file of another user") << "other" << "belongs to another user (uid 65534)";
+    const QString otherUser = "a regular file of another user (uid 65534) is in the place of the start lock";
+    QTest::newRow("file of another user") << "other" << otherUser;
+    // The owner is the user, whatever the group: a file of the user's own group is not the user's.
+    QTest::newRow("file of another user in this group") << "other, same group" << otherUser;
 }
 
 void TestStartLock::placeThatCannotServe()
@@ -125,13 +155,14 @@ void TestStartLock::placeThatCannotServe()
         QVERIFY(QFile::link(target, path));
     } else {
         QFile(path).open(QIODevice::WriteOnly);
-        QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+        const gid_t group = plant == "other" ? 65534 : ::getegid();
+        QCOMPARE(::chown(native.constData(), 65534, group), 0);
     }
 
     StartLock lock;
     QString why;
     QCOMPARE(lock.take(path, &why), StartLock::Unusable);
-    QVERIFY2(why.contains(reason), qPrintable(why));
+    QCOMPARE(why, reason + " " + path);
     QVERIFY(!lock.isHeld());
 
     if (plant == "folder")

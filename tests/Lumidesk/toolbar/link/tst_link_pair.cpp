@@ -46,13 +46,19 @@ private:
 
     std::unique_ptr<LocalServer> m_server;
     std::unique_ptr<LocalClient> m_client;
+    // What the panel answers when asked for its record time, as the panel's widget answers.
+    int m_recordSeconds = 0;
 };
 
 void TestLinkPair::init()
 {
     m_server.reset(new LocalServer);
     QSignalSpy ready(m_server.get(), &LocalServer::localSocketReady);
+    m_recordSeconds = 0;
     m_client.reset(new LocalClient);
+    // The server serves the client once it has answered the question its greeting brings.
+    connect(m_client.get(), &LocalClient::recordTimeGet, m_client.get(),
+            [this] { m_client->updateRecordTime(m_recordSeconds); });
     m_client->requestNewConnection();
     QVERIFY(ready.count() || ready.wait(15000));
     QVERIFY(m_client->checkAlive());
@@ -146,7 +152,7 @@ void TestLinkPair::recordRoundTrip()
     // A stop that starts in the main program reaches the recorder only as the panel's echo, with the
     // elapsed seconds; the time question is answered under the same word.
     connect(m_client.get(), &LocalClient::recordStop, m_client.get(), [this] { m_client->stopRecord(75); });
-    connect(m_client.get(), &LocalClient::recordTimeGet, m_client.get(), [this] { m_client->updateRecordTime(75); });
+    m_recordSeconds = 75;
     QSignalSpy stopped(m_server.get(), &LocalServer::recordStop);
     QSignalSpy time(m_server.get(), &LocalServer::recordTimeGet);
 

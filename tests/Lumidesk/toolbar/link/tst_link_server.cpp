@@ -1,10 +1,12 @@
 #include "toolbar/link/localserver.h"
 
+#include "capturedlog.h"
 #include "linkcommandfuzzer.h"
 #include "linkrawsocket.h"
 #include "linksignalbounds.h"
 #include "linksignalrecorder.h"
 
+#include "common/lumidesklog.h"
 #include "ipc/locallistener.h"
 #include "ipc/localsocketpath.h"
 
@@ -16,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <sys/socket.h>
 
 using platform::LocalSocketPath;
 
@@ -37,9 +41,12 @@ private slots:
     void framesSplitAndMerged();
     void brokenFrameClosesThatConnection_data();
     void brokenFrameClosesThatConnection();
+    void peerGoneUnderAWriteIsReadQuietly_data();
+    void peerGoneUnderAWriteIsReadQuietly();
     void silentConnectionIsNeverServed();
-    void newestGreetingIsServed_data();
-    void newestGreetingIsServed();
+    void newestPanelIsServed_data();
+    void newestPanelIsServed();
+    void greetingAloneIsNeverServed();
     void olderConnectionDeathKeepsTheNewest();
     void missedEchoEndsThePanel_data();
     void missedEchoEndsThePanel();
@@ -54,13 +61,20 @@ private slots:
     void socketOfAKilledServerIsTakenOver();
     void survivesRandomFrames();
     void mutatedCommandsStayInRange();
+    void floodsAreCounted_data();
+    void floodsAreCounted();
 
 private:
     static QString path() { return LocalSocketPath::fullPath(QLatin1String(LocalServer::ServerName)); }
     static QString greeting() { return QLatin1String(LocalServer::PanelGreeting); }
+    static QString question() { return QLatin1String(LocalServer::PanelQuestion); }
+    static QString answer() { return question() + QStringLiteral("/p0"); }
     // A connection the server has taken, that has said nothing.
     LinkRawSocket *connectPeer();
-    // A connection that has greeted, as the panel does, and is served.
+    // Greets, or says firstWord, answers the question that brings, as the panel does, and is then served;
+    // what it was sent until then is forgotten.
+    bool showAsPanel(LinkRawSocket *peer, const QString &firstWord = greeting());
+    // A new connection that has shown itself to be the panel, and is served.
     LinkRawSocket *connectPanel();
     // The server's ends of the connections it has seen and not yet seen closed.
     int openServerEnds() const;
@@ -97,14 +111,26 @@ LinkRawSocket *TestLinkServer::connectPeer()
     return peer;
 }
 
+bool TestLinkServer::showAsPanel(LinkRawSocket *peer, const QString &firstWord)
+{
+    peer->clearMessages();
+    QSignalSpy ready(m_server.get(), &LocalServer::localSocketReady);
+    peer->writeFrame(firstWord);
+    // Asked, and sent nothing else until it answers.
+    if (!QTest::qWaitFor([peer] { return !peer->messages().isEmpty(); }, 15000)
+        || peer->messages() != QStringList{question()} || !ready.isEmpty())
+        return false;
+    peer->writeFrame(answer());
+    if (!ready.wait(15000))
+        return false;
+    peer->clearMessages();
+    return true;
+}
+
 LinkRawSocket *TestLinkServer::connectPanel()
 {
     LinkRawSocket *peer = connectPeer();
-    if (!peer)
-        return nullptr;
-    QSignalSpy ready(m_server.get(), &LocalServer::localSocketReady);
-    peer->writeFrame(greeting());
-    return ready.wait(15000) ? peer : nullptr;
+    return peer && showAsPanel(peer) ? peer : nullptr;
 }
 
 int TestLinkServer::openServerEnds() const
@@ -320,6 +346,59 @@ void TestLinkServer::brokenFrameClosesThatConnection()
 
 // A connection that has not spoken is no panel, however new: nothing is sent to it, and a silent one
 // that comes and goes (a second program start's check) changes nothing for the panel.
+namespace {
+
+QStringList s_warnings;
+QtMessageHandler s_previousHandler = nullptr;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg)
+        s_warnings.append(message);
+    s_previousHandler(type, context, message);
+}
+
+} // namespace
+
+void TestLinkServer::peerGoneUnderAWriteIsReadQuietly_data()
+{
+    QTest::addColumn<int>("rest");
+    QTest::addColumn<int>("paused");
+
+    const int pause = LinkRawSocket::frame(QStringLiteral("cap_pauseRecord")).size();
+    QTest::newRow("the next command whole") << pause << 1;
+    QTest::newRow("part of the next command") << pause - 3 << 0;
+}
+
+// A panel that stops reading and goes after it has sent a command and (part of) the next: the answer
+// to the first fails under the server, and Qt closes the socket beneath the connection. What the panel
+// sent whole is still carried out, quietly, and the connection is let go.
+void TestLinkServer::peerGoneUnderAWriteIsReadQuietly()
+{
+    QFETCH(int, rest);
+    QFETCH(int, paused);
+
+    LinkRawSocket *peer = connectPanel();
+    QVERIFY(peer);
+    QCOMPARE(::shutdown(int(peer->socket()->socketDescriptor()), SHUT_RD), 0);
+    connect(m_server.get(), &LocalServer::recordStart, m_server.get(),
+            [this] { m_server->sendMessage(QStringLiteral("cap_showRecordWidget")); });
+    QSignalSpy started(m_server.get(), &LocalServer::recordStart);
+    QSignalSpy pauses(m_server.get(), &LocalServer::recordPause);
+    s_warnings.clear();
+    s_previousHandler = qInstallMessageHandler(keepWarnings);
+    const auto restoreHandler = qScopeGuard([] { qInstallMessageHandler(s_previousHandler); });
+
+    peer->writeRaw(LinkRawSocket::frame(QStringLiteral("cap_startRecord"))
+                   + LinkRawSocket::frame(QStringLiteral("cap_pauseRecord")).left(rest));
+    QVERIFY(started.wait(15000));
+    QTRY_COMPARE(openServerEnds(), 0);
+    QVERIFY(runQueuedCalls());
+    QCOMPARE(s_warnings, QStringList());
+    QCOMPARE(pauses.size(), paused);
+    QVERIFY(!m_server->isPanelConnected());
+}
+
 void TestLinkServer::silentConnectionIsNeverServed()
 {
     QSignalSpy ready(m_server.get(), &LocalServer::localSocketReady);
@@ -341,40 +420,38 @@ void TestLinkServer::silentConnectionIsNeverServed()
     QTRY_COMPARE(panel->messages(), (QStringList{"cap_updateLevelReport/p12", "cap_stopRecord"}));
     QCOMPARE(ready.count(), 1);
 
-    // Once it greets it is served, and has been sent nothing before: what it gets first is what came
-    // after its greeting.
-    early->writeFrame(greeting());
-    QVERIFY(ready.wait(15000));
+    // Once it has answered it is served, and has been sent nothing before but the question: what it
+    // gets then is what came after its answer.
+    QCOMPARE(early->messages(), QStringList());
+    QVERIFY(showAsPanel(early));
     m_server->getLiveTime();
     QTRY_COMPARE(early->messages(), QStringList{"cap_getLiveTime"});
     QCOMPARE(probe->messages(), QStringList());
 }
 
-void TestLinkServer::newestGreetingIsServed_data()
+void TestLinkServer::newestPanelIsServed_data()
 {
-    QTest::addColumn<bool>("olderGreetsLast");
+    QTest::addColumn<bool>("olderAnswersLast");
     QTest::addColumn<QString>("firstWord");
 
-    QTest::newRow("greetings in the order of connecting") << false << greeting();
-    QTest::newRow("the older connection greets last") << true << greeting();
+    QTest::newRow("answers in the order of connecting") << false << greeting();
+    QTest::newRow("the older connection answers last") << true << greeting();
     QTest::newRow("a command as the first word") << true << QStringLiteral("cap_changeVolume/p40");
 }
 
-void TestLinkServer::newestGreetingIsServed()
+void TestLinkServer::newestPanelIsServed()
 {
-    QFETCH(bool, olderGreetsLast);
+    QFETCH(bool, olderAnswersLast);
     QFETCH(QString, firstWord);
 
     LinkRawSocket *older = connectPeer();
     LinkRawSocket *newer = connectPeer();
     QVERIFY(older && newer);
     QSignalSpy ready(m_server.get(), &LocalServer::localSocketReady);
-    LinkRawSocket *first = olderGreetsLast ? newer : older;
-    LinkRawSocket *last = olderGreetsLast ? older : newer;
-    first->writeFrame(firstWord);
-    QVERIFY(ready.wait(15000));
-    last->writeFrame(firstWord);
-    QVERIFY(ready.wait(15000));
+    LinkRawSocket *first = olderAnswersLast ? newer : older;
+    LinkRawSocket *last = olderAnswersLast ? older : newer;
+    QVERIFY(showAsPanel(first, firstWord));
+    QVERIFY(showAsPanel(last, firstWord));
     m_server->showRecordWidget();
     QTRY_COMPARE(last->messages(), QStringList{"cap_showRecordWidget"});
 
@@ -388,6 +465,41 @@ void TestLinkServer::newestGreetingIsServed()
     QTRY_COMPARE(last->messages(), (QStringList{"cap_showRecordWidget", "cap_showLiveWidget"}));
     QCOMPARE(first->messages(), QStringList());
     QCOMPARE(ready.count(), 2);
+}
+
+// Greeting costs nothing: a connection that greets, as often as it likes, is asked once whether it is
+// the panel and sent nothing else, neither alone nor beside the panel, whose commands go to the panel
+// at once and are awaited there alone.
+void TestLinkServer::greetingAloneIsNeverServed()
+{
+    QList<std::function<void()>> deadlines;
+    m_server->setEchoDeadline(LocalServer::EchoDeadlineMs,
+                              [&deadlines](std::function<void()> expire) { deadlines.append(std::move(expire)); });
+    QSignalSpy ready(m_server.get(), &LocalServer::localSocketReady);
+    LinkRawSocket *greeter = connectPeer();
+    QVERIFY(greeter);
+    LinkSignalRecorder recorder(m_server.get(), {"localSocketReady"});
+    QStringList seen;
+    greeter->writeFrame(greeting());
+    QVERIFY(sync(greeter, &recorder, &seen));
+    QVERIFY(!m_server->isPanelConnected());
+    m_server->updateAudioList({QStringLiteral("Mic 1")}, {QStringLiteral("id-1")});
+    m_server->changeLang(QStringLiteral("de_DE"));
+    m_server->startRecord([] {});
+
+    LinkRawSocket *panel = connectPanel();
+    QVERIFY(panel);
+    for (int i = 0; i < 3; ++i)
+        greeter->writeFrame(greeting());
+    QVERIFY(sync(greeter, &recorder, &seen));
+    deadlines.clear();
+    m_server->stopRecord([] {});
+    QTRY_COMPARE(panel->messages(), QStringList{"cap_stopRecord"});
+    QCOMPARE(deadlines.size(), 1);
+    // The one question came before the panel was served, and anything after it would have come by now.
+    QCOMPARE(greeter->messages(), QStringList{question()});
+    QCOMPARE(ready.count(), 1);
+    QCOMPARE(seen, QStringList());
 }
 
 void TestLinkServer::missedEchoEndsThePanel_data()
@@ -405,8 +517,8 @@ void TestLinkServer::missedEchoEndsThePanel_data()
     QTest::newRow("goes before its echo") << true << QString() << true << true;
 }
 
-// A connection that greeted and lets a command's deadline pass is no panel any more: what it was to echo
-// is handed back once, an older panel is served again, and it is served again only once it speaks.
+// A panel that lets a command's deadline pass is no panel any more: what it was to echo is handed back
+// once, an older panel is served again, and it is served again only once it answers again.
 void TestLinkServer::missedEchoEndsThePanel()
 {
     QFETCH(bool, olderPanel);
@@ -453,14 +565,25 @@ void TestLinkServer::missedEchoEndsThePanel()
         return;
     if (!handedBack)
         return;
-    // Nothing reaches it until it speaks again; then it is the panel again.
+    // Nothing reaches it but the question until it answers again, however often it greets; then it
+    // is the panel again.
     QVERIFY(!deaf->messages().contains("cap_updateVolume/p30"));
-    deaf->writeFrame(greeting());
-    QVERIFY(ready.wait(15000));
+    const int heard = deaf->messages().size();
+    for (int i = 0; i < 3; ++i)
+        deaf->writeFrame(greeting());
+    QVERIFY(sync(deaf, &recorder, &seen));
+    QTRY_COMPARE(deaf->messages().mid(heard), QStringList{question()});
+    QCOMPARE(m_server->isPanelConnected(), olderPanel);
     m_server->updateVolume(31);
-    QTRY_VERIFY(deaf->messages().contains("cap_updateVolume/p31"));
     if (older)
-        QVERIFY(!older->messages().contains("cap_updateVolume/p31"));
+        QTRY_VERIFY(older->messages().contains("cap_updateVolume/p31"));
+    deaf->writeFrame(answer());
+    QVERIFY(ready.wait(15000));
+    m_server->updateVolume(32);
+    QTRY_VERIFY(deaf->messages().contains("cap_updateVolume/p32"));
+    QVERIFY(!deaf->messages().contains("cap_updateVolume/p31"));
+    if (older)
+        QVERIFY(!older->messages().contains("cap_updateVolume/p32"));
 }
 
 // Without a keeper the deadline is a timer: a connection that never echoes loses the panel's place.
@@ -507,8 +630,7 @@ void TestLinkServer::newestConnectionDeathFallsBack()
     QCOMPARE(openServerEnds(), 1);
     m_server->stopLive();
     QCOMPARE(ready.count(), 1);
-    silent->writeFrame(greeting());
-    QVERIFY(ready.wait(15000));
+    QVERIFY(showAsPanel(silent));
     m_server->startLive();
     QTRY_COMPARE(silent->messages(), QStringList{"cap_startLive"});
 }
@@ -549,10 +671,8 @@ void TestLinkServer::makesRoomWithoutClosingThePanel()
         }
     }
     LinkRawSocket *panel = connectPeer();
-    QVERIFY(panel);
+    QVERIFY(panel && showAsPanel(panel, panelSays));
     QSignalSpy ready(m_server.get(), &LocalServer::localSocketReady);
-    panel->writeFrame(panelSays);
-    QVERIFY(ready.wait(15000));
     if (othersSpokeFirst) {
         for (LinkRawSocket *other : qAsConst(others))
             QVERIFY(speak(other));
@@ -590,27 +710,33 @@ void TestLinkServer::makesRoomWithoutClosingThePanel()
     QTRY_COMPARE(openServerEnds(), 1);
     m_server->showRecordWidget();
     QTRY_COMPARE(panel->messages(), (QStringList{"cap_showLiveWidget", "cap_showRecordWidget"}));
-    QCOMPARE(ready.count(), 1);
-    for (LinkRawSocket *other : qAsConst(others))
-        QCOMPARE(other->messages(), QStringList());
+    QCOMPARE(ready.count(), 0);
+    // Those that sent a command were asked whether they are the panel, and sent nothing else.
+    for (LinkRawSocket *other : qAsConst(others)) {
+        const bool spoke = othersSpokeFirst && other != others.last();
+        QCOMPARE(other->messages(), spoke ? QStringList{question()} : QStringList());
+    }
 }
 
 void TestLinkServer::strayThatGoesGivesThePanelBack_data()
 {
     QTest::addColumn<QString>("straySays");
+    QTest::addColumn<bool>("answers");
     QTest::addColumn<QByteArray>("lastWords");
 
-    QTest::newRow("greets, closes") << greeting() << QByteArray();
-    QTest::newRow("greets, sends a broken frame") << greeting() << QByteArray::fromHex("7ffffffe0063");
-    QTest::newRow("says no command, closes") << QStringLiteral("cap_hello") << QByteArray();
+    QTest::newRow("answers, closes") << greeting() << true << QByteArray();
+    QTest::newRow("answers, sends a broken frame") << greeting() << true << QByteArray::fromHex("7ffffffe0063");
+    QTest::newRow("greets, closes") << greeting() << false << QByteArray();
+    QTest::newRow("says no command, closes") << QStringLiteral("cap_hello") << false << QByteArray();
 }
 
 // A connection that took the panel's place and goes gives it back; one that never did leaves it.
 void TestLinkServer::strayThatGoesGivesThePanelBack()
 {
     QFETCH(QString, straySays);
+    QFETCH(bool, answers);
     QFETCH(QByteArray, lastWords);
-    const bool tookOver = straySays == greeting();
+    const bool tookOver = answers;
 
     LinkRawSocket *panel = connectPanel();
     LinkRawSocket *idle = connectPeer();
@@ -618,9 +744,14 @@ void TestLinkServer::strayThatGoesGivesThePanelBack()
     LinkRawSocket *stray = connectPeer();
     QVERIFY(panel && idle && otherIdle && stray);
     QSignalSpy ready(m_server.get(), &LocalServer::localSocketReady);
-    stray->writeFrame(straySays);
-    if (tookOver)
-        QVERIFY(ready.wait(15000));
+    if (answers) {
+        QVERIFY(showAsPanel(stray, straySays));
+    } else {
+        stray->writeFrame(straySays);
+        LinkSignalRecorder recorder(m_server.get());
+        QStringList seen;
+        QVERIFY(sync(stray, &recorder, &seen));
+    }
 
     if (lastWords.isEmpty())
         stray->socket()->disconnectFromServer();
@@ -666,8 +797,11 @@ void TestLinkServer::manyIdleConnectionsUnderALowFileLimit()
 
     LinkRawSocket panel;
     QVERIFY(panel.connectTo(path()));
+    panel.writeFrame(greeting());
+    QTRY_COMPARE(panel.messages(), QStringList{question()});
+    panel.writeFrame(answer());
     panel.writeFrame(QStringLiteral("cap_getRecordTime/p42"));
-    QTRY_COMPARE(panel.messages(), QStringList{"cap_updateVolume/p42"});
+    QTRY_COMPARE(panel.messages(), (QStringList{question(), "cap_updateVolume/p42"}));
     QCOMPARE(host.state(), QProcess::Running);
     host.kill();
     host.waitForFinished();
@@ -804,6 +938,68 @@ void TestLinkServer::mutatedCommandsStayInRange()
     QCOMPARE(fuzzer.firstViolation(20000, bounds, [this](const QString &text) { m_server->readMessage(text); }),
              QString());
     QCOMPARE(bounds.neverEmittedWithArguments(), QStringList());
+}
+
+void TestLinkServer::floodsAreCounted_data()
+{
+    QTest::addColumn<int>("connections");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<QByteArray>("each");
+
+    // A message that is no command keeps its connection open; a broken frame closes it.
+    QTest::newRow("messages that are no command") << 1 << 2000 << LinkRawSocket::frame(QStringLiteral("garbage"));
+    QTest::newRow("broken frames, each on a connection of its own") << 100 << 1 << QByteArray::fromHex("7ffffffe0063");
+}
+
+// A program of the user that sends garbage, or connects in a loop, fills no disk: the log holds the
+// first few lines of each kind and the count of the rest, and the panel is served all along.
+void TestLinkServer::floodsAreCounted()
+{
+    QFETCH(int, connections);
+    QFETCH(int, messages);
+    QFETCH(QByteArray, each);
+
+    CapturedLog log;
+    Journix *journix = Journix::getSysJournix();
+    const int level = journix->logLevel();
+    journix->setLogger(&log);
+    journix->setLogLevel(Journix::Warning);
+    QVERIFY(journix->startLog());
+    const auto restoreLog = qScopeGuard([journix, level] {
+        journix->stopLog();
+        journix->setLogger(nullptr);
+        journix->setLogLevel(level);
+    });
+
+    LinkRawSocket *panel = connectPanel();
+    QVERIFY(panel);
+    LinkSignalRecorder recorder(m_server.get(), {"localSocketReady"});
+    QStringList seen;
+    for (int i = 0; i < connections; ++i) {
+        LinkRawSocket *peer = connectPeer();
+        QVERIFY(peer);
+        peer->writeRaw(each.repeated(messages));
+        if (messages > 1)
+            QVERIFY(sync(peer, &recorder, &seen));
+        else
+            QTRY_VERIFY(!peer->isConnected());
+        delete m_peers.takeLast();
+        if (i % 10 == 0)
+            QVERIFY(sync(panel, &recorder, &seen));
+    }
+    QVERIFY(sync(panel, &recorder, &seen));
+    QCOMPARE(seen, QStringList());
+
+    const int errorLines = log.count("Client message error !");
+    const int connectionLines = log.count("Socket ");
+    QVERIFY2(errorLines >= 1 && errorLines <= 10, qPrintable(QString::number(errorLines)));
+    QVERIFY2(connectionLines >= 1 && connectionLines <= 20, qPrintable(QString::number(connectionLines)));
+    // The counts come at the end of the minute, or when the server goes.
+    m_server.reset();
+    const QByteArray errorCount = QByteArray::number(connections * messages - errorLines)
+            + " more client message errors within 60 s, not logged one by one";
+    QCOMPARE(log.count(errorCount), 1);
+    QCOMPARE(log.count("more socket connections and closings within 60 s"), connections > 1 ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestLinkServer)

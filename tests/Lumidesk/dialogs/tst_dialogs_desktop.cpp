@@ -1,0 +1,428 @@
+// The main program's dialogs on a real X display, on a bare server and under the window managers most
+// desktops run, read off the screen as a user sees them: each shows what it painted, and where it
+// paints nothing (outside its rounded plate) the desktop shows, never black.
+
+#include "../camerasettings/camsettingsfixture.h"
+
+#include "core/platformbackend.h"
+#include "dialogs/livestreamsettingdialog.h"
+#include "dialogs/navigationdialog.h"
+#include "dialogs/othersettingdialog.h"
+#include "dialogs/swupdatedialog.h"
+#include "notificationdialog.h"
+#include "screenshows.h"
+#include "toolbar/pipwidget.h"
+#include "vantoqrcode.h"
+#include "xstackorder.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QX11Info>
+#include <QtTest>
+
+#include <xcb/xcb.h>
+
+#include <memory>
+
+namespace {
+
+// Claimed: a bare server where a program owns the compositing manager's selection and composites
+// nothing, as a manager may (xfwm4 on a virtual server did): what the window system says of compositing
+// is no proof of it.
+enum Desktop { Bare, Claimed, Openbox, Xfwm4, Icewm, Metacity, Mutter, Kwin };
+const QList<int> AllDesktops = {Bare, Claimed, Openbox, Xfwm4, Icewm, Metacity, Mutter, Kwin};
+
+WindowManagerRun::Manager managerOf(int desktop)
+{
+    switch (desktop) {
+    case Xfwm4:
+        return WindowManagerRun::Xfwm4;
+    case Icewm:
+        return WindowManagerRun::Icewm;
+    case Metacity:
+        return WindowManagerRun::Metacity;
+    case Mutter:
+        return WindowManagerRun::Mutter;
+    case Kwin:
+        return WindowManagerRun::Kwin;
+    default:
+        return WindowManagerRun::Openbox;
+    }
+}
+
+QString nameOf(int desktop)
+{
+    if (desktop == Bare)
+        return QStringLiteral("bare");
+    if (desktop == Claimed)
+        return QStringLiteral("claimed");
+    return WindowManagerRun::name(managerOf(desktop));
+}
+
+// The managers that composite the screen as their desktops start them.
+bool composites(int desktop)
+{
+    return desktop == Xfwm4 || desktop == Metacity || desktop == Mutter || desktop == Kwin;
+}
+
+// The desktops of this run: LUMIDESK_DESKTOP names one (CTest runs one entry per desktop, side by
+// side); without it, every one in turn.
+QList<int> desktopsOfThisRun()
+{
+    const QString chosen = qEnvironmentVariable("LUMIDESK_DESKTOP");
+    QList<int> desktops;
+    for (int desktop : AllDesktops) {
+        if (chosen.isEmpty() || chosen == nameOf(desktop))
+            desktops.append(desktop);
+    }
+    return desktops;
+}
+
+// The compositing manager's selection of the screen, owned by a window of the test for as long as the
+// object lives.
+class CompositingClaim
+{
+public:
+    CompositingClaim()
+    {
+        xcb_connection_t *c = QX11Info::connection();
+        m_window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, QX11Info::appRootWindow(), 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(c, m_window, selection(), XCB_CURRENT_TIME);
+        xcb_flush(c);
+    }
+    ~CompositingClaim()
+    {
+        xcb_destroy_window(QX11Info::connection(), m_window);
+        xcb_flush(QX11Info::connection());
+    }
+    CompositingClaim(const CompositingClaim &) = delete;
+    CompositingClaim &operator=(const CompositingClaim &) = delete;
+
+private:
+    static quint32 selection()
+    {
+        return XManagerView::atom(qPrintable(QStringLiteral("_NET_WM_CM_S%1").arg(QX11Info::appScreen())));
+    }
+
+    xcb_window_t m_window = 0;
+};
+
+// A channel of a pixel may be off by this much (colour rounding).
+const int ChannelSlack = 24;
+// A compositing manager may shade the desktop near a window (its drop shadow), down to this share of
+// its brightness; black is no shade of any of the desktop's colours.
+const double DeepestShade = 0.3;
+
+// Whether the screen's pixel shows the desktop's pixel, shaded or not.
+bool showsTheDesktop(QRgb shown, QRgb desktop)
+{
+    const int channels[3][2] = {{qRed(shown), qRed(desktop)}, {qGreen(shown), qGreen(desktop)},
+                                {qBlue(shown), qBlue(desktop)}};
+    double product = 0;
+    double square = 0;
+    for (const auto &channel : channels) {
+        product += channel[0] * channel[1];
+        square += channel[1] * channel[1];
+    }
+    // The shade that brings the desktop's colour nearest to the pixel.
+    const double shade = qMin(1.0, product / square);
+    if (shade < DeepestShade)
+        return false;
+    for (const auto &channel : channels) {
+        if (qAbs(channel[0] - shade * channel[1]) > ChannelSlack)
+            return false;
+    }
+    return true;
+}
+
+// The pixels of the window that its own painting leaves wholly clear (what lies outside its plate), in
+// the window's coordinates.
+QVector<QPoint> clearPixelsOf(QWidget *window)
+{
+    QImage painted(window->size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    // The window's own background lies under the plate: a translucent window leaves it out.
+    window->setAttribute(Qt::WA_NoSystemBackground);
+    window->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::IgnoreMask);
+    window->setAttribute(Qt::WA_NoSystemBackground, false);
+    QVector<QPoint> clear;
+    for (int y = 0; y < painted.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(painted.constScanLine(y));
+        for (int x = 0; x < painted.width(); ++x) {
+            if (qAlpha(row[x]) == 0)
+                clear.append(QPoint(x, y));
+        }
+    }
+    return clear;
+}
+
+// How many of the window's clear pixels do not show the desktop picture.
+int clearPixelsNotShowingTheDesktop(QWidget *window, const QVector<QPoint> &clear, const QString &name,
+                                    QString *saved)
+{
+    const QRect onScreen(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QImage shown = ScreenShows::screen(onScreen);
+    int wrong = 0;
+    for (const QPoint &pixel : clear) {
+        const QPoint at = onScreen.topLeft() + pixel;
+        if (screen.contains(at) && !showsTheDesktop(shown.pixel(pixel), DesktopPicture::colourAt(at)))
+            ++wrong;
+    }
+    if (wrong > 0 && saved) {
+        const QString file = QString(name).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+        *saved = QDir::temp().filePath(QStringLiteral("dialogs-desktop-%1-clear.png").arg(file));
+        shown.save(*saved);
+    }
+    return wrong;
+}
+
+// A few languages for the language page, as the installed program finds its catalogues.
+void addLanguage(const QString &root, const QString &code, const QByteArray &name)
+{
+    QDir(root).mkpath(code);
+    QFile file(root + QLatin1Char('/') + code + QStringLiteral("/Lumi_") + code + QStringLiteral(".txt"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(name);
+}
+
+} // namespace
+
+class TestDialogsDesktop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void whatTheUserSees_data();
+    void whatTheUserSees();
+
+private:
+    // Shows the dialog the row names, as its owner shows it; null when there is no such dialog.
+    QWidget *show(const QString &dialog);
+    // Runs the desktop of a row; empty when it runs, else why not.
+    QString enter(int desktop);
+
+    QTemporaryDir m_languages;
+    std::unique_ptr<Fixture> m_camera;
+    // The dialog of the row, unless it is the camera fixture's.
+    std::unique_ptr<QWidget> m_shown;
+    int m_desktop = -1;
+    std::unique_ptr<DesktopPicture> m_picture;
+    std::unique_ptr<WindowManagerRun> m_manager;
+    std::unique_ptr<CompositingClaim> m_claim;
+    bool m_compositingSeen = false;
+};
+
+void TestDialogsDesktop::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QApplication::setApplicationName(QStringLiteral("Lumidesk"));
+    platform::PlatformBackend::select(platform::PlatformBackend::Simulated);
+    addLanguage(m_languages.path(), QStringLiteral("de_DE"), "Deutsch");
+    addLanguage(m_languages.path(), QStringLiteral("fr_FR"), "Fran\xc3\xa7" "ais");
+}
+
+void TestDialogsDesktop::cleanupTestCase()
+{
+    m_camera.reset();
+    m_claim.reset();
+    m_manager.reset();
+    m_picture.reset();
+}
+
+void TestDialogsDesktop::cleanup()
+{
+    m_shown.reset();
+    m_camera.reset();
+}
+
+QString TestDialogsDesktop::enter(int desktop)
+{
+    if (desktop == m_desktop)
+        return QString();
+    m_claim.reset();
+    m_manager.reset();
+    m_desktop = -1;
+    if (!m_picture)
+        m_picture = std::make_unique<DesktopPicture>();
+    if (desktop == Bare || desktop == Claimed) {
+        if (WindowManagerRun::managing())
+            return QStringLiteral("a window manager runs");
+        if (desktop == Claimed) {
+            m_claim = std::make_unique<CompositingClaim>();
+            // The program learns of it as it learns of a compositing manager that starts.
+            if (!QTest::qWaitFor([] { return QX11Info::isCompositingManagerRunning(); }))
+                return QStringLiteral("the claim to composite is not seen");
+            if (ScreenShows::compositingSeen())
+                return QStringLiteral("the screen is composited");
+        }
+    } else {
+        m_manager = std::make_unique<WindowManagerRun>(managerOf(desktop));
+        if (!m_manager->start())
+            return nameOf(desktop) + QStringLiteral(" did not start");
+        // Past its own start-up, it handles every window mapped from now on.
+        QDeadlineTimer deadline(30000);
+        while (!WindowManagerRun::settle(1000)) {
+            if (deadline.hasExpired())
+                return nameOf(desktop) + QStringLiteral(" does not answer");
+        }
+        XManagerView::waitUntilQuiet(200);
+    }
+    m_picture->lower();
+    // What holds with a compositor is tested only where one is seen to composite: once a run.
+    if (composites(desktop) && !m_compositingSeen) {
+        if (!ScreenShows::compositingSeen())
+            return nameOf(desktop) + QStringLiteral(" does not composite the screen");
+        m_compositingSeen = true;
+    }
+    m_desktop = desktop;
+    return QString();
+}
+
+QWidget *TestDialogsDesktop::show(const QString &dialog)
+{
+    const QString settingsPage = QStringLiteral("general settings, page ");
+    if (dialog.startsWith(settingsPage)) {
+        auto settings = std::make_unique<OtherSettingDialog>(nullptr, m_languages.path(), std::make_unique<VantoQRCode>());
+        settings->loadLiveSetting();
+        settings->findChild<QTabWidget *>(QStringLiteral("settingTab"))
+                ->setCurrentIndex(dialog.mid(settingsPage.size()).toInt());
+        settings->show();
+        m_shown = std::move(settings);
+        return m_shown.get();
+    }
+    if (dialog == QLatin1String("live stream settings")) {
+        auto live = std::make_unique<LiveStreamSettingDialog>(LiveStreamSettingDialog::Desktop);
+        live->setFrameSize(1280, 720);
+        live->loadSetting();
+        live->showSetting();
+        m_shown = std::move(live);
+        return m_shown.get();
+    }
+    if (dialog.startsWith(QLatin1String("update dialog"))) {
+        auto update = std::make_unique<SwUpdateDialog>();
+        if (dialog.endsWith(QLatin1String("download page")))
+            update->changeToDownloadPage();
+        update->show();
+        m_shown = std::move(update);
+        return m_shown.get();
+    }
+    if (dialog.startsWith(QLatin1String("first-run guide, page "))) {
+        auto guide = std::make_unique<NavigationDialog>();
+        const int page = dialog.right(1).toInt();
+        if (page == 2)
+            guide->changeToPage2();
+        else if (page == 3)
+            guide->changeToPage3();
+        guide->show();
+        guide->autoAdjustSize();
+        m_shown = std::move(guide);
+        return m_shown.get();
+    }
+    if (dialog == QLatin1String("notice")) {
+        auto notice = std::make_unique<NotificationDialog>();
+        notice->setTitle(QStringLiteral("Notice"));
+        notice->setMessage(QStringLiteral("The camera is in use by another program."));
+        notice->show();
+        notice->autoAdjustSize(0);
+        m_shown = std::move(notice);
+        return m_shown.get();
+    }
+    if (dialog.startsWith(QLatin1String("camera settings"))) {
+        SimulatedCameras::instance()->reset();
+        m_camera = std::make_unique<Fixture>(firstCamera());
+        m_camera->bind();
+        CameraSettingDialog *settings = &m_camera->dialog;
+        settings->showCameraSetting();
+        settings->show();
+        // Another sensor mode chosen on the output page: the dialog shrinks to ask for a restart.
+        if (dialog.endsWith(QLatin1String("restart question"))) {
+            m_camera->invoke("showVideoOutputMode");
+            auto *sensor = m_camera->widget<QComboBox>("cbSensorMode");
+            sensor->setCurrentIndex(sensor->currentIndex() == 0 ? 1 : 0);
+            if (settings->size() != QSize(485, 208))
+                return nullptr;
+        }
+        return settings;
+    }
+    if (dialog.startsWith(QLatin1String("layout chooser"))) {
+        auto chooser = std::make_unique<PipWidget>(nullptr, dialog.endsWith(QLatin1String("camera open"))
+                                                                    ? PipWidget::SingleCamera
+                                                                    : PipWidget::NoCamera);
+        chooser->show();
+        m_shown = std::move(chooser);
+        return m_shown.get();
+    }
+    return nullptr;
+}
+
+void TestDialogsDesktop::whatTheUserSees_data()
+{
+    QTest::addColumn<int>("desktop");
+    QTest::addColumn<QString>("dialog");
+    const QStringList dialogs = {QStringLiteral("general settings, page 0"),
+                                 QStringLiteral("general settings, page 1"),
+                                 QStringLiteral("general settings, page 2"),
+                                 QStringLiteral("live stream settings"),
+                                 QStringLiteral("update dialog"),
+                                 QStringLiteral("update dialog, download page"),
+                                 QStringLiteral("first-run guide, page 1"),
+                                 QStringLiteral("first-run guide, page 2"),
+                                 QStringLiteral("first-run guide, page 3"),
+                                 QStringLiteral("notice"),
+                                 QStringLiteral("camera settings"),
+                                 QStringLiteral("camera settings, restart question"),
+                                 QStringLiteral("layout chooser"),
+                                 QStringLiteral("layout chooser, camera open")};
+    for (int desktop : desktopsOfThisRun()) {
+        for (const QString &dialog : dialogs)
+            QTest::newRow(qPrintable(nameOf(desktop) + QStringLiteral(": ") + dialog)) << desktop << dialog;
+    }
+}
+
+// Each dialog, once on the screen, shows what it painted, and the desktop where its painting leaves
+// the window clear (its rounded corners, a band its pages do not fill): the user sees neither black
+// nor an empty window, with a compositing manager or without one.
+void TestDialogsDesktop::whatTheUserSees()
+{
+    QFETCH(int, desktop);
+    QFETCH(QString, dialog);
+    const QString entered = enter(desktop);
+    QVERIFY2(entered.isEmpty(), qPrintable(entered));
+
+    QWidget *window = show(dialog);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(XManagerView::waitUntilQuiet());
+
+    const QStringList faults = ScreenShows::faultsOfOwnWindows();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+
+    const QVector<QPoint> clear = clearPixelsOf(window);
+    QVERIFY2(!clear.isEmpty(), "the dialog's rounded corners leave no pixel clear");
+    QString saved;
+    const auto wrong = [&] { return clearPixelsNotShowingTheDesktop(window, clear, QTest::currentDataTag(), &saved); };
+    QTRY_VERIFY2(wrong() == 0, qPrintable(QStringLiteral("%1 of the %2 pixels outside the dialog's plate do not show "
+                                                         "the desktop (%3)")
+                                                  .arg(wrong())
+                                                  .arg(clear.size())
+                                                  .arg(saved)));
+    window->close();
+    QTRY_VERIFY(!window->isVisible());
+}
+
+QTEST_MAIN(TestDialogsDesktop)
+#include "tst_dialogs_desktop.moc"
