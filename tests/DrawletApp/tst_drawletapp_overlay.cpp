@@ -111,7 +111,7 @@ void TestDrawletAppOverlay::coversTheScreenFramelessAndOnTop()
     // What the program's start does: only the position takes.
     window->setGeometry(0, 0, 1024, 768);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    QCOMPARE(window->size(), QSize(screen.width(), screen.height() - 1));
+    QCOMPARE(window->size(), screen.size());
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QCOMPARE(window->pos(), QPoint(0, 0));
     QVERIFY(window->testAttribute(Qt::WA_TranslucentBackground));
@@ -125,7 +125,7 @@ void TestDrawletAppOverlay::coversTheScreenFramelessAndOnTop()
     const Qt::WindowFlags frameFlags = window->toolbarFrame()->windowHandle()->flags();
     QVERIFY(frameFlags.testFlag(Qt::Tool) && frameFlags.testFlag(Qt::FramelessWindowHint)
             && frameFlags.testFlag(Qt::WindowStaysOnTopHint));
-    QCOMPARE(window->geometry(), QRect(0, 0, screen.width(), screen.height() - 1));
+    QCOMPARE(window->geometry(), screen);
 }
 
 void TestDrawletAppOverlay::clicksPassThroughInMouseMode()
