@@ -219,13 +219,12 @@ void WindowSystem::waitUntilSettled(QWindow *window, int timeoutMs)
 
 bool WindowSystem::heldAfterHiding(QWindow *window)
 {
-    // ICCCM's NormalState: the manager has the window on the screen. Its frame may stay there a little
-    // after it said otherwise.
+    // ICCCM's NormalState: the manager has the window on the screen.
     const quint32 normalState = 1;
     X11WindowManager *manager = x11();
     if (!manager || !window || !window->handle() || window->isVisible() || bypassesManager(window))
         return false;
-    return manager->managedState(idOf(window)) == normalState || manager->inShownFrame(idOf(window));
+    return manager->managedState(idOf(window)) == normalState;
 }
 
 bool WindowSystem::waitUntilOnScreen(QWindow *window, int timeoutMs)

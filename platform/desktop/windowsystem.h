@@ -64,11 +64,10 @@ public:
     // once without a manager.
     static void waitUntilSettled(QWindow *window, int timeoutMs = 1000);
     // Whether a window manager still holds a window the program hid: it lets go of it some time later
-    // (ICCCM: the window's WM_STATE goes, or turns withdrawn or iconic, and the frame it made for the
-    // window leaves the screen), keeping it on the screen in its frame until then. A window shown again
-    // before that can end up withdrawn, off the screen, while the program takes it for shown, and a
-    // picture of the screen taken meanwhile shows the frame. False for a shown window and without a
-    // manager. A few round trips.
+    // (ICCCM: the window's WM_STATE goes, or turns withdrawn or iconic), keeping it on the screen in its
+    // frame until then. A window shown again before that can end up off the screen while the program
+    // takes it for shown, or on it while the program hid it, and a picture of the screen taken meanwhile
+    // shows the frame. False for a shown window and without a manager. One round trip.
     static bool heldAfterHiding(QWindow *window);
     // Returns once a shown window is on the screen: exposed (and so drawn by the program) and what it
     // drew done by the X server, which runs the requests of a client in order, so a round trip after

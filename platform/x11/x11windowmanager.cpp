@@ -244,26 +244,6 @@ quint32 X11WindowManager::managedState(xcb_window_t window)
     return 0;
 }
 
-bool X11WindowManager::inShownFrame(xcb_window_t window)
-{
-    // Up to the root's child that holds the window; a manager nests a frame a few windows deep at most.
-    xcb_window_t top = window;
-    for (int depth = 0; depth < 8; ++depth) {
-        const X11Reply<xcb_query_tree_reply_t> tree(
-                xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, top), nullptr));
-        if (!tree)
-            return false;
-        if (tree->parent == m_root)
-            break;
-        top = tree->parent;
-    }
-    if (top == window)
-        return false;
-    const X11Reply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, top), nullptr));
-    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-}
-
 bool X11WindowManager::bypassesManager(xcb_window_t window)
 {
     const X11Reply<xcb_get_window_attributes_reply_t> attributes(

@@ -55,10 +55,6 @@ public:
 
     // The manager's WM_STATE of a window: 0 when it has none or says withdrawn.
     quint32 managedState(xcb_window_t window);
-    // Whether a window lies in a frame a manager made for it that is still on the screen: the frame
-    // stays a while after the window was hidden, until the manager caught up, and shows what the manager
-    // paints there meanwhile.
-    bool inShownFrame(xcb_window_t window);
     bool bypassesManager(xcb_window_t window);
     // Returns once the server has handled every request the toolkit sent before.
     void roundTrip();

@@ -5,6 +5,7 @@
 // colours open beside their button the same way. Each window the program shows is on the screen and
 // shows what it painted, and the pen's overlay shows the desktop under it, from the first use of the pen
 // on, also when the window manager lags behind the program.
+#include "busymanager.h"
 #include "linkrawserver.h"
 #include "linkrawsocket.h"
 #include "patterneddesktop.h"
@@ -13,23 +14,18 @@
 #include "xstackorder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
 #include <QScreen>
-#include <QTimer>
 #include <QX11Info>
 #include <QtTest>
 
 #include <xcb/xcb.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <memory>
-
-#include <unistd.h>
 
 namespace {
 
@@ -210,68 +206,6 @@ bool viewable(quint32 window)
     free(error);
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
-
-// Every process of the test's own but the program: the window manager, and whatever runs it (a session
-// bus for the desktops that read their settings over one).
-QList<qint64> childrenOf(qint64 pid)
-{
-    QList<qint64> children;
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const qint64 each = entry.toLongLong(&number);
-        QFile stat(proc.filePath(entry + QStringLiteral("/stat")));
-        if (!number || !stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        // The command name in parentheses may hold blanks: the fields after its closing one count.
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1).toLongLong() == pid)
-            children.append(each);
-    }
-    return children;
-}
-
-// A window manager that lags behind the program, as on a busy machine: its processes are held for a
-// while, so that whatever the program asks of it meanwhile waits, and then go on. They go on at the
-// latest when the object goes.
-class BusyManager
-{
-public:
-    BusyManager(qint64 program)
-    {
-        for (qint64 child : childrenOf(getpid())) {
-            if (child == program)
-                continue;
-            m_processes << child << childrenOf(child);
-        }
-    }
-    ~BusyManager() { letGo(); }
-
-    // Holds the manager now, and lets it go on after the time.
-    void holdFor(int ms)
-    {
-        for (qint64 process : qAsConst(m_processes))
-            ::kill(pid_t(process), SIGSTOP);
-        m_held = true;
-        QTimer::singleShot(ms, [this] { letGo(); });
-    }
-    bool held() const { return m_held; }
-    bool found() const { return !m_processes.isEmpty(); }
-
-private:
-    void letGo()
-    {
-        if (!m_held)
-            return;
-        for (qint64 process : qAsConst(m_processes))
-            ::kill(pid_t(process), SIGCONT);
-        m_held = false;
-    }
-
-    QList<qint64> m_processes;
-    bool m_held = false;
-};
 
 // A program that claims the screen's compositing selection and composites nothing, as a window
 // manager can: the X server draws the screen, and see-through pixels show black.
@@ -631,7 +565,7 @@ void TestDrawletAppCapturePopUp::windowsComeBackAfterABusyManager()
     QVERIFY2(desktop.showOnScreen(), "the patterned desktop is not on the screen");
     LinkRawServer server;
     QVERIFY(startProgram(server));
-    BusyManager busy(m_program.processId());
+    BusyManager busy({m_program.processId()});
     QVERIFY2(busy.found(), "no window manager process to hold");
 
     // The first use at the right edge.
