@@ -264,6 +264,8 @@ private:
     bool startProgram(LinkRawServer &server);
     // Hands the screen over and waits until the toolbar is docked at the edge; its place, or empty.
     QRect handOver(LinkRawServer &server, int edge);
+    // What the X server and the window manager have of the program's toolbar, for a failure's message.
+    static QString toolbarState();
     // What the screen shows wrong of the program's windows, one line each: a window the program shows
     // that is not on the screen, or that shows on it other than it painted.
     QStringList faultsOnScreen();
@@ -358,6 +360,22 @@ QRect TestDrawletAppCapturePopUp::handOver(LinkRawServer &server, int edge)
     return docked ? toolbar : QRect();
 }
 
+QString TestDrawletAppCapturePopUp::toolbarState()
+{
+    QString ids;
+    xdotool({"search", "--name", QLatin1Char('^') + ToolbarTitle + QLatin1Char('$')}, &ids);
+    QStringList states;
+    for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const quint32 window = id.toUInt();
+        states << QStringLiteral("0x%1 at %2, %3, states: %4")
+                          .arg(window, 0, 16)
+                          .arg(text(geometryOf(id)))
+                          .arg(viewable(window) ? QStringLiteral("viewable") : QStringLiteral("not viewable"))
+                          .arg(XManagerView::states(window).join(QLatin1Char(' ')));
+    }
+    return QStringLiteral("the toolbar: ") + (states.isEmpty() ? QStringLiteral("no window") : states.join(QStringLiteral("; ")));
+}
+
 QStringList TestDrawletAppCapturePopUp::faultsOnScreen()
 {
     const QList<ScreenShows::Window> shown = ScreenShows::windowsOf(&m_program, QStringLiteral("DrawletApp"));
@@ -418,7 +436,7 @@ void TestDrawletAppCapturePopUp::oneClickEachOnButtonAndEntry()
     LinkRawServer server;
     QVERIFY(startProgram(server));
     const QRect handedOver = handOver(server, edge);
-    QVERIFY2(handedOver.isValid(), "the toolbar did not dock at the edge");
+    QVERIFY2(handedOver.isValid(), qPrintable(QStringLiteral("the toolbar did not dock at the edge; ") + toolbarState()));
 
     // Every capture hides the toolbar and shows it again, and a window manager takes it in anew each
     // time: each capture is one more showing of the toolbar for its pop-ups to open beside.
@@ -527,7 +545,7 @@ void TestDrawletAppCapturePopUp::penShowsTheDesktop()
         QVERIFY2(PatternedDesktop::shownShare(before) > 0.5, qPrintable(step + QStringLiteral(": no desktop before the pen")));
 
         const QRect toolbar = handOver(server, edge);
-        QVERIFY2(toolbar.isValid(), qPrintable(step + QStringLiteral(": the toolbar did not dock at the edge")));
+        QVERIFY2(toolbar.isValid(), qPrintable(step + QStringLiteral(": the toolbar did not dock at the edge; ") + toolbarState()));
         QTRY_VERIFY_WITH_TIMEOUT(windowNamed(OverlayTitle).isValid(), WaitMs);
         QVERIFY(WindowManagerRun::settle());
         const QString shows = desktopShows(before, toolbar, step);
@@ -573,7 +591,7 @@ void TestDrawletAppCapturePopUp::windowsComeBackAfterABusyManager()
     QVERIFY(XManagerView::waitUntilQuiet());
     const QImage before = wholeScreen();
     const QRect right = handOver(server, Right);
-    QVERIFY2(right.isValid(), "the toolbar did not dock at the right edge");
+    QVERIFY2(right.isValid(), qPrintable(QStringLiteral("the toolbar did not dock at the right edge; ") + toolbarState()));
     QTRY_VERIFY_WITH_TIMEOUT(windowNamed(OverlayTitle).isValid(), WaitMs);
 
     // Given back and taken again, at the bottom, while the manager lags a second and a half behind.
