@@ -1,5 +1,6 @@
 #include "desktop/windowsystem.h"
 
+#include "x11/x11composition.h"
 #include "x11/x11windowmanager.h"
 
 #include <QCoreApplication>
@@ -65,6 +66,13 @@ bool WindowSystem::compositingActive()
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return true;
     return QX11Info::isCompositingManagerRunning();
+}
+
+bool WindowSystem::compositorDraws()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
+    return X11Composition::windowsRedirected(QX11Info::connection(), QX11Info::appScreen());
 }
 
 namespace {
@@ -242,6 +250,16 @@ void WindowSystem::waitUntilSettled(QWindow *window, int timeoutMs)
     const QDeadlineTimer deadline(timeoutMs);
     while ((manager->managedState(idOf(window)) != 0) != shown && !deadline.hasExpired())
         QThread::msleep(1);
+}
+
+bool WindowSystem::heldAfterHiding(QWindow *window)
+{
+    // ICCCM's NormalState: the manager has the window on the screen.
+    const quint32 normalState = 1;
+    X11WindowManager *manager = x11();
+    if (!manager || !window || !window->handle() || window->isVisible() || bypassesManager(window))
+        return false;
+    return manager->managedState(idOf(window)) == normalState;
 }
 
 bool WindowSystem::waitUntilOnScreen(QWindow *window, int timeoutMs)
