@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -15,6 +16,7 @@ class QWidget;
 
 namespace platform {
 class ScreenCapture;
+class ScreenDrawing;
 }
 
 namespace drawlet {
@@ -28,25 +30,32 @@ class DesktopBackdrop : public QObject
     Q_OBJECT
 
 public:
-    // How long the desktop gets to redraw itself after the overlay's windows went away.
-    static const int DefaultSettleMs = 200;
+    // The longest the still waits for a window manager that lags behind to let go of the program's
+    // windows, and then for the desktop to draw itself where they were: past that it is taken anyway.
+    static const int ReleaseBoundMs = 3000;
+    static const int RedrawBoundMs = 1000;
 
     explicit DesktopBackdrop(QObject *parent = nullptr);
     ~DesktopBackdrop() override;
 
-    // True when see-through windows show black: an X server without a compositing manager.
+    // True when see-through windows show black: no compositing manager draws the screen. As the X server
+    // told at the last checkScreen() (each hand-over of the screen asks it), not for each paint.
     static bool needed();
+    // Asks the X server again whether a compositing manager draws the screen: one that only claims the
+    // compositing selection does not.
+    static void checkScreen();
     // For tests: 1 as with a compositing manager, 0 as without, -1 asks the X server again.
     static void setCompositingOverride(int state);
 
-    void setSettleDelay(int ms) { m_settleMs = ms; }
-
-    // Hides the given windows, waits for the desktop to redraw, grabs it, shows again those that were
-    // shown and calls done. A capture asked for while one runs replaces it.
+    // Hides the given windows and takes the still once nothing of the program is left on the screen: a
+    // window manager has let go of each of its windows that is not shown (one that lags keeps a hidden
+    // window on the screen a while), and the desktop has drawn itself where they were (until then their
+    // last pixels stay there). Then shows again those it hid and calls done. A capture asked for while
+    // one runs replaces it.
     void capture(const QList<QWidget *> &windows, std::function<void()> done);
     // Gives up a capture that runs; its windows stay as they are now.
     void cancel();
-    bool isCapturing() const;
+    bool isCapturing() const { return m_capturing; }
 
     // The still; null before the first capture or when the grab failed.
     QImage image() const { return m_image; }
@@ -58,11 +67,26 @@ public:
     static QRegion drawnRegion(QGraphicsScene *scene, const QSize &size);
 
 private:
+    void look();
+    // Whether the desktop has drawn itself where the program's windows were, as far as can be told.
+    bool desktopRedrawn();
     void grab();
+    void stop();
+    // The program's windows that are not shown, with a native window a manager may still hold.
+    static QList<QWidget *> hiddenWindows();
+    // Where a shown window lies on the screen, as far as it shows (a shaped one only in its shape).
+    static QRegion areaOf(const QWidget *window);
 
     QImage m_image;
-    QTimer *m_settle;
-    int m_settleMs = DefaultSettleMs;
+    bool m_capturing = false;
+    QTimer *m_look;
+    QDeadlineTimer m_releaseBound;
+    QDeadlineTimer m_redrawBound;
+    bool m_released = false;
+    bool m_redrawSeen = false;
+    // Where the program's windows were on the screen: the desktop draws itself there once they are gone.
+    QRegion m_uncovered;
+    std::unique_ptr<platform::ScreenDrawing> m_drawing;
     QList<QPointer<QWidget>> m_hidden;
     std::function<void()> m_done;
     std::unique_ptr<platform::ScreenCapture> m_screen;

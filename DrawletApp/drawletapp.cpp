@@ -52,6 +52,11 @@ DrawletApp::DrawletApp(QWidget *parent)
 {
     // The annotation window stands for the program in a taskbar while the pen is in use.
     platform::TaskbarEntry::give(this);
+    // What the window is, before anything makes its native window: the text style panel does, as it is
+    // made, for itself and the windows it belongs to. A native window told later that it stays on top
+    // is made anew when it is first shown, under another id than the one the program holds.
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
     m_toolbar = new AnnotationToolbar(this);
     m_config = new ConfigManager(this);
     m_backdrop = new DesktopBackdrop(this);
@@ -94,7 +99,7 @@ DrawletApp::~DrawletApp()
 void DrawletApp::setupUi()
 {
     const QRect screen = defaultScreenGeometry();
-    setFixedSize(screen.width(), screen.bottom() - screen.top());
+    setFixedSize(screen.size());
     const QRectF sceneRect(0, 0, width(), height());
 
     m_desktopScene = new AnnotationScene(true, this);
@@ -111,7 +116,6 @@ void DrawletApp::setupUi()
     setCentralWidget(m_editor);
 
     setStyleSheet(QStringLiteral("QMainWindow { background:transparent; }"));
-    setAttribute(Qt::WA_TranslucentBackground);
 
     m_textStyleWidget = new TextStyleWidget(QStringLiteral(":/resource/skin/bg_text.png"), m_frame);
     m_textStyleWidget->hide();
@@ -211,8 +215,6 @@ void DrawletApp::setupUi()
 
     for (QAction *action : {m_undoAction, m_redoAction, static_cast<QAction *>(m_captureAction)})
         connect(action, &QAction::triggered, m_editor, &AnnotationEditor::finishToolEditing);
-
-    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
 }
 
 QToolButton *DrawletApp::createBaseButton(int w, int h, QAction *action, const QString &imageBase,
@@ -262,8 +264,10 @@ void DrawletApp::paintEvent(QPaintEvent *event)
         painter.fillRect(rect(), Qt::transparent);
         // Without a compositing manager nothing shows through: the still of the desktop stands in.
         if (m_mode != Mode::Whiteboard && DesktopBackdrop::needed() && !m_backdrop->image().isNull()) {
+            // Pixel for pixel: the still is of the screen the window covers, and a scaled one shows the
+            // desktop a row or column off.
             painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(rect(), m_backdrop->image());
+            painter.drawImage(QPoint(0, 0), m_backdrop->image());
         }
     }
     QMainWindow::paintEvent(event);

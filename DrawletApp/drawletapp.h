@@ -34,6 +34,7 @@ class Plugmux;
 class ShapeSelWidget;
 class SkinDockWidget;
 class TextStyleWidget;
+class WindowRelease;
 } // namespace ui
 
 namespace application {
@@ -193,6 +194,8 @@ private:
     QPoint m_handedOverAt;
     bool m_handedOver = false;
     DesktopBackdrop *m_backdrop = nullptr;
+    // The overlay's showing while a window manager still holds its windows from the last use.
+    QPointer<ui::WindowRelease> m_showing;
     QTimer *m_shapeTimer = nullptr;
 };
 

@@ -15,6 +15,7 @@
 #include "skindockwidget.h"
 #include "qorvgraphicstextitem.h"
 #include "textstylewidget.h"
+#include "windowrelease.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -62,12 +63,16 @@ void DrawletApp::moveWindowLocationForLumideskHidedSlot(int x, int y)
     m_frame->redrawMoveWindowToAttach(point);
     m_handedOverAt = point;
     m_handedOver = true;
-    // Without a compositing manager the desktop is taken as it is before the overlay covers it.
+    // Whether a compositor draws the screen now, for the whole use of the pen.
+    DesktopBackdrop::checkScreen();
+    // Without a compositing manager the desktop is taken as it is before the overlay covers it, once the
+    // overlay's windows of the last use are off the screen.
     if (m_mode != Mode::Whiteboard && DesktopBackdrop::needed()) {
         m_backdrop->capture({}, [this] { showOverlay(); });
         return;
     }
-    showOverlay();
+    delete m_showing;
+    m_showing = WindowRelease::whenReleased({this, m_frame}, this, [this] { showOverlay(); });
 }
 
 void DrawletApp::showOverlay()
@@ -91,8 +96,9 @@ void DrawletApp::showOverlay()
 void DrawletApp::showLumideskSlot()
 {
     m_backdrop->cancel();
-    hide();
-    m_frame->hide();
+    delete m_showing;
+    WindowRelease::hideWindow(this);
+    WindowRelease::hideWindow(m_frame);
     // Left where it went, the main toolbar goes back where it stood; placed by the user, it goes where
     // the user left this one. (Just after a window manager took the toolbar in, its position as the
     // toolkit has it can still be the corner of the frame the manager made for it.)

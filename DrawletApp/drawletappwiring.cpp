@@ -21,6 +21,7 @@
 #include "texttool.h"
 #include "toolaction.h"
 #include "uiglobalconstconfig.h"
+#include "windowrelease.h"
 
 #include <QAction>
 #include <QCursor>
@@ -243,7 +244,7 @@ void DrawletApp::setupShapeSelectWidget(QToolButton *shapeButton)
     connect(m_frame, &SkinDockWidget::updateButtonLocation, picker, &ShapeSelWidget::changeLocationSlot);
     connect(m_frame, &SkinDockWidget::updateButtonLocation, m_colorAction, &ColorStyleAction::changeToolbarLocation);
     m_shapePanel->hide();
-    connect(shapeButton, &QToolButton::clicked, m_shapePanel, &QWidget::show);
+    connect(shapeButton, &QToolButton::clicked, m_shapePanel, [this] { WindowRelease::showWindow(m_shapePanel); });
 }
 
 QToolButton *DrawletApp::createTextFunction()
@@ -295,7 +296,7 @@ void DrawletApp::connectPopUpClosing()
 
 void DrawletApp::hidePopUps()
 {
-    m_shapePanel->hide();
+    WindowRelease::hideWindow(m_shapePanel);
     emit m_colorAction->hide();
     emit m_lineStyleAction->hide();
     emit m_captureAction->hide();

@@ -454,6 +454,8 @@ void CameraMainWidget::show()
     if (isMinimized()) {
         platform::WindowSystem::answerUserActionNow();
         hide();
+        // Mapped again before the manager has let go of it, it could stay withdrawn or come back an icon.
+        platform::WindowSystem::waitUntilSettled(windowHandle());
         setWindowState(windowState() & ~Qt::WindowMinimized);
     }
     // A close turns the window into a dialog; reopened, it is the frameless top window it was made.

@@ -6,6 +6,7 @@
 #include "skindockwidget.h"
 #include "styletoolbarhelper.h"
 #include "uiglobalconstconfig.h"
+#include "windowrelease.h"
 
 #include <QToolButton>
 
@@ -51,11 +52,14 @@ QToolButton *CaptureAction::createToolButton(const QString &name, const QString 
     connect(capture, &AbstractCaptureScreenAction::captureFinished, this,
             &CaptureAction::captureFinished);
     if (m_frame)
-        connect(button, &QToolButton::clicked, m_frame, &QWidget::hide);
-    connect(button, &QToolButton::clicked, getSkin(), &QWidget::hide);
+        connect(button, &QToolButton::clicked, m_frame, [this] { WindowRelease::hideWindow(m_frame); });
+    SkinDockWidget *popUp = getSkin();
+    connect(button, &QToolButton::clicked, popUp, [popUp] { WindowRelease::hideWindow(popUp); });
     connect(button, &QToolButton::clicked, capture, &AbstractCaptureScreenAction::setActive);
+    // Hidden a moment ago, the toolbar comes back once a window manager has let go of it.
     if (m_frame)
-        connect(capture, &AbstractCaptureScreenAction::captureFinished, m_frame, &QWidget::show);
+        connect(capture, &AbstractCaptureScreenAction::captureFinished, m_frame,
+                [this] { WindowRelease::showWindow(m_frame); });
     return button;
 }
 

@@ -7,6 +7,7 @@
 #include "skinmask.h"
 #include "styletoolbarhelper.h"
 #include "uiglobalconstconfig.h"
+#include "windowrelease.h"
 
 #include <QAction>
 #include <QCursor>
@@ -229,7 +230,7 @@ void SkinDockWidget::setHideByToolbuttonObjectName(const QString &objectName)
     const QAction *action = m_ownerButton->defaultAction();
     const QString ownName = action ? action->objectName() : m_ownerButton->objectName();
     if (objectName != ownName)
-        hide();
+        WindowRelease::hideWindow(this);
 }
 
 void SkinDockWidget::changeLocationSlot(int code)

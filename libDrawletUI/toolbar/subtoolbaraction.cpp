@@ -2,6 +2,7 @@
 
 #include "skindockwidget.h"
 #include "styletoolbarhelper.h"
+#include "windowrelease.h"
 
 #include <QToolButton>
 
@@ -16,8 +17,8 @@ SubToolbarAction::SubToolbarAction(const QString &skin, QWidget *parent, QToolBu
 {
     SkinDockWidget *popUp = toolbarHelper->getSkin();
     if (owner)
-        connect(owner, &QToolButton::clicked, popUp, &QWidget::show);
-    connect(this, &SubToolbarAction::hide, popUp, &QWidget::hide);
+        connect(owner, &QToolButton::clicked, popUp, [popUp] { WindowRelease::showWindow(popUp); });
+    connect(this, &SubToolbarAction::hide, popUp, [popUp] { WindowRelease::hideWindow(popUp); });
     connect(this, &SubToolbarAction::updateButtonLocation, popUp,
             &SkinDockWidget::changeLocationSlot);
 }

@@ -7,6 +7,7 @@
 #include "rectshapepainter.h"
 #include "skindockwidget.h"
 #include "styletoolbarhelper.h"
+#include "windowrelease.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -125,7 +126,7 @@ void ShapeSelWidget::setUpAutoHide()
 {
     m_timer = new QTimer(this);
     if (QWidget *panel = parentWidget())
-        connect(m_timer, &QTimer::timeout, panel, &QWidget::hide);
+        connect(m_timer, &QTimer::timeout, panel, [panel] { WindowRelease::hideWindow(panel); });
     connect(m_timer, &QTimer::timeout, m_timer, &QTimer::stop);
 }
 

@@ -7,6 +7,7 @@
 #include "nativewindow.h"
 #include "qorvgraphicstextitem.h"
 #include "skinmask.h"
+#include "windowrelease.h"
 
 #include <QFontDatabase>
 #include <QPainter>
@@ -175,7 +176,7 @@ void TextStyleWidget::showTextStyleWidget(QPoint pos, QorvGraphicsTextItem *text
         setWidgetFont(text->font());
     }
     moveTextStyleWidget(pos);
-    show();
+    WindowRelease::showWindow(this);
 }
 
 void TextStyleWidget::moveTextStyleWidget(QPoint pos)
@@ -213,7 +214,7 @@ void TextStyleWidget::adjustPosTextStyleWidget()
 void TextStyleWidget::hideTextStyleWidget()
 {
     stopFollowing();
-    hide();
+    WindowRelease::hideWindow(this);
 }
 
 void TextStyleWidget::changeToolTips()

@@ -1,5 +1,6 @@
 #include "desktop/windowsystem.h"
 
+#include "x11/x11composition.h"
 #include "x11/x11windowmanager.h"
 
 #include <QCoreApplication>
@@ -67,6 +68,13 @@ bool WindowSystem::compositingActive()
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return true;
     return QX11Info::isCompositingManagerRunning();
+}
+
+bool WindowSystem::compositorDraws()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
+    return X11Composition::windowsRedirected(QX11Info::connection(), QX11Info::appScreen());
 }
 
 namespace {
@@ -241,6 +249,16 @@ void WindowSystem::waitUntilSettled(QWindow *window, int timeoutMs)
     // The program stands still meanwhile: its event loop would run what it queued before, in the middle
     // of the hiding and showing that waits.
     manager->waitForManagedState(idOf(window), window->isVisible(), timeoutMs);
+}
+
+bool WindowSystem::heldAfterHiding(QWindow *window)
+{
+    // ICCCM's NormalState: the manager has the window on the screen.
+    const quint32 normalState = 1;
+    X11WindowManager *manager = x11();
+    if (!manager || !window || !window->handle() || window->isVisible() || bypassesManager(window))
+        return false;
+    return manager->managedState(idOf(window)) == normalState;
 }
 
 bool WindowSystem::waitUntilOnScreen(QWindow *window, int timeoutMs)

@@ -26,6 +26,10 @@ public:
     // Whether a compositing manager draws the display: without one, see-through windows show black
     // where they are transparent.
     static bool compositingActive();
+    // The same, asked of the X server rather than taken from the compositing selection, which a manager
+    // can own without drawing the screen: whether the screen's windows go to a compositor. A few round
+    // trips; ask it where a decision waits on it, not for each paint.
+    static bool compositorDraws();
     // Whether a minimised window goes away and can be given back: only a window manager iconifies.
     static bool canMinimize();
 
@@ -63,6 +67,12 @@ public:
     // caught up can end up withdrawn, off the screen, while the program thinks it shown. Returns at
     // once without a manager.
     static void waitUntilSettled(QWindow *window, int timeoutMs = 1000);
+    // Whether a window manager still holds a window the program hid: it lets go of it some time later
+    // (ICCCM: the window's WM_STATE goes, or turns withdrawn or iconic), keeping it on the screen in its
+    // frame until then. A window shown again before that can end up off the screen while the program
+    // takes it for shown, or on it while the program hid it, and a picture of the screen taken meanwhile
+    // shows the frame. False for a shown window and without a manager. One round trip.
+    static bool heldAfterHiding(QWindow *window);
     // Returns once a shown window is on the screen: exposed (and so drawn by the program) and what it
     // drew done by the X server, which runs the requests of a client in order, so a round trip after
     // the drawing is through them all. False when the window was not exposed within the bound.

@@ -1,17 +1,31 @@
-// The annotation toolbar's capture pop-up as a user meets it: the program as installed, with the real
-// panel plug-in, beside a stand-in main program that hands it the screen, under a window manager or
-// none, clicked through the real X pointer. One click on the capture button opens the pop-up beside
-// it, and one click on an entry takes the picture in that entry's way.
+// The annotation toolbar and its pop-ups as a user meets them: the program as installed, with the real
+// panel plug-in, beside a stand-in main program that hands it the screen, on a bare server and under
+// each desktop's window manager, clicked through the real X pointer. One click on the capture button
+// opens the pop-up beside it, and one click on an entry takes the picture in that entry's way; the
+// colours open beside their button the same way. Each window the program shows is on the screen and
+// shows what it painted, and the pen's overlay shows the desktop under it, from the first use of the pen
+// on, also when the window manager lags behind the program.
+#include "busymanager.h"
 #include "linkrawserver.h"
 #include "linkrawsocket.h"
+#include "patterneddesktop.h"
+#include "screenshows.h"
 #include "xdotool.h"
 #include "xstackorder.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
+#include <QScreen>
+#include <QX11Info>
 #include <QtTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -19,19 +33,94 @@ namespace {
 const int WaitMs = 30000;
 
 const QString PictureFolder = QStringLiteral("/Documents/Qorv/Tivlo/Picture");
+const QString OverlayTitle = QStringLiteral("DrawletApp - Annotation");
+const QString ToolbarTitle = QStringLiteral("DrawletApp - Annotation Toolbar");
 
-// Where the main program's toolbar stood when it handed the screen over: the annotation toolbar takes
-// its place at the top edge there.
-const QPoint HandedOverAt(600, 0);
+struct Desktop
+{
+    QString name;
+    bool managed;
+    WindowManagerRun::Manager manager;
+    // Whether its manager composites the screen, as its desktop runs it.
+    bool composites;
+};
 
-// The capture button lies 245 from the toolbar's left edge and 3 from its top, 44 square. Its pop-up
-// opens right under it, flush with its left edge: its entries, 44 square each, start 3 in from the
-// pop-up's corner, one after another.
-const QPoint CaptureButton(245, 3);
+// Each desktop is a test entry of its own (LUMIDESK_DRAWLET_DESKTOP names it); all of them without one.
+QList<Desktop> desktopsOfThisRun()
+{
+    const QList<Desktop> all = {
+        {QStringLiteral("bare"), false, WindowManagerRun::Openbox, false},
+        {QStringLiteral("openbox"), true, WindowManagerRun::Openbox, false},
+        {QStringLiteral("xfwm4"), true, WindowManagerRun::Xfwm4, true},
+        {QStringLiteral("icewm"), true, WindowManagerRun::Icewm, false},
+        {QStringLiteral("metacity"), true, WindowManagerRun::Metacity, true},
+        {QStringLiteral("mutter"), true, WindowManagerRun::Mutter, true},
+        {QStringLiteral("kwin_x11"), true, WindowManagerRun::Kwin, true},
+    };
+    const QString chosen = qEnvironmentVariable("LUMIDESK_DRAWLET_DESKTOP");
+    QList<Desktop> desktops;
+    for (const Desktop &desktop : all) {
+        if (chosen.isEmpty() || chosen == desktop.name)
+            desktops.append(desktop);
+    }
+    return desktops;
+}
+
+// The screen edges the toolbar docks to, from where the main program's bar stood when it handed the
+// screen over: the top and the bottom hold it in a row, the right edge in a column (a bar this low at
+// the right leaves the longer toolbar room only from the top of the edge).
+enum Edge { Top, Right, Bottom };
+
+QString edgeName(int edge)
+{
+    return edge == Top ? QStringLiteral("top") : (edge == Right ? QStringLiteral("right") : QStringLiteral("bottom"));
+}
+
+QPoint handedOverAt(int edge)
+{
+    return edge == Top ? QPoint(600, 0) : (edge == Right ? QPoint(1865, 507) : QPoint(600, 1040));
+}
+
+// Where the toolbar's buttons lie in it: the tool buttons, 44 square, follow one another from 65 along
+// the toolbar with a 4-point separator after the second, fifth and fourteenth; across, they stand 3
+// from the top edge's frame side and 8 from the bottom's and the right's. The capture button is the
+// fifth, the colour button the fourteenth; the close button (35 by 37) lies 737 along.
 const int ButtonSize = 44;
-const int PopUpTopBelowButton = 54;
-const QPoint FirstEntry(3, 3);
-const int EntryPitch = 45;
+const int CaptureAlong = 245;
+const int ColourAlong = 645;
+
+QPoint buttonCentre(int edge, const QRect &toolbar, int along)
+{
+    const int across = (edge == Top ? 3 : 8) + ButtonSize / 2;
+    const int middle = along + ButtonSize / 2;
+    return toolbar.topLeft() + (edge == Right ? QPoint(across, middle) : QPoint(middle, across));
+}
+
+QPoint closeButtonCentre(int edge, const QRect &toolbar)
+{
+    const QPoint offset = edge == Top ? QPoint(737, 0) : (edge == Right ? QPoint(21, 737) : QPoint(737, 19));
+    return toolbar.topLeft() + offset + QPoint(17, 18);
+}
+
+// Where a pop-up opens beside its button: below it at the top edge, above it at the bottom, to its
+// left at the right edge.
+QPoint popUpPlace(int edge, const QPoint &button, const QSize &popUp)
+{
+    switch (edge) {
+    case Top:
+        return button + QPoint(0, popUp.height() - 4);
+    case Bottom:
+        return button - QPoint(0, popUp.height() + 8);
+    default:
+        return button - QPoint(popUp.width() + 9, 0);
+    }
+}
+
+// A pop-up's entries, 44 square each, start 3 in from its corner, one after another.
+QPoint entryCentre(const QRect &popUp, int entry)
+{
+    return popUp.topLeft() + QPoint(3 + entry * 45 + ButtonSize / 2, 3 + ButtonSize / 2);
+}
 
 enum Entry { FullScreen = 0, Area = 2 };
 
@@ -63,14 +152,16 @@ QRect windowNamed(const QString &title)
     return found.size() == 1 ? geometryOf(found.first()) : QRect();
 }
 
-// Whether the process shows a window over the whole screen: the still of the screen on which an area is
-// chosen.
+// Whether the process shows a window over the whole screen besides the pen's overlay: the still of the
+// screen on which an area is chosen.
 bool coversTheScreen(qint64 pid)
 {
     QString ids;
     xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)}, &ids);
     for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        if (geometryOf(id) == QRect(0, 0, 1920, 1080))
+        QString title;
+        xdotool({"getwindowname", id}, &title);
+        if (geometryOf(id) == QRect(0, 0, 1920, 1080) && title.trimmed() != OverlayTitle)
             return true;
     }
     return false;
@@ -99,6 +190,56 @@ bool drag(const QPoint &from, const QPoint &to)
                     "mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
 }
 
+QImage wholeScreen()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+// Whether the X server shows the window: mapped, and every window it lies in too. A window the program
+// takes for shown and the server does not (withdrawn, or no longer there) shows nothing of it.
+bool viewable(quint32 window)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    xcb_generic_error_t *error = nullptr;
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), &error), &free);
+    free(error);
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+// A program that claims the screen's compositing selection and composites nothing, as a window
+// manager can: the X server draws the screen, and see-through pixels show black.
+class CompositingClaim
+{
+public:
+    CompositingClaim()
+    {
+        xcb_connection_t *c = QX11Info::connection();
+        const QByteArray name = QByteArrayLiteral("_NET_WM_CM_S") + QByteArray::number(QX11Info::appScreen());
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> atom(
+                xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr), &free);
+        m_window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, QX11Info::appRootWindow(), -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        if (atom)
+            xcb_set_selection_owner(c, m_window, atom->atom, XCB_CURRENT_TIME);
+        std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&free)> owner(
+                atom ? xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr) : nullptr,
+                &free);
+        m_owned = owner && owner->owner == m_window;
+    }
+    ~CompositingClaim()
+    {
+        xcb_destroy_window(QX11Info::connection(), m_window);
+        xcb_flush(QX11Info::connection());
+    }
+    bool owned() const { return m_owned; }
+
+private:
+    xcb_window_t m_window = XCB_WINDOW_NONE;
+    bool m_owned = false;
+};
+
 } // namespace
 
 class TestDrawletAppCapturePopUp : public QObject
@@ -110,15 +251,40 @@ private slots:
     void cleanup();
     void oneClickEachOnButtonAndEntry_data();
     void oneClickEachOnButtonAndEntry();
+    void penShowsTheDesktop_data();
+    void penShowsTheDesktop();
+    void windowsComeBackAfterABusyManager_data();
+    void windowsComeBackAfterABusyManager();
 
 private:
+    // Starts the desktop's manager (none on a bare server), and sees once a run that a manager said to
+    // composite does; empty, or why not.
+    QString startDesktop(WindowManagerRun &run, bool managed, bool composites);
+    // Starts the program against the stand-in main program; false when its panel does not connect.
+    bool startProgram(LinkRawServer &server);
+    // Hands the screen over and waits until the toolbar is docked at the edge; its place, or empty.
+    QRect handOver(LinkRawServer &server, int edge);
+    // What the X server and the window manager have of the program's toolbar, for a failure's message.
+    static QString toolbarState();
+    // What the screen shows wrong of the program's windows, one line each: a window the program shows
+    // that is not on the screen, or that shows on it other than it painted.
+    QStringList faultsOnScreen();
+    // The screen outside the toolbar shows the desktop it showed before the pen; empty, or why not.
+    QString desktopShows(const QImage &before, const QRect &toolbar, const QString &step);
+    // Gives the screen back with the toolbar's close button and waits until the program said so.
+    bool giveBack(LinkRawServer &server, int edge, const QRect &toolbar);
+    // A row for each desktop of the run (and each edge, or the right one), with a column of whether the
+    // compositing selection is claimed where `claims` asks for one.
+    void addRows(bool withEdges, bool managedOnly, bool claims = false);
+
     QProcess m_program;
 };
 
 void TestDrawletAppCapturePopUp::init()
 {
     QDir(QDir::homePath() + PictureFolder).removeRecursively();
-    m_program.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Its test host renders its windows when asked on its standard input and output.
+    m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }
 
 void TestDrawletAppCapturePopUp::cleanup()
@@ -129,60 +295,190 @@ void TestDrawletAppCapturePopUp::cleanup()
     }
 }
 
-void TestDrawletAppCapturePopUp::oneClickEachOnButtonAndEntry_data()
+void TestDrawletAppCapturePopUp::addRows(bool withEdges, bool managedOnly, bool claims)
 {
     QTest::addColumn<bool>("managed");
     QTest::addColumn<int>("manager");
+    QTest::addColumn<bool>("composites");
+    QTest::addColumn<int>("edge");
+    if (claims)
+        QTest::addColumn<bool>("claimed");
+    for (const Desktop &desktop : desktopsOfThisRun()) {
+        if (managedOnly && !desktop.managed)
+            continue;
+        for (int edge : {Top, Right, Bottom}) {
+            if (!withEdges && edge != Right)
+                continue;
+            QTestData &row = QTest::newRow(qPrintable(desktop.name + QLatin1Char(' ') + edgeName(edge)))
+                             << desktop.managed << int(desktop.manager) << desktop.composites << edge;
+            if (claims)
+                row << false;
+        }
+        // A manager can claim the compositing selection and composite nothing: see-through pixels show
+        // black then, as they do without a manager.
+        if (claims && !desktop.composites)
+            QTest::newRow(qPrintable(desktop.name + QStringLiteral(" bottom, compositing claimed")))
+                    << desktop.managed << int(desktop.manager) << false << int(Bottom) << true;
+    }
+}
 
-    QTest::newRow("bare server") << false << int(WindowManagerRun::Openbox);
-    QTest::newRow("openbox") << true << int(WindowManagerRun::Openbox);
-    QTest::newRow("xfwm4 with its compositor") << true << int(WindowManagerRun::Xfwm4);
-    QTest::newRow("icewm") << true << int(WindowManagerRun::Icewm);
+QString TestDrawletAppCapturePopUp::startDesktop(WindowManagerRun &run, bool managed, bool composites)
+{
+    if (managed && !run.start())
+        return QStringLiteral("the window manager did not start");
+    if (WindowManagerRun::managing() != managed)
+        return managed ? QStringLiteral("no window manager") : QStringLiteral("a window manager runs on a bare server");
+    static bool compositingChecked = false;
+    if (composites && !compositingChecked) {
+        if (!ScreenShows::compositingSeen())
+            return QStringLiteral("the window manager does not composite the screen");
+        compositingChecked = true;
+    }
+    return QString();
+}
+
+bool TestDrawletAppCapturePopUp::startProgram(LinkRawServer &server)
+{
+    if (!server.listen(QStringLiteral("LumideskServer")))
+        return false;
+    m_program.start(QStringLiteral(DRAWLETAPP_PROGRAM), QStringList());
+    return QTest::qWaitFor([&] { return server.newestPeer() && server.newestPeer()->isConnected(); }, WaitMs);
+}
+
+QRect TestDrawletAppCapturePopUp::handOver(LinkRawServer &server, int edge)
+{
+    const QPoint at = handedOverAt(edge);
+    server.newestPeer()->writeFrame(QStringLiteral("cap_hideLumidesk/p%1/p%2").arg(at.x()).arg(at.y()));
+    QRect toolbar;
+    const bool docked = QTest::qWaitFor(
+            [&] {
+                toolbar = windowNamed(ToolbarTitle);
+                // Along the edge: a row at the top and bottom, a column at the right edge.
+                return toolbar.isValid() && (edge == Right) == (toolbar.height() > toolbar.width());
+            },
+            WaitMs);
+    return docked ? toolbar : QRect();
+}
+
+QString TestDrawletAppCapturePopUp::toolbarState()
+{
+    QString ids;
+    xdotool({"search", "--name", QLatin1Char('^') + ToolbarTitle + QLatin1Char('$')}, &ids);
+    QStringList states;
+    for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const quint32 window = id.toUInt();
+        states << QStringLiteral("0x%1 at %2, %3, states: %4")
+                          .arg(window, 0, 16)
+                          .arg(text(geometryOf(id)))
+                          .arg(viewable(window) ? QStringLiteral("viewable") : QStringLiteral("not viewable"))
+                          .arg(XManagerView::states(window).join(QLatin1Char(' ')));
+    }
+    return QStringLiteral("the toolbar: ") + (states.isEmpty() ? QStringLiteral("no window") : states.join(QStringLiteral("; ")));
+}
+
+QStringList TestDrawletAppCapturePopUp::faultsOnScreen()
+{
+    const QList<ScreenShows::Window> shown = ScreenShows::windowsOf(&m_program, QStringLiteral("DrawletApp"));
+    QStringList faults;
+    for (const ScreenShows::Window &window : shown) {
+        // Looked at until the server shows it: a manager takes a window in a moment after it is shown.
+        if (window.id && !QTest::qWaitFor([&window] { return viewable(window.id); }, 5000))
+            faults << QStringLiteral("%1 (0x%2): shown by the program, not on the screen")
+                              .arg(window.name).arg(window.id, 0, 16);
+    }
+    return faults + ScreenShows::faults(shown);
+}
+
+QString TestDrawletAppCapturePopUp::desktopShows(const QImage &before, const QRect &toolbar, const QString &step)
+{
+    PatternedDesktop::Change change;
+    const bool shown = QTest::qWaitFor(
+            [&] {
+                change = PatternedDesktop::change(before, wholeScreen(), QRegion(toolbar));
+                return change.lostShare() < 0.01;
+            },
+            10000);
+    if (shown)
+        return QString();
+    const QString saved = QDir::temp().filePath(QStringLiteral("pen-%1-").arg(QString(step).replace(QLatin1Char(' '), QLatin1Char('-'))));
+    before.save(saved + QStringLiteral("before.png"));
+    wholeScreen().save(saved + QStringLiteral("with-the-pen.png"));
+    return step + QStringLiteral(": %1% of the %2 desktop pixels outside the toolbar are gone (%3*.png)")
+                          .arg(100.0 * change.lostShare(), 0, 'f', 1)
+                          .arg(change.judged)
+                          .arg(saved);
+}
+
+bool TestDrawletAppCapturePopUp::giveBack(LinkRawServer &server, int edge, const QRect &toolbar)
+{
+    server.newestPeer()->clearMessages();
+    return click(closeButtonCentre(edge, toolbar)) && QTest::qWaitFor([&server] {
+               return server.newestPeer()->messages().join(QLatin1Char(' ')).contains(QStringLiteral("cap_showLumidesk"));
+           }, WaitMs);
+}
+
+void TestDrawletAppCapturePopUp::oneClickEachOnButtonAndEntry_data()
+{
+    addRows(true, false);
 }
 
 void TestDrawletAppCapturePopUp::oneClickEachOnButtonAndEntry()
 {
     QFETCH(bool, managed);
     QFETCH(int, manager);
+    QFETCH(bool, composites);
+    QFETCH(int, edge);
 
     // Made before the program, so that it outlives every window.
     WindowManagerRun windowManager{WindowManagerRun::Manager(manager)};
-    if (managed)
-        QVERIFY(windowManager.start());
-    QCOMPARE(WindowManagerRun::managing(), managed);
-
+    const QString why = startDesktop(windowManager, managed, composites);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
     LinkRawServer server;
-    QVERIFY(server.listen(QStringLiteral("LumideskServer")));
-    m_program.start(QStringLiteral(DRAWLETAPP_PROGRAM), QStringList());
-    QTRY_VERIFY_WITH_TIMEOUT(server.newestPeer() && server.newestPeer()->isConnected(), WaitMs);
-    server.newestPeer()->writeFrame(QStringLiteral("cap_hideLumidesk/p%1/p%2").arg(HandedOverAt.x()).arg(HandedOverAt.y()));
+    QVERIFY(startProgram(server));
+    const QRect handedOver = handOver(server, edge);
+    QVERIFY2(handedOver.isValid(), qPrintable(QStringLiteral("the toolbar did not dock at the edge; ") + toolbarState()));
 
     // Every capture hides the toolbar and shows it again, and a window manager takes it in anew each
-    // time: each capture is one more showing of the toolbar for its pop-up to open beside.
+    // time: each capture is one more showing of the toolbar for its pop-ups to open beside.
     const QList<Entry> entries = {FullScreen, Area, FullScreen, Area, FullScreen, Area, FullScreen, Area};
     QStringList taken;
     for (int round = 0; round < entries.size(); ++round) {
         const Entry entry = entries.at(round);
         const QString step = QStringLiteral("capture %1: ").arg(round + 1);
         QRect toolbar;
-        QTRY_VERIFY_WITH_TIMEOUT((toolbar = windowNamed(QStringLiteral("DrawletApp - Annotation Toolbar"))).isValid(),
-                                 WaitMs);
-        QCOMPARE(toolbar.topLeft(), HandedOverAt);
+        QTRY_VERIFY_WITH_TIMEOUT((toolbar = windowNamed(ToolbarTitle)).isValid(), WaitMs);
+        QCOMPARE(toolbar, handedOver);
         QVERIFY(WindowManagerRun::settle());
+        QStringList faults = faultsOnScreen();
+        QVERIFY2(faults.isEmpty(), qPrintable(step + QStringLiteral("the toolbar: ") + faults.join(QLatin1Char('\n'))));
 
-        const QPoint button = toolbar.topLeft() + CaptureButton;
-        QVERIFY(click(button + QPoint(ButtonSize / 2, ButtonSize / 2)));
+        // The colours first: their pop-up opens beside their button, and the pointer rests on it (it
+        // hides by itself a while after it opened unless the pointer does).
+        const QPoint colourButton = buttonCentre(edge, toolbar, ColourAlong);
+        QVERIFY(click(colourButton));
+        QRect colours;
+        QTRY_VERIFY_WITH_TIMEOUT((colours = windowNamed(QStringLiteral("DrawletApp - Colors"))).isValid(), WaitMs);
+        QVERIFY(moveTo(entryCentre(colours, 0)));
+        const QPoint colourCorner = colourButton - QPoint(ButtonSize / 2, ButtonSize / 2);
+        QVERIFY2(colours.topLeft() == popUpPlace(edge, colourCorner, colours.size()),
+                 qPrintable(step + QStringLiteral("the colours opened at %1, away from their button").arg(text(colours))));
+        QVERIFY(WindowManagerRun::settle());
+        faults = faultsOnScreen();
+        QVERIFY2(faults.isEmpty(), qPrintable(step + QStringLiteral("the colours: ") + faults.join(QLatin1Char('\n'))));
+
+        // A click on the capture button puts its pop-up in place of the colours.
+        const QPoint captureButton = buttonCentre(edge, toolbar, CaptureAlong);
+        QVERIFY(click(captureButton));
         QRect popUp;
         QTRY_VERIFY_WITH_TIMEOUT((popUp = windowNamed(QStringLiteral("DrawletApp - Capture"))).isValid(), WaitMs);
-        // Onto the entry, as a user goes there: the pop-up hides by itself a while after it opened unless
-        // the pointer rests on it.
-        const QPoint expected = button + QPoint(0, PopUpTopBelowButton);
-        const QPoint entryAt = expected + FirstEntry + QPoint(entry * EntryPitch + ButtonSize / 2, ButtonSize / 2);
-        QVERIFY(moveTo(entryAt));
-        QVERIFY2(popUp.topLeft() == expected,
-                 qPrintable(step + QStringLiteral("the pop-up opened at %1, not under its button at %2,%3")
-                                           .arg(text(popUp)).arg(expected.x()).arg(expected.y())));
+        QVERIFY(moveTo(entryCentre(popUp, entry)));
+        const QPoint captureCorner = captureButton - QPoint(ButtonSize / 2, ButtonSize / 2);
+        QVERIFY2(popUp.topLeft() == popUpPlace(edge, captureCorner, popUp.size()),
+                 qPrintable(step + QStringLiteral("the pop-up opened at %1, away from its button").arg(text(popUp))));
+        QTRY_VERIFY_WITH_TIMEOUT(!windowNamed(QStringLiteral("DrawletApp - Colors")).isValid(), WaitMs);
         QVERIFY(WindowManagerRun::settle());
+        faults = faultsOnScreen();
+        QVERIFY2(faults.isEmpty(), qPrintable(step + QStringLiteral("the pop-up: ") + faults.join(QLatin1Char('\n'))));
 
         // One click on the entry.
         QVERIFY(xdotool({"click", "1"}));
@@ -205,6 +501,133 @@ void TestDrawletAppCapturePopUp::oneClickEachOnButtonAndEntry()
         QTRY_VERIFY_WITH_TIMEOUT(picture.load(QDir::homePath() + PictureFolder + QLatin1Char('/') + added), WaitMs);
         QCOMPARE(picture.size(), entry == Area ? QSize(200, 150) : QSize(1920, 1080));
     }
+
+    server.close();
+    QVERIFY(m_program.waitForFinished(WaitMs));
+}
+
+void TestDrawletAppCapturePopUp::penShowsTheDesktop_data()
+{
+    addRows(true, false, true);
+}
+
+// With the pen in use the screen shows the desktop around the toolbar as it showed it before, the first
+// time and each time after: the overlay is see-through where nothing is drawn, or stands in for that
+// with a picture of the desktop taken once the program's own windows were off it.
+void TestDrawletAppCapturePopUp::penShowsTheDesktop()
+{
+    QFETCH(bool, managed);
+    QFETCH(int, manager);
+    QFETCH(bool, composites);
+    QFETCH(int, edge);
+    QFETCH(bool, claimed);
+
+    WindowManagerRun windowManager{WindowManagerRun::Manager(manager)};
+    const QString why = startDesktop(windowManager, managed, composites);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    std::unique_ptr<CompositingClaim> claim;
+    if (claimed) {
+        claim = std::make_unique<CompositingClaim>();
+        QVERIFY2(claim->owned(), "the compositing selection is taken");
+    }
+    PatternedDesktop desktop;
+    QVERIFY2(desktop.showOnScreen(), "the patterned desktop is not on the screen");
+    QVERIFY(WindowManagerRun::settle());
+    LinkRawServer server;
+    QVERIFY(startProgram(server));
+
+    for (int use = 1; use <= 3; ++use) {
+        const QString step = QStringLiteral("use %1 of the pen").arg(use);
+        // Away from where the toolbar comes, so that no tool tip comes up.
+        QVERIFY(moveTo(QPoint(960, 600)));
+        QVERIFY(XManagerView::waitUntilQuiet());
+        const QImage before = wholeScreen();
+        QVERIFY2(PatternedDesktop::shownShare(before) > 0.5, qPrintable(step + QStringLiteral(": no desktop before the pen")));
+
+        const QRect toolbar = handOver(server, edge);
+        QVERIFY2(toolbar.isValid(), qPrintable(step + QStringLiteral(": the toolbar did not dock at the edge; ") + toolbarState()));
+        QTRY_VERIFY_WITH_TIMEOUT(windowNamed(OverlayTitle).isValid(), WaitMs);
+        QVERIFY(WindowManagerRun::settle());
+        const QString shows = desktopShows(before, toolbar, step);
+        QVERIFY2(shows.isEmpty(), qPrintable(shows));
+        const QStringList faults = faultsOnScreen();
+        QVERIFY2(faults.isEmpty(), qPrintable(step + QStringLiteral(": ") + faults.join(QLatin1Char('\n'))));
+
+        QVERIFY(giveBack(server, edge, toolbar));
+        QTRY_VERIFY_WITH_TIMEOUT(!windowNamed(ToolbarTitle).isValid(), WaitMs);
+    }
+
+    server.close();
+    QVERIFY(m_program.waitForFinished(WaitMs));
+}
+
+void TestDrawletAppCapturePopUp::windowsComeBackAfterABusyManager_data()
+{
+    addRows(false, true);
+}
+
+// A window manager that lags behind the program lets go of a window the program hid some time later.
+// The pen given back and taken again meanwhile, at another edge, and a capture that hides the toolbar
+// and shows it again meanwhile: each window comes back on the screen once the manager caught up, and the
+// desktop under the pen is the desktop, without what was on it of the pen's last use.
+void TestDrawletAppCapturePopUp::windowsComeBackAfterABusyManager()
+{
+    QFETCH(bool, managed);
+    QFETCH(int, manager);
+    QFETCH(bool, composites);
+
+    WindowManagerRun windowManager{WindowManagerRun::Manager(manager)};
+    const QString why = startDesktop(windowManager, managed, composites);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    PatternedDesktop desktop;
+    QVERIFY2(desktop.showOnScreen(), "the patterned desktop is not on the screen");
+    LinkRawServer server;
+    QVERIFY(startProgram(server));
+    BusyManager busy({m_program.processId()});
+    QVERIFY2(busy.found(), "no window manager process to hold");
+
+    // The first use at the right edge.
+    QVERIFY(moveTo(QPoint(960, 600)));
+    QVERIFY(XManagerView::waitUntilQuiet());
+    const QImage before = wholeScreen();
+    const QRect right = handOver(server, Right);
+    QVERIFY2(right.isValid(), qPrintable(QStringLiteral("the toolbar did not dock at the right edge; ") + toolbarState()));
+    QTRY_VERIFY_WITH_TIMEOUT(windowNamed(OverlayTitle).isValid(), WaitMs);
+
+    // Given back and taken again, at the bottom, while the manager lags a second and a half behind.
+    busy.holdFor(1500);
+    QVERIFY(giveBack(server, Right, right));
+    const QPoint at = handedOverAt(Bottom);
+    server.newestPeer()->writeFrame(QStringLiteral("cap_hideLumidesk/p%1/p%2").arg(at.x()).arg(at.y()));
+    QTRY_VERIFY_WITH_TIMEOUT(!busy.held(), WaitMs);
+    QVERIFY(XManagerView::waitUntilQuiet());
+    QRect bottom;
+    QTRY_VERIFY2_WITH_TIMEOUT((bottom = windowNamed(ToolbarTitle)).isValid(), "the toolbar is not on the screen",
+                              WaitMs);
+    QVERIFY2(bottom.width() > bottom.height(), qPrintable(text(bottom)));
+    QTRY_VERIFY2_WITH_TIMEOUT(windowNamed(OverlayTitle).isValid(), "the overlay is not on the screen", WaitMs);
+    QVERIFY(WindowManagerRun::settle());
+    const QString shows = desktopShows(before, bottom, QStringLiteral("the pen taken again"));
+    QVERIFY2(shows.isEmpty(), qPrintable(shows));
+    QStringList faults = faultsOnScreen();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+
+    // A capture of the whole screen while the manager lags two and a half seconds behind: the toolbar
+    // goes for it and comes back.
+    QVERIFY(click(buttonCentre(Bottom, bottom, CaptureAlong)));
+    QRect popUp;
+    QTRY_VERIFY_WITH_TIMEOUT((popUp = windowNamed(QStringLiteral("DrawletApp - Capture"))).isValid(), WaitMs);
+    QVERIFY(moveTo(entryCentre(popUp, FullScreen)));
+    QVERIFY(WindowManagerRun::settle());
+    busy.holdFor(2500);
+    QVERIFY(xdotool({"click", "1"}));
+    QTRY_VERIFY_WITH_TIMEOUT(pictures().size() == 1, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!busy.held(), WaitMs);
+    QVERIFY(XManagerView::waitUntilQuiet());
+    QTRY_VERIFY2_WITH_TIMEOUT(windowNamed(ToolbarTitle) == bottom, "the toolbar did not come back", WaitMs);
+    QVERIFY(WindowManagerRun::settle());
+    faults = faultsOnScreen();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 
     server.close();
     QVERIFY(m_program.waitForFinished(WaitMs));

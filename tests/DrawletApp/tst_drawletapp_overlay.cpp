@@ -3,6 +3,7 @@
 // without a compositor: a still of the desktop behind desktop annotation, and in mouse mode a window
 // cut down to the annotations.
 #include "drawletappfixture.h"
+#include "screenshows.h"
 
 #include "annotationeditor.h"
 #include "annotationscene.h"
@@ -72,13 +73,20 @@ private slots:
     void textStylePanelOpensInPlaceTheFirstTime();
 
 private:
-    // Hands the screen over and waits until the overlay shows and the X server has it all.
+    // Hands the screen over and waits until the overlay shows and the X server has it all, each window
+    // on the screen as it painted itself.
     static void takeScreen(DrawletApp *window)
     {
         window->moveWindowLocationForLumideskHidedSlot(700, 0);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QVERIFY(QTest::qWaitForWindowExposed(window->toolbarFrame()));
         QGuiApplication::sync();
+        checkScreen();
+    }
+    static void checkScreen()
+    {
+        const QStringList faults = ScreenShows::faultsOfOwnWindows();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
     // Clicks where the overlay lies and waits until its editor got the press, which proves that the
     // window below got nothing.
@@ -111,7 +119,7 @@ void TestDrawletAppOverlay::coversTheScreenFramelessAndOnTop()
     // What the program's start does: only the position takes.
     window->setGeometry(0, 0, 1024, 768);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    QCOMPARE(window->size(), QSize(screen.width(), screen.height() - 1));
+    QCOMPARE(window->size(), screen.size());
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QCOMPARE(window->pos(), QPoint(0, 0));
     QVERIFY(window->testAttribute(Qt::WA_TranslucentBackground));
@@ -125,7 +133,7 @@ void TestDrawletAppOverlay::coversTheScreenFramelessAndOnTop()
     const Qt::WindowFlags frameFlags = window->toolbarFrame()->windowHandle()->flags();
     QVERIFY(frameFlags.testFlag(Qt::Tool) && frameFlags.testFlag(Qt::FramelessWindowHint)
             && frameFlags.testFlag(Qt::WindowStaysOnTopHint));
-    QCOMPARE(window->geometry(), QRect(0, 0, screen.width(), screen.height() - 1));
+    QCOMPARE(window->geometry(), screen);
 }
 
 void TestDrawletAppOverlay::clicksPassThroughInMouseMode()
@@ -165,9 +173,12 @@ void TestDrawletAppOverlay::desktopStillWithoutACompositor()
     QCOMPARE(screenPixel({500, 450}), QColor(0, 160, 0));
     QCOMPARE(screenPixel({340, 340}), QColor(Qt::blue));
     QVERIFY(window->mask().isEmpty());
-    // The whiteboard covers the still.
+    // The whiteboard covers the still, to the screen's last row and column.
     toolButton(window.get(), "whiteboardButton")->click();
     QTRY_COMPARE(screenPixel({500, 450}), QColor(Qt::white));
+    QTRY_COMPARE(screenPixel({500, 1079}), QColor(Qt::white));
+    QTRY_COMPARE(screenPixel({1919, 1079}), QColor(Qt::white));
+    checkScreen();
 }
 
 void TestDrawletAppOverlay::mouseModeCutToTheAnnotations()
@@ -196,6 +207,7 @@ void TestDrawletAppOverlay::mouseModeCutToTheAnnotations()
     QTRY_VERIFY(window->mask().isEmpty());
     QTRY_COMPARE(screenPixel({500, 450}), QColor(200, 200, 0));
     QTRY_COMPARE(screenPixel({1030, 530}), QColor(Qt::blue));
+    checkScreen();
 }
 
 void TestDrawletAppOverlay::nothingOfThisWithACompositor()

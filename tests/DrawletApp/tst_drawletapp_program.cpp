@@ -151,7 +151,7 @@ void TestDrawletAppProgram::takesAndGivesBackTheScreen()
         else if (window.width() == 776)
             toolbar = window;
     }
-    QCOMPARE(overlay, QRect(0, 0, 1920, 1079));
+    QCOMPARE(overlay, QRect(0, 0, 1920, 1080));
     QVERIFY2(toolbar.isValid() && toolbar.y() == 0, qPrintable(QStringLiteral("%1 windows").arg(windows.size())));
 
     lookAt("desktop");

@@ -1,10 +1,11 @@
 // What a taskbar or window list shows of the annotation program, run as installed with the real panel
 // plug-in under a real window manager: every window it maps has a title a user can read, the overlay
 // has the program's entry, and its toolbar, pop-ups and the record and live panel are kept out of the
-// taskbar and the pager.
+// taskbar and the pager. Each window it shows shows on the screen what it painted.
 #include "drawletappfixture.h"
 #include "linkrawserver.h"
 #include "linkrawsocket.h"
+#include "screenshows.h"
 #include "xdotool.h"
 #include "xstackorder.h"
 #include "xwindowlist.h"
@@ -62,6 +63,8 @@ private slots:
 
 private:
     qint64 startAnnotating(LinkRawServer &server, QString *why);
+    // What the screen shows wrong of the program's windows, one line each.
+    QString faultsOnScreen();
 
     WindowManagerRun m_manager;
     QProcess m_program;
@@ -70,7 +73,14 @@ private:
 void TestDrawletAppWindowTitles::initTestCase()
 {
     QVERIFY(m_manager.start());
-    m_program.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Its test host renders its windows when asked on its standard input and output.
+    m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
+
+QString TestDrawletAppWindowTitles::faultsOnScreen()
+{
+    WindowManagerRun::settle();
+    return ScreenShows::faults(ScreenShows::windowsOf(&m_program, QStringLiteral("DrawletApp"))).join(QLatin1Char('\n'));
 }
 
 void TestDrawletAppWindowTitles::cleanup()
@@ -95,18 +105,26 @@ void TestDrawletAppWindowTitles::everyWindowOfTheProgram()
     QStringList expected = {QStringLiteral("DrawletApp - Annotation: entry"),
                             QStringLiteral("DrawletApp - Annotation Toolbar: kept out")};
     QTRY_COMPARE_WITH_TIMEOUT(XWindowList::taskbarLines(pid), sorted(expected), WaitMs);
+    QString faults = faultsOnScreen();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
 
     // The main program's record button opens the panel's record controls.
     panel->writeFrame(QStringLiteral("cap_showRecordWidget"));
     expected << QStringLiteral("DrawletApp - Deskpad: kept out");
     QTRY_COMPARE_WITH_TIMEOUT(XWindowList::taskbarLines(pid), sorted(expected), WaitMs);
+    faults = faultsOnScreen();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
 
     // The toolbar's pop-ups: the shapes and, in place of them, the colours. The toolbar stands at
     // x 600; the shape button's centre is 491 and the colour button's 667 from its left edge.
     QVERIFY(xdotool({"mousemove", "1091", "25", "click", "1"}));
     QTRY_COMPARE_WITH_TIMEOUT(XWindowList::taskbarLines(pid), sorted(expected + QStringList{"DrawletApp - Shapes: kept out"}), WaitMs);
+    faults = faultsOnScreen();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
     QVERIFY(xdotool({"mousemove", "1267", "25", "click", "1"}));
     QTRY_COMPARE_WITH_TIMEOUT(XWindowList::taskbarLines(pid), sorted(expected + QStringList{"DrawletApp - Colors: kept out"}), WaitMs);
+    faults = faultsOnScreen();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
 
     server.close();
     QVERIFY(m_program.waitForFinished(10000));
@@ -171,6 +189,8 @@ void TestDrawletAppWindowTitles::eachPopUpOfTheToolbar()
                                   title + QStringLiteral(": kept out")};
     QString seen;
     QVERIFY2(waitForTaskbar(pid, sorted(expected), &seen), qPrintable(seen));
+    const QString faults = faultsOnScreen();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
 
     server.close();
     QVERIFY(m_program.waitForFinished(10000));

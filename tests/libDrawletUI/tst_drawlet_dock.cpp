@@ -1,5 +1,6 @@
 #include "dockscreen.h"
 #include "multiskindockwidget.h"
+#include "screenshows.h"
 #include "skindockwidget.h"
 #include "styletoolbarhelper.h"
 
@@ -59,6 +60,8 @@ private slots:
     void popUpHidesForOtherButtons();
     void ownerButtonSkin();
     void contentStartsAtTheCorner();
+    void frameAndPopUpShowOnTheScreen_data();
+    void frameAndPopUpShowOnTheScreen();
     void reskinsOnlyOnANewEdge();
     void narrowAnimationEndsAtItsLengths();
     void whiteboardLengthensAVerticalFrameDownwards();
@@ -244,6 +247,40 @@ void TestDrawletDock::contentStartsAtTheCorner()
     QVERIFY(frame->mask().contains(QPoint(300, 10)));
     QVERIFY(!frame->mask().contains(QPoint(0, 51)));
     QVERIFY(!frame->mask().contains(QPoint(300, 54)));
+}
+
+void TestDrawletDock::frameAndPopUpShowOnTheScreen_data()
+{
+    QTest::addColumn<QPoint>("handedOverAt");
+    QTest::newRow("top") << QPoint(600, 0);
+    QTest::newRow("right") << QPoint(1865, 507);
+    QTest::newRow("bottom") << QPoint(600, 1040);
+    QTest::newRow("left") << QPoint(10, 200);
+}
+
+// Docked at each edge, the frame and a pop-up beside a button on it show on the screen what they paint,
+// skin and cut alike, shown again after a hiding too.
+void TestDrawletDock::frameAndPopUpShowOnTheScreen()
+{
+    QFETCH(QPoint, handedOverAt);
+    DockScreen::setOverride(FullHd, FullHd);
+    QScopedPointer<MultiSkinDockWidget> frame(makeFrame());
+    auto *button = new QToolButton(frame.data());
+    button->setGeometry(245, 8, 44, 44);
+    SkinDockWidget popUp(QStringLiteral(":/resource/skin/bg_color.png"), button, frame.data());
+    popUp.changeLocationSlot(frame->checkDockWidgetPosition(handedOverAt));
+    dockAt(frame.data(), handedOverAt);
+    for (int showing = 1; showing <= 2; ++showing) {
+        frame->show();
+        popUp.show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.data()));
+        QVERIFY(QTest::qWaitForWindowExposed(&popUp));
+        const QStringList faults = ScreenShows::faults({ScreenShows::of(frame.data(), QStringLiteral("frame")),
+                                                        ScreenShows::of(&popUp, QStringLiteral("pop-up"))});
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("showing %1: ").arg(showing) + faults.join(QLatin1Char('\n'))));
+        popUp.hide();
+        frame->hide();
+    }
 }
 
 void TestDrawletDock::reskinsOnlyOnANewEdge()

@@ -1,0 +1,34 @@
+#include "desktop/screendrawing.h"
+
+#include "x11/x11screendamage.h"
+
+#include <QGuiApplication>
+#include <QX11Info>
+
+namespace platform {
+
+ScreenDrawing::ScreenDrawing(QObject *parent)
+    : QObject(parent)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        m_damage = std::make_unique<X11ScreenDamage>(QX11Info::connection(), QX11Info::appRootWindow(),
+                                                     [this](const QRect &rect) { add(rect); });
+}
+
+ScreenDrawing::~ScreenDrawing() = default;
+
+QRegion ScreenDrawing::takeDrawn()
+{
+    if (m_damage)
+        m_damage->roundTrip();
+    QRegion drawn;
+    drawn.swap(m_drawn);
+    return drawn;
+}
+
+void ScreenDrawing::add(const QRect &rect)
+{
+    m_drawn += rect;
+}
+
+} // namespace platform
