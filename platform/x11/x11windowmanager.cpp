@@ -406,7 +406,7 @@ bool X11WindowManager::answersFrames()
 namespace {
 
 // The manager's WM_STATE of a window: 0 when it has none or says withdrawn.
-quint32 managedState(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t wmState)
+quint32 wmStateOf(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t wmState)
 {
     const X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
             connection, xcb_get_property(connection, 0, window, wmState, wmState, 0, 1), nullptr));
@@ -417,10 +417,15 @@ quint32 managedState(xcb_connection_t *connection, xcb_window_t window, xcb_atom
 
 } // namespace
 
+quint32 X11WindowManager::managedState(xcb_window_t window)
+{
+    return wmStateOf(m_connection, window, m_atoms[X11Atoms::WmState]);
+}
+
 bool X11WindowManager::waitForManagedState(xcb_window_t window, bool managed, int timeoutMs)
 {
     const xcb_atom_t wmState = m_atoms[X11Atoms::WmState];
-    if ((managedState(m_connection, window, wmState) != 0) == managed)
+    if ((managedState(window) != 0) == managed)
         return true;
     // The toolkit's connection hands its events to the toolkit's event loop only: the change is heard
     // on a connection of the wait's own, listening before it reads, so that no change is missed.
@@ -433,7 +438,7 @@ bool X11WindowManager::waitForManagedState(xcb_window_t window, bool managed, in
     const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     const xcb_void_cookie_t listening
             = xcb_change_window_attributes_checked(connection, window, XCB_CW_EVENT_MASK, &mask);
-    bool settled = (managedState(connection, window, wmState) != 0) == managed;
+    bool settled = (wmStateOf(connection, window, wmState) != 0) == managed;
     if (xcb_generic_error_t *gone = xcb_request_check(connection, listening)) {
         free(gone);
         return false;
@@ -450,7 +455,7 @@ bool X11WindowManager::waitForManagedState(xcb_window_t window, bool managed, in
         const X11Reply<xcb_generic_event_t> owned(event);
         if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
             && reinterpret_cast<const xcb_property_notify_event_t *>(event)->atom == wmState)
-            settled = (managedState(connection, window, wmState) != 0) == managed;
+            settled = (wmStateOf(connection, window, wmState) != 0) == managed;
     }
     return settled;
 }

@@ -73,6 +73,8 @@ public:
     // managerAnswered() tells of the answer. False, and nothing asked, where no manager runs.
     bool askForAnswer();
 
+    // The manager's WM_STATE of a window: 0 when it has none or says withdrawn.
+    quint32 managedState(xcb_window_t window);
     // Waits (up to the bound) until the manager has taken the window in (`managed`), or let it go:
     // it gives a window it takes in a WM_STATE, and deletes that or says withdrawn when it is done
     // with it. The thread sleeps until the property changes. False when the bound passed first.
