@@ -299,10 +299,10 @@ public:
     // Corrections the stacking policy may make for one step of the user on each desktop, as measured:
     // one puts back what a click or a newly shown window left wrong. xfwm4 takes no restack request, so
     // the first correction of a run there takes two: the request, then the raise as the user's;
-    // metacity now and then leaves a request undone too, and mutter is given as much.
+    // metacity and kwin_x11 now and then leave a request undone too, and mutter is given as much.
     static int correctionsPerStep(int server)
     {
-        return server == Xfwm4 || server == Metacity || server == Mutter ? 2 : 1;
+        return server == Bare || server == Openbox || server == Icewm ? 1 : 2;
     }
     // How often in one row the policy may fall back from asking for a restack to raising as the
     // user's: never where the manager takes the requests (or none runs), once where it may not.
