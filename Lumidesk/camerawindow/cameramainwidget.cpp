@@ -456,12 +456,16 @@ void CameraMainWidget::show()
         hide();
         // Mapped again before the manager has let go of it, it could stay withdrawn or come back an icon.
         platform::WindowSystem::waitUntilSettled(windowHandle());
-        setWindowState(windowState() & ~Qt::WindowMinimized);
     }
     // A close turns the window into a dialog; reopened, it is the frameless top window it was made.
     setWindowFlags(TopWindowFlags);
     if (!testAttribute(Qt::WA_WState_Created))
         winId();
+    if (isMinimized()) {
+        // The toolkit maps it as it takes the state back: as the window it is now, not an icon.
+        platform::WindowSystem::startNormalWhenMapped(windowHandle());
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
     platform::WindowSystem::needsNoAttentionOnceShown(windowHandle());
     QWidget::show();
 }

@@ -148,6 +148,19 @@ void WindowSystem::keepOnCurrentDesktop(QWindow *window)
     Q_UNUSED(window)
 }
 
+void WindowSystem::startNormalWhenMapped(QWindow *window)
+{
+    X11WindowManager *manager = x11();
+    if (!manager || !window || !window->handle() || window->isVisible() || bypassesManager(window))
+        return;
+    const xcb_window_t id = idOf(window);
+    manager->hintStartNormal(id);
+    QList<X11Atoms::Atom> states;
+    if (window->flags() & Qt::WindowStaysOnTopHint)
+        states.append(X11Atoms::NetWmStateAbove);
+    manager->setStatesBeforeMap(id, states);
+}
+
 void WindowSystem::skipTaskbar(QWindow *window)
 {
     X11WindowManager *manager = x11();

@@ -40,6 +40,11 @@ public:
     // metacity) marks it as asking for attention, as it does the second of two overlapping windows
     // kept above mapped together (picture in picture).
     static void needsNoAttentionOnceShown(QWindow *window);
+    // A minimised window hidden since is mapped by the toolkit as soon as it takes the minimised state
+    // back, hinted still to start as an icon, and before it tells the manager the window's type and
+    // states: hidden, the window is hinted to start as a normal window, with the states it asks for
+    // (kept above). Call it after the window's flags are set, before its state changes.
+    static void startNormalWhenMapped(QWindow *window);
     // Asks the window manager (or compositor) to draw no shadow around the window.
     static void setShadow(QWindow *window, bool shadow);
     // Makes the window system draw the window afresh (the caller marks what is to be painted).

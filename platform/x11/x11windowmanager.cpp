@@ -324,6 +324,27 @@ void X11WindowManager::setStatesBeforeMap(xcb_window_t window, const QList<X11At
     xcb_flush(m_connection);
 }
 
+void X11WindowManager::hintStartNormal(xcb_window_t window)
+{
+    // ICCCM 4.1.2.4: flags, input, initial state, then five fields of icons and the group.
+    enum { Flags, Input, InitialState, FieldCount = 9 };
+    const quint32 stateHint = 1u << 1;
+    const quint32 normalState = 1;
+    quint32 hints[FieldCount] = {};
+    const X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, FieldCount), nullptr));
+    if (reply && reply->format == 32) {
+        const int length = qMin<int>(xcb_get_property_value_length(reply.get()) / 4, FieldCount);
+        std::copy_n(static_cast<const quint32 *>(xcb_get_property_value(reply.get())), length, hints);
+    }
+    hints[Flags] |= stateHint;
+    hints[InitialState] = normalState;
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                        FieldCount, hints);
+    xcb_flush(m_connection);
+}
+
 void X11WindowManager::askForStates(xcb_window_t window, bool add, X11Atoms::Atom first, X11Atoms::Atom second)
 {
     // Without a manager the message reaches nobody, which costs less than asking whether one runs.

@@ -56,6 +56,9 @@ public:
     // States of a window that is not mapped yet, where the manager reads them when it takes the
     // window in (the toolkit keeps what it finds there when it adds its own).
     void setStatesBeforeMap(xcb_window_t window, const QList<X11Atoms::Atom> &states);
+    // Hints a window that is not mapped to start in the normal state rather than as an icon (ICCCM's
+    // WM_HINTS), keeping the rest of its hints.
+    void hintStartNormal(xcb_window_t window);
     // Asks the manager to add or remove up to two states of a mapped window.
     void askForStates(xcb_window_t window, bool add, X11Atoms::Atom first,
                       X11Atoms::Atom second = X11Atoms::AtomCount);
