@@ -9,6 +9,7 @@
 #include "linkrawserver.h"
 #include "linkrawsocket.h"
 #include "patterneddesktop.h"
+#include "testdesktop.h"
 #include "screenshows.h"
 #include "xdotool.h"
 #include "xstackorder.h"
@@ -35,36 +36,6 @@ const int WaitMs = 30000;
 const QString PictureFolder = QStringLiteral("/Documents/Qorv/Tivlo/Picture");
 const QString OverlayTitle = QStringLiteral("DrawletApp - Annotation");
 const QString ToolbarTitle = QStringLiteral("DrawletApp - Annotation Toolbar");
-
-struct Desktop
-{
-    QString name;
-    bool managed;
-    WindowManagerRun::Manager manager;
-    // Whether its manager composites the screen, as its desktop runs it.
-    bool composites;
-};
-
-// Each desktop is a test entry of its own (LUMIDESK_DRAWLET_DESKTOP names it); all of them without one.
-QList<Desktop> desktopsOfThisRun()
-{
-    const QList<Desktop> all = {
-        {QStringLiteral("bare"), false, WindowManagerRun::Openbox, false},
-        {QStringLiteral("openbox"), true, WindowManagerRun::Openbox, false},
-        {QStringLiteral("xfwm4"), true, WindowManagerRun::Xfwm4, true},
-        {QStringLiteral("icewm"), true, WindowManagerRun::Icewm, false},
-        {QStringLiteral("metacity"), true, WindowManagerRun::Metacity, true},
-        {QStringLiteral("mutter"), true, WindowManagerRun::Mutter, true},
-        {QStringLiteral("kwin_x11"), true, WindowManagerRun::Kwin, true},
-    };
-    const QString chosen = qEnvironmentVariable("LUMIDESK_DRAWLET_DESKTOP");
-    QList<Desktop> desktops;
-    for (const Desktop &desktop : all) {
-        if (chosen.isEmpty() || chosen == desktop.name)
-            desktops.append(desktop);
-    }
-    return desktops;
-}
 
 // The screen edges the toolbar docks to, from where the main program's bar stood when it handed the
 // screen over: the top and the bottom hold it in a row, the right edge in a column (a bar this low at
@@ -303,22 +274,26 @@ void TestDrawletAppCapturePopUp::addRows(bool withEdges, bool managedOnly, bool 
     QTest::addColumn<int>("edge");
     if (claims)
         QTest::addColumn<bool>("claimed");
-    for (const Desktop &desktop : desktopsOfThisRun()) {
-        if (managedOnly && !desktop.managed)
+    for (int kind : TestDesktop::ofThisRun()) {
+        const QString name = TestDesktop::name(kind);
+        const bool managed = TestDesktop::managed(kind);
+        const bool composites = TestDesktop::composites(kind);
+        const int manager = TestDesktop::manager(kind);
+        if (managedOnly && !managed)
             continue;
         for (int edge : {Top, Right, Bottom}) {
             if (!withEdges && edge != Right)
                 continue;
-            QTestData &row = QTest::newRow(qPrintable(desktop.name + QLatin1Char(' ') + edgeName(edge)))
-                             << desktop.managed << int(desktop.manager) << desktop.composites << edge;
+            QTestData &row = QTest::newRow(qPrintable(name + QLatin1Char(' ') + edgeName(edge)))
+                             << managed << manager << composites << edge;
             if (claims)
                 row << false;
         }
         // A manager can claim the compositing selection and composite nothing: see-through pixels show
         // black then, as they do without a manager.
-        if (claims && !desktop.composites)
-            QTest::newRow(qPrintable(desktop.name + QStringLiteral(" bottom, compositing claimed")))
-                    << desktop.managed << int(desktop.manager) << false << int(Bottom) << true;
+        if (claims && !composites)
+            QTest::newRow(qPrintable(name + QStringLiteral(" bottom, compositing claimed")))
+                    << managed << manager << false << int(Bottom) << true;
     }
 }
 

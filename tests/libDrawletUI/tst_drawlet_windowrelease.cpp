@@ -2,6 +2,7 @@
 // a real X server under each desktop's manager: the window comes back on the screen once the manager has
 // caught up, a hiding meanwhile keeps it away, and where no manager holds it the showing is at once.
 #include "busymanager.h"
+#include "testdesktop.h"
 #include "windowrelease.h"
 #include "xstackorder.h"
 
@@ -97,17 +98,14 @@ void TestDrawletWindowRelease::hideWhileHeld(const char *step)
     QVERIFY(!m_window->isVisible());
 }
 
-// Each manager is a test entry of its own (LUMIDESK_DRAWLET_DESKTOP names it), on a display of its own:
-// one that ends can leave programs of its desktop behind (kwin_x11 its global shortcuts' service).
+// Each manager is a test entry of its own, on a display of its own: one that ends can leave programs
+// of its desktop behind (kwin_x11 its global shortcuts' service).
 void TestDrawletWindowRelease::showingWaitsForTheManager_data()
 {
     QTest::addColumn<int>("manager");
-    const QString chosen = qEnvironmentVariable("LUMIDESK_DRAWLET_DESKTOP");
-    for (int manager : {WindowManagerRun::Openbox, WindowManagerRun::Xfwm4, WindowManagerRun::Icewm,
-                        WindowManagerRun::Metacity, WindowManagerRun::Mutter, WindowManagerRun::Kwin}) {
-        const QString name = WindowManagerRun::name(WindowManagerRun::Manager(manager));
-        if (chosen.isEmpty() || chosen == name)
-            QTest::newRow(qPrintable(name)) << manager;
+    for (int desktop : TestDesktop::ofThisRun()) {
+        if (TestDesktop::managed(desktop))
+            QTest::newRow(qPrintable(TestDesktop::name(desktop))) << int(TestDesktop::manager(desktop));
     }
 }
 

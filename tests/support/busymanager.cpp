@@ -1,41 +1,18 @@
 #include "busymanager.h"
 
-#include <QDir>
-#include <QFile>
+#include "xstackorder.h"
+
 #include <QTimer>
 
 #include <csignal>
 
 #include <unistd.h>
 
-namespace {
-
-QList<qint64> childrenOf(qint64 pid)
-{
-    QList<qint64> children;
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const qint64 each = entry.toLongLong(&number);
-        QFile stat(proc.filePath(entry + QStringLiteral("/stat")));
-        if (!number || !stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        // The command name in parentheses may hold blanks: the fields after its closing one count.
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1).toLongLong() == pid)
-            children.append(each);
-    }
-    return children;
-}
-
-} // namespace
-
 BusyManager::BusyManager(const QList<qint64> &notTheManager)
 {
-    for (qint64 child : childrenOf(getpid())) {
+    for (qint64 child : WindowManagerRun::childrenOf(getpid())) {
         if (!notTheManager.contains(child))
-            m_processes << child << childrenOf(child);
+            m_processes << child << WindowManagerRun::childrenOf(child);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "screenshows.h"
 
+#include "xstackorder.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -65,30 +67,12 @@ Placed placeOf(xcb_window_t window)
     return placed;
 }
 
-// The root's child that holds the window: itself on a bare server, the frame a manager gave it.
-xcb_window_t topOf(xcb_window_t window)
-{
-    xcb_connection_t *c = QX11Info::connection();
-    const xcb_window_t root = QX11Info::appRootWindow();
-    while (window != XCB_WINDOW_NONE) {
-        xcb_generic_error_t *error = nullptr;
-        const Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), &error), &free);
-        free(error);
-        if (!tree)
-            return XCB_WINDOW_NONE;
-        if (tree->parent == root)
-            return window;
-        window = tree->parent;
-    }
-    return XCB_WINDOW_NONE;
-}
-
 // What covers the window on the screen: every shown window stacked above the one holding it, by its
 // outer rectangle (a shaped one may cover less; judging less is only less strict).
 QRegion coveredAbove(xcb_window_t window)
 {
     xcb_connection_t *c = QX11Info::connection();
-    const xcb_window_t top = topOf(window);
+    const xcb_window_t top = XStackOrder::topOf(window);
     const Owned<xcb_query_tree_reply_t> tree(
             xcb_query_tree_reply(c, xcb_query_tree(c, QX11Info::appRootWindow()), nullptr), &free);
     QRegion covered;

@@ -30,21 +30,6 @@ Owned<xcb_query_tree_reply_t> tree(xcb_window_t window)
     return Owned<xcb_query_tree_reply_t>(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &free);
 }
 
-// The window's ancestor whose parent is the root: the window itself, or the frame a manager gave it.
-xcb_window_t topOf(xcb_window_t window)
-{
-    const xcb_window_t root = QX11Info::appRootWindow();
-    while (window != XCB_WINDOW_NONE) {
-        const auto reply = tree(window);
-        if (!reply)
-            return XCB_WINDOW_NONE;
-        if (reply->parent == root)
-            return window;
-        window = reply->parent;
-    }
-    return XCB_WINDOW_NONE;
-}
-
 bool mapped(xcb_window_t window)
 {
     xcb_connection_t *c = QX11Info::connection();
@@ -83,7 +68,7 @@ int XStackOrder::levelOf(const QWidget *widget)
 {
     if (!widget || !widget->isVisible() || !widget->internalWinId())
         return -1;
-    const xcb_window_t top = topOf(xcb_window_t(widget->internalWinId()));
+    const xcb_window_t top = XStackOrder::topOf(xcb_window_t(widget->internalWinId()));
     if (top == XCB_WINDOW_NONE || !mapped(top) || iconic(xcb_window_t(widget->internalWinId())))
         return -1;
     return rootStack().indexOf(top);
@@ -143,29 +128,21 @@ QList<quint32> windowList(xcb_window_t window, const char *property)
     return windows;
 }
 
-// The processes whose parent is `pid`, read from /proc.
-QList<qint64> childrenOf(qint64 pid)
-{
-    QList<qint64> children;
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const qint64 each = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile stat(proc.filePath(entry + QStringLiteral("/stat")));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        // The command name in parentheses may hold blanks: the fields after its closing one count.
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1).toLongLong() == pid)
-            children.append(each);
-    }
-    return children;
-}
-
 } // namespace
+
+quint32 XStackOrder::topOf(quint32 window)
+{
+    const xcb_window_t root = QX11Info::appRootWindow();
+    while (window != XCB_WINDOW_NONE) {
+        const auto reply = tree(window);
+        if (!reply)
+            return XCB_WINDOW_NONE;
+        if (reply->parent == root)
+            return window;
+        window = reply->parent;
+    }
+    return XCB_WINDOW_NONE;
+}
 
 QList<quint32> XManagerView::clientStacking()
 {
@@ -249,7 +226,7 @@ XDesktopRead::Window describeWindow(xcb_window_t id)
     if (!attributes)
         return window;
     window.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE && !iconic(id);
-    window.top = topOf(id);
+    window.top = XStackOrder::topOf(id);
     const QByteArray pid = propertyBytes(id, "_NET_WM_PID");
     if (pid.size() == 4)
         window.pid = *reinterpret_cast<const quint32 *>(pid.constData());
@@ -393,6 +370,27 @@ WindowManagerRun::~WindowManagerRun()
     stop();
 }
 
+QList<qint64> WindowManagerRun::childrenOf(qint64 pid)
+{
+    QList<qint64> children;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 each = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(proc.filePath(entry + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // The command name in parentheses may hold blanks: the fields after its closing one count.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == pid)
+            children.append(each);
+    }
+    return children;
+}
+
 QString WindowManagerRun::name(Manager manager)
 {
     switch (manager) {
@@ -417,7 +415,7 @@ void WindowManagerRun::stop()
     if (m_process.state() == QProcess::NotRunning)
         return;
     // Some run under a session bus of their own: the manager is that runner's child.
-    for (qint64 child : childrenOf(m_process.processId()))
+    for (qint64 child : WindowManagerRun::childrenOf(m_process.processId()))
         ::kill(pid_t(child), SIGTERM);
     m_process.terminate();
     if (!m_process.waitForFinished(10000)) {

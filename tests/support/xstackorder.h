@@ -30,6 +30,9 @@ public:
     // The root's child that shows at the point, the uppermost there: what a click there reaches (a
     // window itself on a bare server, a manager's frame or the manager's own window otherwise).
     static quint32 topAt(const QPoint &point);
+    // The root's child that holds the window: the window itself on a bare server, the frame a manager
+    // gave it otherwise; 0 once it is gone.
+    static quint32 topOf(quint32 window);
 
 private:
     XStackOrder() = delete;
@@ -146,6 +149,8 @@ public:
     WindowManagerRun &operator=(const WindowManagerRun &) = delete;
 
     static QString name(Manager manager);
+    // The processes whose parent is `pid` (a manager's own helpers, say), read from /proc.
+    static QList<qint64> childrenOf(qint64 pid);
     // Starts it and waits (up to the bound) until it manages the screen; false if it did not.
     bool start(int timeoutMs = 30000);
     // Ends it and waits until the screen's selection is free again.

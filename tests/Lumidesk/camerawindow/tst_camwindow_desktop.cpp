@@ -4,6 +4,7 @@
 #include "camerawindow/capturemodemenu.h"
 #include "camerawindow/keystonewidget.h"
 #include "screenshows.h"
+#include "testdesktop.h"
 #include "xdotool.h"
 #include "waituntil.h"
 #include "xstackorder.h"
@@ -26,46 +27,9 @@ const QColor Backdrop(255, 0, 255);
 // Off every window of the test, and off the screen's edges, which some managers act on.
 const QPoint Aside(1700, 1000);
 
-enum Desktop { Bare, Openbox, Xfwm4, Icewm, Metacity, Mutter, Kwin };
-
-QString nameOf(int desktop)
-{
-    switch (desktop) {
-    case Openbox:
-        return QStringLiteral("openbox");
-    case Xfwm4:
-        return QStringLiteral("xfwm4 with its compositor");
-    case Icewm:
-        return QStringLiteral("icewm");
-    case Metacity:
-        return QStringLiteral("metacity");
-    case Mutter:
-        return QStringLiteral("mutter");
-    case Kwin:
-        return QStringLiteral("kwin_x11");
-    default:
-        return QStringLiteral("bare server");
-    }
-}
-
-// The desktops of this run: LUMIDESK_DESKTOP names one by its manager (CTest runs one entry per
-// desktop, side by side); without it, `all` in turn.
-QList<int> desktopsOfThisRun(const QList<int> &all)
-{
-    const QString chosen = qEnvironmentVariable("LUMIDESK_DESKTOP");
-    QList<int> desktops;
-    for (int desktop : all) {
-        if (chosen.isEmpty() || nameOf(desktop).startsWith(chosen))
-            desktops.append(desktop);
-    }
-    return desktops;
-}
-
-const QList<int> AllDesktops = {Bare, Openbox, Xfwm4, Icewm, Metacity, Mutter, Kwin};
-
 bool startDesktop(WindowManagerRun &manager, int desktop)
 {
-    if (desktop == Bare)
+    if (desktop == TestDesktop::Bare)
         return !WindowManagerRun::managing();
     if (!manager.start() || !WindowManagerRun::managing())
         return false;
@@ -78,24 +42,6 @@ bool startDesktop(WindowManagerRun &manager, int desktop)
             return true;
     }
     return false;
-}
-
-std::unique_ptr<WindowManagerRun> managerFor(int desktop)
-{
-    switch (desktop) {
-    case Xfwm4:
-        return std::make_unique<WindowManagerRun>(WindowManagerRun::Xfwm4);
-    case Icewm:
-        return std::make_unique<WindowManagerRun>(WindowManagerRun::Icewm);
-    case Metacity:
-        return std::make_unique<WindowManagerRun>(WindowManagerRun::Metacity);
-    case Mutter:
-        return std::make_unique<WindowManagerRun>(WindowManagerRun::Mutter);
-    case Kwin:
-        return std::make_unique<WindowManagerRun>(WindowManagerRun::Kwin);
-    default:
-        return std::make_unique<WindowManagerRun>(WindowManagerRun::Openbox);
-    }
 }
 
 QImage screenAt(const QRect &area)
@@ -227,8 +173,8 @@ void TestCamWindowDesktop::cleanup()
 void TestCamWindowDesktop::desktops()
 {
     QTest::addColumn<int>("desktop");
-    for (int desktop : desktopsOfThisRun(AllDesktops))
-        QTest::newRow(qPrintable(nameOf(desktop))) << desktop;
+    for (int desktop : TestDesktop::ofThisRun())
+        QTest::newRow(qPrintable(TestDesktop::name(desktop))) << desktop;
 }
 
 std::unique_ptr<CameraMainWidget> TestCamWindowDesktop::openWindow(QSharedPointer<SimulatedCamera> camera)
@@ -247,8 +193,8 @@ std::unique_ptr<CameraMainWidget> TestCamWindowDesktop::openWindow(QSharedPointe
 void TestCamWindowDesktop::oneWindowToTheManager_data()
 {
     QTest::addColumn<int>("desktop");
-    for (int desktop : desktopsOfThisRun({Openbox, Xfwm4, Icewm, Metacity, Mutter, Kwin}))
-        QTest::newRow(qPrintable(nameOf(desktop))) << desktop;
+    for (int desktop : TestDesktop::ofThisRun({TestDesktop::Openbox, TestDesktop::Xfwm4, TestDesktop::Icewm, TestDesktop::Metacity, TestDesktop::Mutter, TestDesktop::Kwin}))
+        QTest::newRow(qPrintable(TestDesktop::name(desktop))) << desktop;
 }
 
 // The picture and the keystone outline are no windows of their own: the manager lists, focuses and
@@ -256,8 +202,8 @@ void TestCamWindowDesktop::oneWindowToTheManager_data()
 void TestCamWindowDesktop::oneWindowToTheManager()
 {
     QFETCH(int, desktop);
-    const auto manager = managerFor(desktop);
-    QVERIFY2(startDesktop(*manager, desktop), qPrintable(nameOf(desktop)));
+    const auto manager = std::make_unique<WindowManagerRun>(TestDesktop::manager(desktop));
+    QVERIFY2(startDesktop(*manager, desktop), qPrintable(TestDesktop::name(desktop)));
     auto window = openWindow(makeCamera(0, 0x0815, QStringLiteral("Doc")));
     QVERIFY(window);
     window->switchCaptureMode(CameraMainWidget::KeyStoneCapture);
@@ -285,8 +231,8 @@ void TestCamWindowDesktop::pictureGoesWithTheWindow_data()
 void TestCamWindowDesktop::pictureGoesWithTheWindow()
 {
     QFETCH(int, desktop);
-    const auto manager = managerFor(desktop);
-    QVERIFY2(startDesktop(*manager, desktop), qPrintable(nameOf(desktop)));
+    const auto manager = std::make_unique<WindowManagerRun>(TestDesktop::manager(desktop));
+    QVERIFY2(startDesktop(*manager, desktop), qPrintable(TestDesktop::name(desktop)));
     const auto backdrop = showBackdrop();
     QVERIFY(QTest::qWaitForWindowExposed(backdrop.get()));
     auto window = openWindow(makeCamera(0, 0x0815, QStringLiteral("Doc")));
@@ -295,7 +241,7 @@ void TestCamWindowDesktop::pictureGoesWithTheWindow()
     WAIT_UNTIL_COMPARE_WITH_TIMEOUT(backdropShare(picture), 0.0, 20000);
 
     window->btnMainMin->click();
-    if (desktop == Bare)
+    if (desktop == TestDesktop::Bare)
         QVERIFY(window->isHidden());
     else
         WAIT_UNTIL_VERIFY(window->isMinimized());
@@ -330,8 +276,8 @@ void TestCamWindowDesktop::maximise_data()
 void TestCamWindowDesktop::maximise()
 {
     QFETCH(int, desktop);
-    const auto manager = managerFor(desktop);
-    QVERIFY2(startDesktop(*manager, desktop), qPrintable(nameOf(desktop)));
+    const auto manager = std::make_unique<WindowManagerRun>(TestDesktop::manager(desktop));
+    QVERIFY2(startDesktop(*manager, desktop), qPrintable(TestDesktop::name(desktop)));
     auto window = openWindow(makeCamera(0, 0x0815, QStringLiteral("Doc")));
     QVERIFY(window);
     const QRect before = window->geometry();
@@ -376,8 +322,8 @@ void TestCamWindowDesktop::maximise()
 void TestCamWindowDesktop::layoutPlacesAMaximisedWindow()
 {
     QFETCH(int, desktop);
-    const auto manager = managerFor(desktop);
-    QVERIFY2(startDesktop(*manager, desktop), qPrintable(nameOf(desktop)));
+    const auto manager = std::make_unique<WindowManagerRun>(TestDesktop::manager(desktop));
+    QVERIFY2(startDesktop(*manager, desktop), qPrintable(TestDesktop::name(desktop)));
     auto window = openWindow(makeCamera(0, 0x0815, QStringLiteral("Doc")));
     QVERIFY(window);
     const quint32 id = XManagerView::windowOf(window.get());
@@ -409,8 +355,8 @@ void TestCamWindowDesktop::layoutPlacesAMaximisedWindow()
 void TestCamWindowDesktop::panAndHoverOverThePicture_data()
 {
     QTest::addColumn<int>("desktop");
-    for (int desktop : desktopsOfThisRun({Bare, Openbox, Xfwm4}))
-        QTest::newRow(qPrintable(nameOf(desktop))) << desktop;
+    for (int desktop : TestDesktop::ofThisRun({TestDesktop::Bare, TestDesktop::Openbox, TestDesktop::Xfwm4}))
+        QTest::newRow(qPrintable(TestDesktop::name(desktop))) << desktop;
 }
 
 // The pointer over the picture shows the controls and the open hand of a zoomed picture, a drag on it
@@ -419,8 +365,8 @@ void TestCamWindowDesktop::panAndHoverOverThePicture_data()
 void TestCamWindowDesktop::panAndHoverOverThePicture()
 {
     QFETCH(int, desktop);
-    const auto manager = managerFor(desktop);
-    QVERIFY2(startDesktop(*manager, desktop), qPrintable(nameOf(desktop)));
+    const auto manager = std::make_unique<WindowManagerRun>(TestDesktop::manager(desktop));
+    QVERIFY2(startDesktop(*manager, desktop), qPrintable(TestDesktop::name(desktop)));
     // A camera without a zoom of its own: the window zooms and pans by cropping.
     auto camera = makeCamera(0, 0x0815, QStringLiteral("Fixed"));
     camera->uvc().removeControl(1, 0x0b);
@@ -461,8 +407,8 @@ void TestCamWindowDesktop::panAndHoverOverThePicture()
 void TestCamWindowDesktop::whatTheUserSees()
 {
     QFETCH(int, desktop);
-    const auto manager = managerFor(desktop);
-    QVERIFY2(startDesktop(*manager, desktop), qPrintable(nameOf(desktop)));
+    const auto manager = std::make_unique<WindowManagerRun>(TestDesktop::manager(desktop));
+    QVERIFY2(startDesktop(*manager, desktop), qPrintable(TestDesktop::name(desktop)));
     // A camera with high-quality pictures, at a size that offers them: the window has a mode button.
     QSettings settings(_GUID_SETTING_INI, QSettings::IniFormat);
     settings.setValue(QStringLiteral("Resolution/FirstWidth"), 1920);

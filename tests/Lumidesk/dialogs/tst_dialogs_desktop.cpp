@@ -11,6 +11,7 @@
 #include "dialogs/swupdatedialog.h"
 #include "notificationdialog.h"
 #include "screenshows.h"
+#include "testdesktop.h"
 #include "toolbar/pipwidget.h"
 #include "vantoqrcode.h"
 #include "xstackorder.h"
@@ -34,56 +35,14 @@
 
 namespace {
 
-// Claimed: a bare server where a program owns the compositing manager's selection and composites
-// nothing, as a manager may (xfwm4 on a virtual server did): what the window system says of compositing
-// is no proof of it.
-enum Desktop { Bare, Claimed, Openbox, Xfwm4, Icewm, Metacity, Mutter, Kwin };
-const QList<int> AllDesktops = {Bare, Claimed, Openbox, Xfwm4, Icewm, Metacity, Mutter, Kwin};
-
-WindowManagerRun::Manager managerOf(int desktop)
-{
-    switch (desktop) {
-    case Xfwm4:
-        return WindowManagerRun::Xfwm4;
-    case Icewm:
-        return WindowManagerRun::Icewm;
-    case Metacity:
-        return WindowManagerRun::Metacity;
-    case Mutter:
-        return WindowManagerRun::Mutter;
-    case Kwin:
-        return WindowManagerRun::Kwin;
-    default:
-        return WindowManagerRun::Openbox;
-    }
-}
+// Beside the desktops of every window test: a bare server where a program owns the compositing
+// manager's selection and composites nothing, as a manager may (xfwm4 on a virtual server did): what
+// the window system says of compositing is no proof of it.
+const int Claimed = TestDesktop::Kwin + 1;
 
 QString nameOf(int desktop)
 {
-    if (desktop == Bare)
-        return QStringLiteral("bare");
-    if (desktop == Claimed)
-        return QStringLiteral("claimed");
-    return WindowManagerRun::name(managerOf(desktop));
-}
-
-// The managers that composite the screen as their desktops start them.
-bool composites(int desktop)
-{
-    return desktop == Xfwm4 || desktop == Metacity || desktop == Mutter || desktop == Kwin;
-}
-
-// The desktops of this run: LUMIDESK_DESKTOP names one (CTest runs one entry per desktop, side by
-// side); without it, every one in turn.
-QList<int> desktopsOfThisRun()
-{
-    const QString chosen = qEnvironmentVariable("LUMIDESK_DESKTOP");
-    QList<int> desktops;
-    for (int desktop : AllDesktops) {
-        if (chosen.isEmpty() || chosen == nameOf(desktop))
-            desktops.append(desktop);
-    }
-    return desktops;
+    return desktop == Claimed ? QStringLiteral("claimed") : TestDesktop::name(desktop);
 }
 
 // The compositing manager's selection of the screen, owned by a window of the test for as long as the
@@ -258,7 +217,7 @@ QString TestDialogsDesktop::enter(int desktop)
     m_desktop = -1;
     if (!m_picture)
         m_picture = std::make_unique<DesktopPicture>();
-    if (desktop == Bare || desktop == Claimed) {
+    if (desktop == TestDesktop::Bare || desktop == Claimed) {
         if (WindowManagerRun::managing())
             return QStringLiteral("a window manager runs");
         if (desktop == Claimed) {
@@ -270,7 +229,7 @@ QString TestDialogsDesktop::enter(int desktop)
                 return QStringLiteral("the screen is composited");
         }
     } else {
-        m_manager = std::make_unique<WindowManagerRun>(managerOf(desktop));
+        m_manager = std::make_unique<WindowManagerRun>(TestDesktop::manager(desktop));
         if (!m_manager->start())
             return nameOf(desktop) + QStringLiteral(" did not start");
         // Past its own start-up, it handles every window mapped from now on.
@@ -283,7 +242,7 @@ QString TestDialogsDesktop::enter(int desktop)
     }
     m_picture->lower();
     // What holds with a compositor is tested only where one is seen to composite: once a run.
-    if (composites(desktop) && !m_compositingSeen) {
+    if (TestDesktop::composites(desktop) && !m_compositingSeen) {
         if (!ScreenShows::compositingSeen())
             return nameOf(desktop) + QStringLiteral(" does not composite the screen");
         m_compositingSeen = true;
@@ -387,7 +346,7 @@ void TestDialogsDesktop::whatTheUserSees_data()
                                  QStringLiteral("camera settings, restart question"),
                                  QStringLiteral("layout chooser"),
                                  QStringLiteral("layout chooser, camera open")};
-    for (int desktop : desktopsOfThisRun()) {
+    for (int desktop : TestDesktop::ofThisRun(TestDesktop::all() << Claimed, nameOf)) {
         for (const QString &dialog : dialogs)
             QTest::newRow(qPrintable(nameOf(desktop) + QStringLiteral(": ") + dialog)) << desktop << dialog;
     }
