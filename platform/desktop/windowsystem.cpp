@@ -108,8 +108,12 @@ protected:
 
 void WindowSystem::needsNoAttentionOnceShown(QWindow *window)
 {
-    if (!x11() || !window || window->isVisible() || window->findChild<NoAttentionOnceExposed *>())
+    X11WindowManager *manager = x11();
+    if (!manager || !window || window->isVisible() || window->findChild<NoAttentionOnceExposed *>())
         return;
+    // Asking for attention at its last showing, it would ask again from the start of this one.
+    if (window->handle() && manager->managedState(idOf(window)) == 0)
+        manager->dropStateBeforeMap(idOf(window), X11Atoms::NetWmStateDemandsAttention);
     new NoAttentionOnceExposed(window);
 }
 

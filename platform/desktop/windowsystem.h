@@ -38,7 +38,8 @@ public:
     // A hidden window about to be shown for the user's own doing asks for no attention once it is on
     // the screen. A manager that sees a window mapped where another one kept above overlaps it (mutter,
     // metacity) marks it as asking for attention, as it does the second of two overlapping windows
-    // kept above mapped together (picture in picture).
+    // kept above mapped together (picture in picture). A manager that leaves its states on a window it
+    // let go (mutter) would find the mark of the last showing at the start of this one: it goes too.
     static void needsNoAttentionOnceShown(QWindow *window);
     // A minimised window hidden since is mapped by the toolkit as soon as it takes the minimised state
     // back, hinted still to start as an icon, and before it tells the manager the window's type and

@@ -92,6 +92,11 @@ void X11WindowManager::watch()
     }
     m_managerOwner = managerOwner();
     m_answersFrames = m_managerOwner != XCB_WINDOW_NONE && answersFrames();
+    const QByteArray input("XInputExtension");
+    const X11Reply<xcb_query_extension_reply_t> extension(xcb_query_extension_reply(
+            m_connection, xcb_query_extension(m_connection, quint16(input.size()), input.constData()), nullptr));
+    if (extension && extension->present)
+        m_inputExtension = extension->major_opcode;
     // Windows a manager has framed already: their frames are heard from now on too.
     for (const QWindow *window : QGuiApplication::topLevelWindows()) {
         if (window->handle() && window->isVisible())
@@ -192,6 +197,18 @@ void X11WindowManager::handle(const xcb_generic_event_t *event)
     case XCB_KEY_PRESS:
         m_lastUserPress = reinterpret_cast<const xcb_key_press_event_t *>(event)->time;
         break;
+    // The toolkit takes the pointer and the keyboard through the X Input extension where the server
+    // has it: the presses come as its events, not as the core ones above.
+    case XCB_GE_GENERIC: {
+        quint32 time = 0;
+        bool button = false;
+        if (isInputPress(event, &time, &button)) {
+            m_lastUserPress = time;
+            if (button)
+                notice();
+        }
+        break;
+    }
     case XCB_REPARENT_NOTIFY: {
         const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
         if (reparent->parent != m_root && isOwnTopLevel(reparent->window))
@@ -217,6 +234,19 @@ void X11WindowManager::handle(const xcb_generic_event_t *event)
     default:
         break;
     }
+}
+
+bool X11WindowManager::isInputPress(const xcb_generic_event_t *event, quint32 *time, bool *button) const
+{
+    // XI2's device events: the extension's opcode, the event's type at byte 8, its time at byte 12.
+    enum { KeyPress = 2, ButtonPress = 4 };
+    const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
+    if (m_inputExtension == 0 || generic->extension != m_inputExtension
+        || (generic->event_type != KeyPress && generic->event_type != ButtonPress))
+        return false;
+    std::memcpy(time, reinterpret_cast<const char *>(event) + 12, sizeof *time);
+    *button = generic->event_type == ButtonPress;
+    return true;
 }
 
 void X11WindowManager::noticeOwn(xcb_window_t window)
@@ -321,6 +351,24 @@ void X11WindowManager::setStatesBeforeMap(xcb_window_t window, const QList<X11At
     }
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, m_atoms[X11Atoms::NetWmState], XCB_ATOM_ATOM,
                         32, uint32_t(atoms.size()), atoms.constData());
+    xcb_flush(m_connection);
+}
+
+void X11WindowManager::dropStateBeforeMap(xcb_window_t window, X11Atoms::Atom state)
+{
+    const xcb_atom_t netWmState = m_atoms[X11Atoms::NetWmState];
+    const X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, netWmState, XCB_ATOM_ATOM, 0, 1024), nullptr));
+    if (!reply || reply->format != 32)
+        return;
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+    const QVector<xcb_atom_t> held(atoms, atoms + xcb_get_property_value_length(reply.get()) / 4);
+    QVector<xcb_atom_t> kept = held;
+    kept.removeAll(m_atoms[state]);
+    if (kept.size() == held.size())
+        return;
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, netWmState, XCB_ATOM_ATOM, 32,
+                        uint32_t(kept.size()), kept.constData());
     xcb_flush(m_connection);
 }
 

@@ -56,6 +56,10 @@ public:
     // States of a window that is not mapped yet, where the manager reads them when it takes the
     // window in (the toolkit keeps what it finds there when it adds its own).
     void setStatesBeforeMap(xcb_window_t window, const QList<X11Atoms::Atom> &states);
+    // Takes a state out of what a withdrawn window holds: a manager that does not remove the property
+    // when it lets a window go leaves its own last states there, which the toolkit carries over into
+    // the window's next showing and the manager then takes for the program's wish.
+    void dropStateBeforeMap(xcb_window_t window, X11Atoms::Atom state);
     // Hints a window that is not mapped to start in the normal state rather than as an icon (ICCCM's
     // WM_HINTS), keeping the rest of its hints.
     void hintStartNormal(xcb_window_t window);
@@ -103,6 +107,8 @@ signals:
 private:
     X11WindowManager(xcb_connection_t *connection, int screen, xcb_window_t root);
     void handle(const xcb_generic_event_t *event);
+    // A press of a button or a key told by the X Input extension; false for its other events.
+    bool isInputPress(const xcb_generic_event_t *event, quint32 *time, bool *button) const;
     bool isWindowGoneMeanwhile(const xcb_generic_error_t *error) const;
     void notice();
     void noticeOwn(xcb_window_t window);
@@ -125,6 +131,9 @@ private:
     // The frames managers put the program's windows in, listened to.
     QSet<xcb_window_t> m_frames;
     quint32 m_lastUserPress = 0;
+    // The X Input extension's events carry the presses where the toolkit asked for them (XI2); 0
+    // without the extension.
+    quint8 m_inputExtension = 0;
     bool m_watching = false;
     bool m_burstPending = false;
 };

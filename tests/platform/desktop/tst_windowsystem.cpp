@@ -5,6 +5,7 @@
 #include "desktop/taskbarentry.h"
 #include "desktop/windowsystem.h"
 #include "x11/x11windowmanager.h"
+#include "xdotool.h"
 #include "xstackorder.h"
 
 #include <QDeadlineTimer>
@@ -39,6 +40,20 @@ std::unique_ptr<QWidget> shownWindow(const QRect &place, QWidget *parent = nullp
     window->show();
     return window;
 }
+
+// Two windows of the program, the second shown over a part of the first.
+struct OverlappingPair
+{
+    std::unique_ptr<QWidget> lower = shownWindow(QRect(100, 100, 300, 200));
+    std::unique_ptr<QWidget> upper = shownWindow(QRect(200, 150, 300, 200));
+
+    // Both on the screen, the second above.
+    bool shown() const
+    {
+        return QTest::qWaitForWindowExposed(lower.get()) && QTest::qWaitForWindowExposed(upper.get())
+               && QTest::qWaitFor([this] { return XStackOrder::above({upper.get()}, {lower.get()}); });
+    }
+};
 
 // A manager that has just taken the screen may still drop what reaches it (openbox does, a window's
 // map included): it is running once it answers.
@@ -353,6 +368,7 @@ private slots:
     void settledOnTheManagersWord();
     void placeKeptPastAReportOfTheCorner();
     void framesGoneMeanwhileAreNoFault();
+    void userPressesHeard();
 
 private:
     void addManagers(bool bare);
@@ -416,11 +432,9 @@ void TestWindowSystem::otherProgramsWindowsCostNothing()
     QFETCH(int, manager);
     const auto run = startedManager(manager);
     QCOMPARE(bool(run), manager >= 0);
-    auto lower = shownWindow(QRect(100, 100, 300, 200));
-    auto upper = shownWindow(QRect(200, 150, 300, 200));
-    QVERIFY(QTest::qWaitForWindowExposed(lower.get()));
-    QVERIFY(QTest::qWaitForWindowExposed(upper.get()));
-    QTRY_VERIFY(XStackOrder::above({upper.get()}, {lower.get()}));
+    OverlappingPair pair;
+    QVERIFY(pair.shown());
+    QWidget *lower = pair.lower.get();
     OtherProgramsWindow other;
     QVERIFY(other.open(QRect(600, 300, 200, 150), manager >= 0));
     QVERIFY(XManagerView::waitUntilQuiet(100));
@@ -435,7 +449,7 @@ void TestWindowSystem::otherProgramsWindowsCostNothing()
              qPrintable(QStringLiteral("%1 reads of the stack for 100 moves of another program's window")
                                 .arg(changes.count())));
 
-    const quint32 lowerId = XManagerView::windowOf(lower.get());
+    const quint32 lowerId = XManagerView::windowOf(lower);
     other.raise(XDesktopRead::take({lowerId}).windows.value(lowerId).top);
     // (xfwm4 puts it back at once: heard all the same.)
     QTRY_VERIFY(!changes.isEmpty());
@@ -496,11 +510,10 @@ void TestWindowSystem::restackedAboveASibling()
     QFETCH(int, manager);
     const auto run = startedManager(manager);
     QCOMPARE(bool(run), manager >= 0);
-    auto lower = shownWindow(QRect(100, 100, 300, 200));
-    auto upper = shownWindow(QRect(200, 150, 300, 200));
-    QVERIFY(QTest::qWaitForWindowExposed(lower.get()));
-    QVERIFY(QTest::qWaitForWindowExposed(upper.get()));
-    QTRY_VERIFY(XStackOrder::above({upper.get()}, {lower.get()}));
+    OverlappingPair pair;
+    QVERIFY(pair.shown());
+    QWidget *lower = pair.lower.get();
+    QWidget *upper = pair.upper.get();
     QVERIFY(WindowManagerRun::settle());
 
     // Now the first is put above the second.
@@ -508,12 +521,12 @@ void TestWindowSystem::restackedAboveASibling()
     QVERIFY(WindowManagerRun::settle());
     if (manager == WindowManagerRun::Xfwm4) {
         // xfwm4 takes no restack request: the raise as the user's does it.
-        QVERIFY(!XStackOrder::above({lower.get()}, {upper.get()}));
+        QVERIFY(!XStackOrder::above({lower}, {upper}));
         WindowSystem::raiseAsUser(lower->windowHandle());
         QVERIFY(WindowManagerRun::settle());
     }
-    QTRY_VERIFY(XStackOrder::above({lower.get()}, {upper.get()}));
-    QVERIFY(!XManagerView::states(XManagerView::windowOf(lower.get())).contains(QStringLiteral("_NET_WM_STATE_DEMANDS_ATTENTION")));
+    QTRY_VERIFY(XStackOrder::above({lower}, {upper}));
+    QVERIFY(!XManagerView::states(XManagerView::windowOf(lower)).contains(QStringLiteral("_NET_WM_STATE_DEMANDS_ATTENTION")));
 }
 
 // The wait for a slow manager to take a window in, or to let it go, ends at the manager's word (well
@@ -596,4 +609,23 @@ void TestWindowSystem::framesGoneMeanwhileAreNoFault()
 }
 
 QTEST_MAIN(TestWindowSystem)
+// A click and a key press in a window of the program are the user's latest action, as the server has
+// them, however the toolkit takes the pointer and keyboard (through the X Input extension where the
+// server has it), and a click is told as a change the order may have had.
+void TestWindowSystem::userPressesHeard()
+{
+    auto window = shownWindow(QRect(200, 200, 300, 200));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QPoint inside = window->geometry().center();
+    QSignalSpy changes(WindowSystem::instance(), &WindowSystem::stackingChanged);
+    const quint32 before = WindowSystem::lastUserActionTime();
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
+                     QStringLiteral("click"), QStringLiteral("1")}));
+    QTRY_VERIFY(WindowSystem::lastUserActionTime() != before);
+    QTRY_VERIFY(!changes.isEmpty());
+    const quint32 clicked = WindowSystem::lastUserActionTime();
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("shift")}));
+    QTRY_VERIFY(WindowSystem::lastUserActionTime() != clicked);
+}
+
 #include "tst_windowsystem.moc"
