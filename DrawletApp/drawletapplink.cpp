@@ -79,6 +79,8 @@ void DrawletApp::showOverlay()
 {
     // The user pressed the pen on the main program's toolbar: what shows now answers that press.
     platform::WindowSystem::answerUserActionNow();
+    winId();
+    platform::WindowSystem::needsNoAttentionOnceShown(windowHandle());
     show();
     setShadow(m_editor);
     raise();
