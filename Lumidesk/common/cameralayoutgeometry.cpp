@@ -35,34 +35,50 @@ QRect CameraLayoutGeometry::single(const QRect &screen, const QRect &available)
     return bottomRight(smallSize(screen.height()), screen, available, SingleBottomMargin);
 }
 
-CameraLayoutGeometry::Places CameraLayoutGeometry::clearOf(const Places &places, const QRect &toolbar, int edge)
+QPoint CameraLayoutGeometry::shiftClearOf(const QRect &place, const QRect &toolbar, int edge)
 {
     enum { Top, Bottom, Left, Right };
-    QPoint shift;
-    for (const QRect &place : {places.first, places.second}) {
-        if (place.isNull() || !place.intersects(toolbar))
-            continue;
-        switch (edge) {
-        case Top:
-            shift.setY(qMax(shift.y(), toolbar.bottom() + 1 - place.top()));
-            break;
-        case Bottom:
-            shift.setY(qMin(shift.y(), toolbar.top() - 1 - place.bottom()));
-            break;
-        case Left:
-            shift.setX(qMax(shift.x(), toolbar.right() + 1 - place.left()));
-            break;
-        case Right:
-            shift.setX(qMin(shift.x(), toolbar.left() - 1 - place.right()));
-            break;
-        default:
-            break;
-        }
+    if (place.isNull() || !place.intersects(toolbar))
+        return QPoint();
+    switch (edge) {
+    case Top:
+        return QPoint(0, toolbar.bottom() + 1 - place.top());
+    case Bottom:
+        return QPoint(0, toolbar.top() - 1 - place.bottom());
+    case Left:
+        return QPoint(toolbar.right() + 1 - place.left(), 0);
+    case Right:
+        return QPoint(toolbar.left() - 1 - place.right(), 0);
+    default:
+        return QPoint();
     }
+}
+
+CameraLayoutGeometry::Places CameraLayoutGeometry::clearOf(const Places &places, const QRect &toolbar, int edge,
+                                                           const QRect &available)
+{
+    // The larger of the two shifts serves both: they go the same way, away from the edge.
+    const QPoint first = shiftClearOf(places.first, toolbar, edge);
+    const QPoint second = shiftClearOf(places.second, toolbar, edge);
+    const auto larger = [](int a, int b) { return qAbs(a) > qAbs(b) ? a : b; };
+    const QPoint common(larger(first.x(), second.x()), larger(first.y(), second.y()));
     Places moved = places;
-    moved.first.translate(shift);
+    moved.first.translate(common);
     if (!moved.second.isNull())
-        moved.second.translate(shift);
+        moved.second.translate(common);
+    const QRect bounds = moved.second.isNull() ? moved.first : moved.first.united(moved.second);
+    if (available.isNull() || available.contains(bounds))
+        return moved;
+    // Each by its own distance, kept in the area.
+    const auto within = [&available](const QRect &place) {
+        QRect kept = place;
+        kept.moveTop(qBound(available.top(), kept.top(), qMax(available.top(), available.bottom() - kept.height() + 1)));
+        kept.moveLeft(qBound(available.left(), kept.left(), qMax(available.left(), available.right() - kept.width() + 1)));
+        return kept;
+    };
+    moved.first = within(places.first.translated(first));
+    if (!places.second.isNull())
+        moved.second = within(places.second.translated(second));
     return moved;
 }
 

@@ -110,7 +110,7 @@ void Lumidesk::keepCameraWindowsClear()
     places.first = placed.first()->geometry();
     if (placed.size() > 1)
         places.second = placed.last()->geometry();
-    const CameraLayoutGeometry::Places moved = CameraLayoutGeometry::clearOf(places, geometry(), m_dockEdge);
+    const CameraLayoutGeometry::Places moved = CameraLayoutGeometry::clearOf(places, geometry(), m_dockEdge, primaryAvailableGeometry());
     placed.first()->move(moved.first.topLeft());
     if (placed.size() > 1)
         placed.last()->move(moved.second.topLeft());
@@ -127,6 +127,12 @@ void Lumidesk::checkShowCameraWidget(int mode)
         for (CameraMainWidget *window : {m_firstCamera, m_secondCamera}) {
             if (window)
                 window->closeCameraWidget();
+        }
+        // Placed anew while a manager still holds them, the windows would go where the manager keeps
+        // them (kwin drops the requests that come before it let go).
+        for (CameraMainWidget *window : {m_firstCamera, m_secondCamera}) {
+            if (window)
+                platform::WindowSystem::waitUntilSettled(window->windowHandle());
         }
         m_firstCameraSource = nullptr;
         m_secondCameraSource = nullptr;
@@ -153,7 +159,7 @@ void Lumidesk::showSingleLayout()
     CameraMainWidget *window = m_firstCamera;
     CameraLayoutGeometry::Places single;
     single.first = CameraLayoutGeometry::single(primaryGeometry(), primaryAvailableGeometry());
-    const QRect place = CameraLayoutGeometry::clearOf(single, geometry(), m_dockEdge).first;
+    const QRect place = CameraLayoutGeometry::clearOf(single, geometry(), m_dockEdge, primaryAvailableGeometry()).first;
     window->resetUi();
     window->resize(place.size());
     window->hideCameraWidgetContent();
@@ -174,8 +180,9 @@ void Lumidesk::showDualLayout(int mode)
         makeFirstCameraWindow();
     if (!m_secondCamera)
         makeSecondCameraWindow();
+    const QRect available = primaryAvailableGeometry();
     const CameraLayoutGeometry::Places places = CameraLayoutGeometry::clearOf(
-            CameraLayoutGeometry::dual(mode, primaryGeometry(), primaryAvailableGeometry()), geometry(), m_dockEdge);
+            CameraLayoutGeometry::dual(mode, primaryGeometry(), available), geometry(), m_dockEdge, available);
     const QList<QPair<CameraMainWidget *, QRect>> windows = {{m_firstCamera, places.first},
                                                             {m_secondCamera, places.second}};
     for (const auto &each : windows)

@@ -5,6 +5,7 @@
 #include "camerawindow/cameramainwidget.h"
 #include "camerawindow/keystonewidget.h"
 #include "common/abstractcapturescreenaction.h"
+#include "common/cameralayoutgeometry.h"
 #include "dialogs/livestreamsettingdialog.h"
 #include "dialogs/othersettingdialog.h"
 #include "dialogs/swupdatedialog.h"
@@ -19,6 +20,7 @@
 #include "ui_pipwidget.h"
 #include "x11/x11windowmanager.h"
 #include "screenshows.h"
+#include "testdesktop.h"
 #include "xdotool.h"
 #include "xstackorder.h"
 
@@ -46,50 +48,15 @@ using platform::SimulatedCameras;
 
 namespace {
 
-enum Server { Bare, Openbox, Xfwm4, Icewm, Metacity, Mutter, Kwin };
-const QList<int> Servers = {Bare, Openbox, Xfwm4, Icewm, Metacity, Mutter, Kwin};
+// The desktops the stacking policy is judged on in the rows that try it hardest.
+const QList<int> JudgedDesktops = {TestDesktop::Bare, TestDesktop::Openbox, TestDesktop::Xfwm4, TestDesktop::Icewm};
 
-// The manager a server runs; none on a bare one.
-WindowManagerRun::Manager managerOf(int server)
+// A row for each of the desktops this run covers among `desktops`.
+void rowPerDesktop(const QList<int> &desktops)
 {
-    switch (server) {
-    case Xfwm4:
-        return WindowManagerRun::Xfwm4;
-    case Icewm:
-        return WindowManagerRun::Icewm;
-    case Metacity:
-        return WindowManagerRun::Metacity;
-    case Mutter:
-        return WindowManagerRun::Mutter;
-    case Kwin:
-        return WindowManagerRun::Kwin;
-    default:
-        return WindowManagerRun::Openbox;
-    }
-}
-
-// The managers that composite the screen as their desktops run them.
-bool composites(int server)
-{
-    return server == Xfwm4 || server == Metacity || server == Mutter || server == Kwin;
-}
-
-QString nameOf(int server)
-{
-    return server == Bare ? QStringLiteral("bare") : WindowManagerRun::name(managerOf(server));
-}
-
-// The servers this run covers: LUMIDESK_STACKING_SERVER names one (CTest runs one entry per server, side
-// by side, each with the test functions that have rows for it); without it, every server in turn.
-QList<int> serversOfThisRun()
-{
-    const QString chosen = qEnvironmentVariable("LUMIDESK_STACKING_SERVER");
-    QList<int> servers;
-    for (int server : Servers) {
-        if (chosen.isEmpty() || chosen == nameOf(server))
-            servers.append(server);
-    }
-    return servers;
+    QTest::addColumn<int>("server");
+    for (int server : TestDesktop::ofThisRun(desktops))
+        QTest::newRow(qPrintable(TestDesktop::name(server))) << server;
 }
 
 // The desktop a row runs on: a bare X server, or one of the window managers most desktops have, for as
@@ -99,7 +66,7 @@ class Desktop
 public:
     explicit Desktop(int server)
         : m_server(server)
-        , m_manager(managerOf(server))
+        , m_manager(TestDesktop::manager(server))
     {
     }
 
@@ -107,26 +74,26 @@ public:
     // is, else what went wrong.
     QString start()
     {
-        if (m_server == Bare)
+        if (m_server == TestDesktop::Bare)
             return WindowManagerRun::managing() ? QStringLiteral("a window manager runs") : QString();
         if (!m_manager.start())
-            return nameOf(m_server) + QStringLiteral(" did not start");
+            return TestDesktop::name(m_server) + QStringLiteral(" did not start");
         if (!XManagerView::waitUntilQuiet(200))
-            return nameOf(m_server) + QStringLiteral(" did not come to rest");
+            return TestDesktop::name(m_server) + QStringLiteral(" did not come to rest");
         if (!WindowManagerRun::settle())
-            return nameOf(m_server) + QStringLiteral(" does not answer");
+            return TestDesktop::name(m_server) + QStringLiteral(" does not answer");
         m_picture.lower();
         // What a compositing manager is tested for holds only where it is seen to composite: once a run.
         static bool compositingChecked = false;
-        if (composites(m_server) && !compositingChecked) {
+        if (TestDesktop::composites(m_server) && !compositingChecked) {
             if (!ScreenShows::compositingSeen())
-                return nameOf(m_server) + QStringLiteral(" does not composite the screen");
+                return TestDesktop::name(m_server) + QStringLiteral(" does not composite the screen");
             compositingChecked = true;
         }
         return QString();
     }
 
-    bool managed() const { return m_server != Bare; }
+    bool managed() const { return m_server != TestDesktop::Bare; }
 
 private:
     int m_server;
@@ -302,7 +269,7 @@ public:
     // metacity and kwin_x11 now and then leave a request undone too, and mutter is given as much.
     static int correctionsPerStep(int server)
     {
-        return server == Bare || server == Openbox || server == Icewm ? 1 : 2;
+        return server == TestDesktop::Bare || server == TestDesktop::Openbox || server == TestDesktop::Icewm ? 1 : 2;
     }
     // How often in one row the policy may fall back from asking for a restack to raising as the
     // user's: never where the manager takes the requests (or none runs), once where it may not.
@@ -353,6 +320,10 @@ public:
         checkListed(read, penInUse);
         if (read.activeWindow != 0 && !read.windows.value(read.activeWindow).viewable)
             m_faults << QStringLiteral("the active window %1 is not on the screen")
+                                .arg(nameOf(read, read.activeWindow));
+        // The keys go to the pen, not to a camera window under it.
+        if (penInUse && read.clientsOf(QCoreApplication::applicationPid()).contains(read.activeWindow))
+            m_faults << QStringLiteral("the keyboard focus is on %1 while the pen is in use")
                                 .arg(nameOf(read, read.activeWindow));
         for (quint32 window : read.clients) {
             if (read.windows.value(window).states.contains(QStringLiteral("_NET_WM_STATE_DEMANDS_ATTENTION")))
@@ -574,7 +545,7 @@ private:
         // server stacks the camera window on top, and the screen shows the camera window where the bar
         // was (its pixels there are the camera's). The X server draws in its own order, so that order
         // is what the user sees: under icewm, where the two differ, the server's decides.
-        if (m_server == Icewm && onServer.isEmpty())
+        if (m_server == TestDesktop::Icewm && onServer.isEmpty())
             return;
         for (const QString &fault : listed)
             m_faults << fault + QStringLiteral(" in the manager's list");
@@ -789,6 +760,26 @@ const QPair<const char *, int> Layouts[] = {{"one camera", PipWidget::SingleCame
                                             {"two cameras", PipWidget::DualCamera},
                                             {"picture in picture", PipWidget::PipCamera}};
 
+// The camera windows at the sizes of the bar's layout, on the screen, as the server has them: a manager
+// that dropped the program's requests leaves the last layout's.
+StepCheck::Extra placedAsTheLayout(const Lumidesk &bar)
+{
+    return [&bar](const XDesktopRead &read) {
+        QStringList faults;
+        const QList<CameraMainWidget *> windows = cameraWindowsOf(bar);
+        const int height = bar.screen()->geometry().height();
+        for (int i = 0; i < windows.size(); ++i) {
+            const bool large = bar.layoutMode() == PipWidget::PipCamera && i == 0;
+            const QSize size = large ? CameraLayoutGeometry::largeSize(height) : CameraLayoutGeometry::smallSize(height);
+            const QRect shown = read.windows.value(idOf(windows.at(i))).geometry;
+            if (shown.size() != size || !bar.screen()->geometry().contains(shown))
+                faults << QStringLiteral("camera %1 stands at %2,%3 %4x%5, not at the layout's size on the screen")
+                                  .arg(i + 1).arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height());
+        }
+        return faults;
+    };
+}
+
 } // namespace
 
 // Which window lies above which on a real X server, bare and under the window managers most desktops
@@ -829,7 +820,7 @@ void TestStacking::initTestCase()
     QVERIFY(DocCamManager::getDocCamManager());
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     QVERIFY2(xdotool({"version"}), "xdotool is needed to act as the user");
-    QVERIFY2(!serversOfThisRun().isEmpty(), "LUMIDESK_STACKING_SERVER names no server this test knows");
+    QVERIFY2(!TestDesktop::ofThisRun().isEmpty(), "LUMIDESK_DESKTOP names no desktop this test knows");
 }
 
 void TestStacking::init()
@@ -878,10 +869,10 @@ void TestStacking::eachStepOfTheUser_data()
     QTest::addColumn<int>("edge");
     QTest::addColumn<int>("mode");
 
-    for (int server : serversOfThisRun()) {
+    for (int server : TestDesktop::ofThisRun()) {
         for (const Dock &dock : Docks) {
             for (const auto &layout : Layouts) {
-                QTest::addRow("%s, %s, %s", qPrintable(nameOf(server)), dock.name, layout.first)
+                QTest::addRow("%s, %s, %s", qPrintable(TestDesktop::name(server)), dock.name, layout.first)
                         << server << dock.place << dock.edge << layout.second;
             }
         }
@@ -919,7 +910,7 @@ void TestStacking::eachStepOfTheUser()
     QCOMPARE(windows.size(), mode == PipWidget::SingleCamera ? 1 : 2);
     for (CameraMainWidget *window : windows)
         QTRY_VERIFY(XStackOrder::levelOf(window) >= 0);
-    STEP_HOLDS("layout chosen");
+    STEP_HOLDS("layout chosen", false, placedAsTheLayout(*bar));
 
     // A window manager raises what is clicked, and the window a dialog belongs to.
     for (CameraMainWidget *window : windows) {
@@ -978,7 +969,7 @@ void TestStacking::eachStepOfTheUser()
     QTRY_COMPARE(bar->layoutMode(), int(PipWidget::PipCamera));
     QTRY_VERIFY(!chooser->isVisible());
     QTRY_VERIFY(XStackOrder::levelOf(bar->secondCameraWindow()) >= 0);
-    STEP_HOLDS("picture in picture chosen");
+    STEP_HOLDS("picture in picture chosen", false, placedAsTheLayout(*bar));
     // The large window clicked where the small one leaves it free, then the small one.
     CameraMainWidget *large = bar->firstCameraWindow();
     CameraMainWidget *small = bar->secondCameraWindow();
@@ -1067,10 +1058,10 @@ void TestStacking::toolbarCoversNoControl_data()
     QTest::addColumn<QPoint>("place");
     QTest::addColumn<int>("mode");
 
-    for (int server : serversOfThisRun()) {
+    for (int server : TestDesktop::ofThisRun()) {
         for (const Dock &dock : Docks) {
             for (const auto &layout : Layouts) {
-                QTest::addRow("%s, %s, %s", qPrintable(nameOf(server)), dock.name, layout.first)
+                QTest::addRow("%s, %s, %s", qPrintable(TestDesktop::name(server)), dock.name, layout.first)
                         << server << dock.place << layout.second;
             }
         }
@@ -1180,7 +1171,7 @@ void TestStacking::toolbarCoversNoControl()
 // alike, and the log says nothing more.
 void TestStacking::givesUpOnAnOrderUndoneEveryTime()
 {
-    Desktop desktop(Bare);
+    Desktop desktop(TestDesktop::Bare);
     QVERIFY(desktop.start().isEmpty());
     CapturedLog log;
     Journix *journix = Journix::getSysJournix();
@@ -1196,7 +1187,7 @@ void TestStacking::givesUpOnAnOrderUndoneEveryTime()
 
     auto bar = barWithLayout(BottomPlace, PipWidget::SingleCamera);
     QVERIFY(bar);
-    StepCheck check(*bar, Bare);
+    StepCheck check(*bar, TestDesktop::Bare);
     QVERIFY2(check.holdAfter("layout chosen"), qPrintable(check.faults()));
     const StackingPolicy *policy = bar->stackingPolicy();
 
@@ -1259,10 +1250,10 @@ void TestStacking::penGivesTheScreenBack_data()
     QTest::addColumn<int>("server");
     QTest::addColumn<QPoint>("place");
 
-    for (int server : serversOfThisRun()) {
+    for (int server : TestDesktop::ofThisRun()) {
         // At the right edge so low that DrawletApp's longer toolbar has to go to the top of the edge.
-        QTest::addRow("%s, right", qPrintable(nameOf(server))) << server << QPoint(1865, 507);
-        QTest::addRow("%s, bottom", qPrintable(nameOf(server))) << server << BottomPlace;
+        QTest::addRow("%s, right", qPrintable(TestDesktop::name(server))) << server << QPoint(1865, 507);
+        QTest::addRow("%s, bottom", qPrintable(TestDesktop::name(server))) << server << BottomPlace;
     }
 }
 
@@ -1316,9 +1307,7 @@ void TestStacking::penGivesTheScreenBack()
 
 void TestStacking::minimiseLeavesAWayBack_data()
 {
-    QTest::addColumn<int>("server");
-    for (int server : serversOfThisRun())
-        QTest::newRow(qPrintable(nameOf(server))) << server;
+    rowPerDesktop(TestDesktop::all());
 }
 
 void TestStacking::minimiseLeavesAWayBack()
@@ -1356,11 +1345,10 @@ void TestStacking::minimiseLeavesAWayBack()
 void TestStacking::settingsDialogLeavesTheBarAbove_data()
 {
     QTest::addColumn<int>("server");
-    // The desktops the stacking policy is judged on.
-    const QList<int> judged = {Bare, Openbox, Xfwm4, Icewm};
-    for (int server : serversOfThisRun()) {
-        if (judged.contains(server))
-            QTest::newRow(qPrintable(nameOf(server))) << server;
+    QTest::addColumn<bool>("overTheBar");
+    for (int server : TestDesktop::ofThisRun(JudgedDesktops)) {
+        QTest::newRow(qPrintable(TestDesktop::name(server))) << server << false;
+        QTest::addRow("%s, window over the bar", qPrintable(TestDesktop::name(server))) << server << true;
     }
 }
 
@@ -1371,11 +1359,12 @@ void TestStacking::settingsDialogLeavesTheBarAbove_data()
 void TestStacking::settingsDialogLeavesTheBarAbove()
 {
     QFETCH(int, server);
+    QFETCH(bool, overTheBar);
 
     Desktop desktop(server);
     const QString started = desktop.start();
     QVERIFY2(started.isEmpty(), qPrintable(started));
-    auto bar = barWithLayout(BottomPlace, PipWidget::SingleCamera);
+    auto bar = barWithLayout(BottomPlace, overTheBar ? PipWidget::DualCamera : PipWidget::SingleCamera);
     QVERIFY(bar);
     StepCheck check(*bar, server);
     const auto printCorrections = qScopeGuard([&check] {
@@ -1384,17 +1373,30 @@ void TestStacking::settingsDialogLeavesTheBarAbove()
 #define STEP_HOLDS(...) QVERIFY2(check.holdAfter(__VA_ARGS__), qPrintable(check.faults()))
     STEP_HOLDS("layout chosen");
     CameraMainWidget *window = bar->firstCameraWindow();
+    if (overTheBar) {
+        // Dragged by its title row until it lies over the bar's end, as a user may leave it, and clicked.
+        QVERIFY(dragFrom(window->mapToGlobal(QPoint(window->width() / 2, 12)), QPoint(-450, 60)));
+        QTRY_VERIFY(window->geometry().intersects(bar->geometry()));
+        STEP_HOLDS("the camera window dragged over the bar");
+        QVERIFY(clickAt(centreOf(window->previewWindow())));
+        STEP_HOLDS("the camera window clicked over the bar");
+    }
+    // Over the bar, its modal settings dialog takes the camera window above the bar under xfwm4 (which
+    // keeps a dialog's window right under it) for as long as it is open: only its closing is judged.
+    const auto stepHolds = [&check, overTheBar](const QString &step) {
+        return overTheBar ? WindowManagerRun::settle() : check.holdAfter(step);
+    };
     QTRY_VERIFY(window->btnCameraSettting->isEnabled());
     QVERIFY(clickAt(centreOf(window->btnCameraSettting)));
     CameraSettingDialog *settings = window->cameraSettingDialog();
     QTRY_VERIFY(settings && XStackOrder::levelOf(settings) >= 0);
-    STEP_HOLDS("camera settings opened");
+    QVERIFY2(stepHolds("camera settings opened"), qPrintable(check.faults()));
     QVERIFY(clickAt(freeSpotOf(settings)));
-    STEP_HOLDS("the settings clicked");
+    QVERIFY2(stepHolds("the settings clicked"), qPrintable(check.faults()));
     QVERIFY(clickAt(centreOf(window->previewWindow())));
-    STEP_HOLDS("the camera window clicked under its settings");
+    QVERIFY2(stepHolds("the camera window clicked under its settings"), qPrintable(check.faults()));
     QVERIFY(clickAt(freeSpotOf(bar.get())));
-    STEP_HOLDS("the bar clicked under the settings");
+    QVERIFY2(stepHolds("the bar clicked under the settings"), qPrintable(check.faults()));
     QVERIFY(clickAt(centreOf(settings->findChild<QToolButton *>(QStringLiteral("btnClose")))));
     QTRY_VERIFY(!settings->isVisible());
     STEP_HOLDS("camera settings closed");
@@ -1419,13 +1421,7 @@ void TestStacking::settingsDialogLeavesTheBarAbove()
 
 void TestStacking::burstOfChangesKeepsTheOrder_data()
 {
-    QTest::addColumn<int>("server");
-    // The desktops the stacking policy is judged on.
-    const QList<int> judged = {Bare, Openbox, Xfwm4, Icewm};
-    for (int server : serversOfThisRun()) {
-        if (judged.contains(server))
-            QTest::newRow(qPrintable(nameOf(server))) << server;
-    }
+    rowPerDesktop(JudgedDesktops);
 }
 
 // The program changing its windows many times in a row, faster than the desktop settles (a burst of
@@ -1459,10 +1455,10 @@ void TestStacking::burstOfChangesKeepsTheOrder()
 // blocks.
 void TestStacking::cameraWindowRaisedKeepsItsDialogAbove()
 {
-    if (!serversOfThisRun().contains(Bare))
+    if (!TestDesktop::ofThisRun().contains(TestDesktop::Bare))
         return;
 
-    Desktop desktop(Bare);
+    Desktop desktop(TestDesktop::Bare);
     QVERIFY(desktop.start().isEmpty());
     auto bar = barWithLayout(BottomPlace, PipWidget::SingleCamera);
     QVERIFY(bar);
