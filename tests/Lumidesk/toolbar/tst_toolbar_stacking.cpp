@@ -1382,9 +1382,11 @@ void TestStacking::settingsDialogLeavesTheBarAbove()
         STEP_HOLDS("the camera window clicked over the bar");
     }
     // Over the bar, its modal settings dialog takes the camera window above the bar under xfwm4 (which
-    // keeps a dialog's window right under it) for as long as it is open: only its closing is judged.
+    // keeps a dialog's window right under it) for as long as it is open: only its closing is judged,
+    // each step still counted on its own.
     const auto stepHolds = [&check, overTheBar](const QString &step) {
-        return overTheBar ? WindowManagerRun::settle() : check.holdAfter(step);
+        const bool holds = check.holdAfter(step);
+        return overTheBar || holds;
     };
     QTRY_VERIFY(window->btnCameraSettting->isEnabled());
     QVERIFY(clickAt(centreOf(window->btnCameraSettting)));
