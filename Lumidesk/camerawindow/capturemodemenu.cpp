@@ -1,5 +1,6 @@
 #include "capturemodemenu.h"
 
+#include "plateshape.h"
 #include "popupbutton.h"
 
 #include <QVBoxLayout>
@@ -7,6 +8,8 @@
 CaptureModeMenu::CaptureModeMenu(QWidget *parent)
     : QFrame(parent, Qt::Popup)
 {
+    // Its rows are rounded plates: between their corners the desktop shows, not the pop-up's ground.
+    PlateShape::follow(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

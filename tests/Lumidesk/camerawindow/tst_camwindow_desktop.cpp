@@ -432,6 +432,11 @@ void TestCamWindowDesktop::whatTheUserSees()
     WAIT_UNTIL_VERIFY(menu->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(menu->windowHandle()));
     SHOWS("the capture-mode pop-up opened");
+    // Cut to its rows' rounded plates: their corners show what lies below, not the pop-up's background.
+    const QColor background = menu->palette().color(QPalette::Window);
+    const QColor corner = screenAt(QRect(menu->mapToGlobal(QPoint(0, 0)), QSize(1, 1))).pixelColor(0, 0);
+    QVERIFY2(corner != background, qPrintable(QStringLiteral("the pop-up's corner shows its background %1")
+                                                      .arg(background.name())));
     QVERIFY(clickAt(pictureMiddle(*window).center()));
     WAIT_UNTIL_VERIFY(!menu->isVisible());
 
