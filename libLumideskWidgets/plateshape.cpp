@@ -8,17 +8,18 @@
 
 namespace {
 
-// The spans of one row of the image whose pixels are wholly opaque, as rectangles one pixel high.
-QVector<QRect> coveredSpans(const QImage &image, int y)
+// The spans of one row of the image whose pixels are at least `alpha` opaque, as rectangles one pixel
+// high.
+QVector<QRect> coveredSpans(const QImage &image, int y, int alpha)
 {
     QVector<QRect> spans;
     const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
     int x = 0;
     while (x < image.width()) {
-        while (x < image.width() && qAlpha(row[x]) < 255)
+        while (x < image.width() && qAlpha(row[x]) < alpha)
             ++x;
         const int start = x;
-        while (x < image.width() && qAlpha(row[x]) == 255)
+        while (x < image.width() && qAlpha(row[x]) >= alpha)
             ++x;
         if (x > start)
             spans.append(QRect(start, y, x - start, 1));
@@ -37,15 +38,15 @@ bool sameColumns(const QVector<QRect> &a, const QVector<QRect> &b)
     return true;
 }
 
-// The opaque pixels as a region. Rows of the same spans are merged into one band: a plate has few
+// The pixels at least `alpha` opaque as a region. Rows of the same spans are merged into one band: a plate has few
 // distinct rows (its rounded corners), and the window system takes each rectangle of a shape.
-QRegion opaqueRegion(const QImage &image)
+QRegion opaqueRegion(const QImage &image, int alpha)
 {
     QVector<QRect> rects;
     QVector<QRect> band;
     int bandStart = 0;
     for (int y = 0; y <= image.height(); ++y) {
-        const QVector<QRect> row = y < image.height() ? coveredSpans(image, y) : QVector<QRect>();
+        const QVector<QRect> row = y < image.height() ? coveredSpans(image, y, alpha) : QVector<QRect>();
         if (y < image.height() && y > 0 && sameColumns(row, band))
             continue;
         for (const QRect &span : qAsConst(band))
@@ -61,14 +62,15 @@ QRegion opaqueRegion(const QImage &image)
 
 } // namespace
 
-PlateShape::PlateShape(QWidget *window)
+PlateShape::PlateShape(QWidget *window, Keep keep)
     : QObject(window)
     , m_window(window)
+    , m_keep(keep)
 {
     window->installEventFilter(this);
 }
 
-PlateShape *PlateShape::follow(QWidget *window)
+PlateShape *PlateShape::follow(QWidget *window, Keep keep)
 {
     if (PlateShape *existing = window->findChild<PlateShape *>(QString(), Qt::FindDirectChildrenOnly))
         return existing;
@@ -76,10 +78,10 @@ PlateShape *PlateShape::follow(QWidget *window)
     // not cover is filled, and then cut away.
     window->setAttribute(Qt::WA_TranslucentBackground, false);
     window->setAttribute(Qt::WA_NoSystemBackground, false);
-    return new PlateShape(window);
+    return new PlateShape(window, keep);
 }
 
-QRegion PlateShape::plateOf(QWidget *window)
+QRegion PlateShape::plateOf(QWidget *window, Keep keep)
 {
     QImage painted(window->size(), QImage::Format_ARGB32_Premultiplied);
     painted.fill(Qt::transparent);
@@ -89,13 +91,13 @@ QRegion PlateShape::plateOf(QWidget *window)
     window->setAttribute(Qt::WA_NoSystemBackground);
     window->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::IgnoreMask);
     window->setAttribute(Qt::WA_NoSystemBackground, unfilled);
-    return opaqueRegion(painted);
+    return opaqueRegion(painted, keep == Covered ? 255 : 128);
 }
 
 void PlateShape::update()
 {
     m_updatePending = false;
-    QRegion plate = plateOf(m_window);
+    QRegion plate = plateOf(m_window, m_keep);
     // An empty mask is no shape at all: a window that paints nothing yet shows nothing.
     if (plate.isEmpty())
         plate = QRegion(-2, -2, 1, 1);

@@ -18,21 +18,27 @@ class PlateShape : public QObject
     Q_OBJECT
 
 public:
+    // What of its painting a window keeps: the pixels its plate wholly covers, or those it covers at
+    // least half (a plate drawn half-transparent over the window's own ground, which shows through it;
+    // the faint rim of its rounded corners goes).
+    enum Keep { Covered, Painted };
+
     // Makes the window opaque and cut to its plate from its next show on. Before the window is first
     // shown (its native window is made opaque or translucent once); the shape lives as its child.
-    static PlateShape *follow(QWidget *window);
-    // The pixels of the window's painting that it wholly covers, in the window's coordinates.
-    static QRegion plateOf(QWidget *window);
+    static PlateShape *follow(QWidget *window, Keep keep = Covered);
+    // The pixels of the window's painting that it keeps, in the window's coordinates.
+    static QRegion plateOf(QWidget *window, Keep keep = Covered);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit PlateShape(QWidget *window);
+    PlateShape(QWidget *window, Keep keep);
     // Cuts the window to its plate now, or once the event loop has placed its children.
     void update();
     void updateLater();
 
     QWidget *m_window;
+    Keep m_keep;
     bool m_updatePending = false;
 };

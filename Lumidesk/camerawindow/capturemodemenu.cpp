@@ -8,8 +8,9 @@
 CaptureModeMenu::CaptureModeMenu(QWidget *parent)
     : QFrame(parent, Qt::Popup)
 {
-    // Its rows are rounded plates: between their corners the desktop shows, not the pop-up's ground.
-    PlateShape::follow(this);
+    // Its rows are rounded plates, drawn half-transparent over the pop-up's ground: cut to what they
+    // paint, the pop-up shows what lies below at their corners rather than specks of that ground.
+    PlateShape::follow(this, PlateShape::Painted);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

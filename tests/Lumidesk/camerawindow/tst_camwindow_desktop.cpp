@@ -3,6 +3,7 @@
 #include "camerasettings/camerasettingdialog.h"
 #include "camerawindow/capturemodemenu.h"
 #include "camerawindow/keystonewidget.h"
+#include "popupbutton.h"
 #include "screenshows.h"
 #include "testdesktop.h"
 #include "xdotool.h"
@@ -437,8 +438,22 @@ void TestCamWindowDesktop::whatTheUserSees()
     const QColor corner = screenAt(QRect(menu->mapToGlobal(QPoint(0, 0)), QSize(1, 1))).pixelColor(0, 0);
     QVERIFY2(corner != background, qPrintable(QStringLiteral("the pop-up's corner shows its background %1")
                                                       .arg(background.name())));
-    QVERIFY(clickAt(pictureMiddle(*window).center()));
-    WAIT_UNTIL_VERIFY(!menu->isVisible());
+    // A row takes a click anywhere on its plate, off its icon too: chosen, and chosen back.
+    QSignalSpy chosen(menu, &CaptureModeMenu::switchBtnMode);
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass > 0) {
+            QVERIFY(clickAt(window->btnSwitch->mapToGlobal(window->btnSwitch->rect().center())));
+            WAIT_UNTIL_VERIFY(menu->isVisible());
+            QVERIFY(QTest::qWaitForWindowExposed(menu->windowHandle()));
+        }
+        const int mode = pass == 0 ? menu->offeredModes().constFirst() : chosen.constFirst().at(0).toInt() == 0 ? 1 : 0;
+        QVERIFY(menu->offeredModes().contains(mode));
+        const QWidget *row = menu->button(mode);
+        QVERIFY(clickAt(row->mapToGlobal(QPoint(12, row->height() / 2))));
+        WAIT_UNTIL_VERIFY(!menu->isVisible());
+        QCOMPARE(chosen.count(), pass + 1);
+        QCOMPARE(chosen.last().at(0).toInt(), mode);
+    }
 
     // The camera settings.
     WAIT_UNTIL_VERIFY(window->btnCameraSettting->isEnabled());
