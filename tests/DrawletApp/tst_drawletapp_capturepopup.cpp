@@ -332,7 +332,13 @@ QRect TestDrawletAppCapturePopUp::handOver(LinkRawServer &server, int edge)
                 return toolbar.isValid() && (edge == Right) == (toolbar.height() > toolbar.width());
             },
             WaitMs);
-    return docked ? toolbar : QRect();
+    if (!docked)
+        return QRect();
+    // Read once the manager has placed it: just taken in, it can still report the corner of the frame
+    // it is being put into.
+    if (!WindowManagerRun::settle() || !XManagerView::waitUntilQuiet(100))
+        return QRect();
+    return windowNamed(ToolbarTitle);
 }
 
 QString TestDrawletAppCapturePopUp::toolbarState()
