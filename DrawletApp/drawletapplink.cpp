@@ -81,6 +81,7 @@ void DrawletApp::showOverlay()
     platform::WindowSystem::answerUserActionNow();
     winId();
     platform::WindowSystem::needsNoAttentionOnceShown(windowHandle());
+    platform::WindowSystem::activateOnceShown(windowHandle());
     show();
     setShadow(m_editor);
     raise();

@@ -367,12 +367,18 @@ void Lumidesk::showDrawlet()
         startDrawlet();
         return;
     }
-    m_localServer->hideLumidesk(x(), y());
+    const QPoint handedOverAt = pos();
     forgetMouseOver();
     move(OffScreen);
     // A window manager keeps a corner of a window moved off the screen in view; hidden, nothing of the
     // bar shows until the panel gives it back.
     hide();
+    // Letting the bar go, a manager hands the focus on (mutter to a camera window, with the time of
+    // then). DrawletApp's windows answer the press after that: told earlier, they could carry an older
+    // time than that focus change, and a manager that keeps programs from stealing the focus would
+    // leave them under the camera windows, asking for attention.
+    platform::WindowSystem::waitUntilSettled(windowHandle());
+    m_localServer->hideLumidesk(handedOverAt.x(), handedOverAt.y());
 }
 
 void Lumidesk::forgetMouseOver()

@@ -104,7 +104,41 @@ protected:
     }
 };
 
+// Asks once more for the window to be activated as soon as it is on the screen, with the time of then.
+class ActivationOnceExposed : public QObject
+{
+public:
+    explicit ActivationOnceExposed(QWindow *window)
+        : QObject(window)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = static_cast<QWindow *>(watched);
+        if (event->type() == QEvent::Expose && window->isExposed()) {
+            deleteLater();
+            if (!window->isActive()) {
+                WindowSystem::answerUserActionNow();
+                window->requestActivate();
+            }
+        } else if (event->type() == QEvent::Hide) {
+            deleteLater();
+        }
+        return false;
+    }
+};
+
 } // namespace
+
+void WindowSystem::activateOnceShown(QWindow *window)
+{
+    if (!x11() || !window || window->isVisible() || window->findChild<ActivationOnceExposed *>())
+        return;
+    new ActivationOnceExposed(window);
+}
 
 void WindowSystem::needsNoAttentionOnceShown(QWindow *window)
 {
