@@ -12,6 +12,9 @@
 #include <QWindow>
 #include <QX11Info>
 
+#include <functional>
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -79,39 +82,20 @@ bool WindowSystem::compositorDraws()
 
 namespace {
 
-// Tells the manager, once the window is on the screen, that it asks for no attention.
-class NoAttentionOnceExposed : public QObject
+// Does a thing once the window is on the screen, at its next showing; forgotten if it is hidden first.
+// One of each name at a time.
+class OnceExposed : public QObject
 {
 public:
-    explicit NoAttentionOnceExposed(QWindow *window)
-        : QObject(window)
+    static bool pending(QWindow *window, const char *name)
     {
-        window->installEventFilter(this);
+        return window->findChild<OnceExposed *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
     }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    static void attach(QWindow *window, const char *name, std::function<void(QWindow *)> then)
     {
-        auto *window = static_cast<QWindow *>(watched);
-        if (event->type() == QEvent::Expose && window->isExposed()) {
-            if (X11WindowManager *manager = x11())
-                manager->askForStates(idOf(window), false, X11Atoms::NetWmStateDemandsAttention);
-            deleteLater();
-        } else if (event->type() == QEvent::Hide) {
-            deleteLater();
-        }
-        return false;
-    }
-};
-
-// Asks once more for the window to be activated as soon as it is on the screen, with the time of then.
-class ActivationOnceExposed : public QObject
-{
-public:
-    explicit ActivationOnceExposed(QWindow *window)
-        : QObject(window)
-    {
-        window->installEventFilter(this);
+        if (!pending(window, name))
+            new OnceExposed(window, name, std::move(then));
     }
 
 protected:
@@ -120,35 +104,52 @@ protected:
         auto *window = static_cast<QWindow *>(watched);
         if (event->type() == QEvent::Expose && window->isExposed()) {
             deleteLater();
-            if (!window->isActive()) {
-                WindowSystem::answerUserActionNow();
-                window->requestActivate();
-            }
+            if (m_then)
+                std::exchange(m_then, nullptr)(window);
         } else if (event->type() == QEvent::Hide) {
             deleteLater();
         }
         return false;
     }
+
+private:
+    OnceExposed(QWindow *window, const char *name, std::function<void(QWindow *)> then)
+        : QObject(window)
+        , m_then(std::move(then))
+    {
+        setObjectName(QLatin1String(name));
+        window->installEventFilter(this);
+    }
+
+    std::function<void(QWindow *)> m_then;
 };
 
 } // namespace
 
 void WindowSystem::activateOnceShown(QWindow *window)
 {
-    if (!x11() || !window || window->isVisible() || window->findChild<ActivationOnceExposed *>())
+    if (!x11() || !window || window->isVisible())
         return;
-    new ActivationOnceExposed(window);
+    OnceExposed::attach(window, "activation", [](QWindow *shown) {
+        if (!shown->isActive()) {
+            answerUserActionNow();
+            shown->requestActivate();
+        }
+    });
 }
 
 void WindowSystem::needsNoAttentionOnceShown(QWindow *window)
 {
     X11WindowManager *manager = x11();
-    if (!manager || !window || window->isVisible() || window->findChild<NoAttentionOnceExposed *>())
+    if (!manager || !window || window->isVisible() || OnceExposed::pending(window, "no attention"))
         return;
     // Asking for attention at its last showing, it would ask again from the start of this one.
     if (window->handle() && manager->managedState(idOf(window)) == 0)
         manager->dropStateBeforeMap(idOf(window), X11Atoms::NetWmStateDemandsAttention);
-    new NoAttentionOnceExposed(window);
+    OnceExposed::attach(window, "no attention", [](QWindow *shown) {
+        if (X11WindowManager *manager = x11())
+            manager->askForStates(idOf(shown), false, X11Atoms::NetWmStateDemandsAttention);
+    });
 }
 
 bool WindowSystem::canMinimize()
