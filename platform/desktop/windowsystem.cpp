@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <QX11Info>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -89,7 +90,12 @@ class OnceExposed : public QObject
 public:
     static bool pending(QWindow *window, const char *name)
     {
-        return window->findChild<OnceExposed *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+        // Without a meta-object of its own, the class is told from the window's other children by its
+        // type, not by the toolkit's cast.
+        const QObjectList children = window->children();
+        return std::any_of(children.cbegin(), children.cend(), [name](QObject *child) {
+            return dynamic_cast<OnceExposed *>(child) && child->objectName() == QLatin1String(name);
+        });
     }
 
     static void attach(QWindow *window, const char *name, std::function<void(QWindow *)> then)
