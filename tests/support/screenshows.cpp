@@ -278,14 +278,15 @@ QStringList ScreenShows::faults(const QList<Window> &windows, int timeoutMs)
     for (const Window &window : windows) {
         QString saved;
         QString fault;
-        // Looked at until it shows what it painted: a live picture may have moved between the reads.
-        do {
-            fault = judge(window, &saved);
-            if (fault.isEmpty())
-                break;
-            QTest::qWait(20);
-        } while (!deadline.hasExpired());
-        if (!fault.isEmpty())
+        // Looked at until it shows what it painted (at least once): a live picture may have moved
+        // between the reads.
+        const bool shows = QTest::qWaitFor(
+                [&] {
+                    fault = judge(window, &saved);
+                    return fault.isEmpty();
+                },
+                int(qMax<qint64>(deadline.remainingTime(), 0)));
+        if (!shows)
             faults << QStringLiteral("%1 (0x%2): %3 (%4)").arg(window.name).arg(window.id, 0, 16).arg(fault, saved);
     }
     return faults;
