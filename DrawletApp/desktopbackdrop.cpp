@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace drawlet {
 namespace application {
@@ -19,22 +20,37 @@ using ui::WindowRelease;
 
 namespace {
 
-// How often a capture looks again while it waits: only while a window manager lags behind or the
-// desktop draws itself anew, for a few round trips each time.
-const int LookMs = 15;
-
 int compositingOverride = -1;
 // What the X server told at the last check: -1 before the first.
 int screenComposited = -1;
 
 } // namespace
 
+namespace {
+
+QTimer *singleShotTimer(int ms, QObject *parent)
+{
+    auto *timer = new QTimer(parent);
+    timer->setSingleShot(true);
+    timer->setInterval(ms);
+    return timer;
+}
+
+} // namespace
+
 DesktopBackdrop::DesktopBackdrop(QObject *parent)
     : QObject(parent)
-    , m_look(new QTimer(this))
+    , m_releaseBound(singleShotTimer(ReleaseBoundMs, this))
+    , m_redrawBound(singleShotTimer(RedrawBoundMs, this))
+    , m_quiet(singleShotTimer(QuietMs, this))
 {
-    m_look->setInterval(LookMs);
-    connect(m_look, &QTimer::timeout, this, &DesktopBackdrop::look);
+    connect(m_releaseBound, &QTimer::timeout, this, &DesktopBackdrop::released);
+    connect(m_redrawBound, &QTimer::timeout, this, &DesktopBackdrop::grab);
+    connect(m_quiet, &QTimer::timeout, this, &DesktopBackdrop::grab);
+    connect(platform::WindowSystem::instance(), &platform::WindowSystem::managedStateChanged, this, [this] {
+        if (m_capturing && !m_released)
+            lookForRelease();
+    });
 }
 
 DesktopBackdrop::~DesktopBackdrop() = default;
@@ -62,8 +78,10 @@ void DesktopBackdrop::capture(const QList<QWidget *> &windows, std::function<voi
 {
     m_done = std::move(done);
     // Following the screen's drawing from before the windows go: the desktop may draw itself at once.
-    if (!m_drawing)
+    if (!m_drawing) {
         m_drawing = std::make_unique<platform::ScreenDrawing>();
+        connect(m_drawing.get(), &platform::ScreenDrawing::drawn, this, &DesktopBackdrop::drawnAt);
+    }
     for (QWidget *window : windows) {
         if (window && window->isVisible()) {
             m_uncovered += areaOf(window);
@@ -73,11 +91,14 @@ void DesktopBackdrop::capture(const QList<QWidget *> &windows, std::function<voi
     }
     m_capturing = true;
     m_released = false;
-    m_redrawSeen = false;
-    m_releaseBound = QDeadlineTimer(ReleaseBoundMs);
+    m_drawnSinceLook = false;
+    m_releaseBound->start();
     // From the event loop: the program's own windows that lay under the hidden ones draw themselves
     // afresh first.
-    m_look->start(0);
+    QTimer::singleShot(0, this, [this] {
+        if (m_capturing && !m_released)
+            lookForRelease();
+    });
 }
 
 void DesktopBackdrop::cancel()
@@ -89,49 +110,56 @@ void DesktopBackdrop::cancel()
 
 void DesktopBackdrop::stop()
 {
-    m_look->stop();
+    m_releaseBound->stop();
+    m_redrawBound->stop();
+    m_quiet->stop();
     m_capturing = false;
     m_uncovered = QRegion();
     m_drawing.reset();
 }
 
-void DesktopBackdrop::look()
+void DesktopBackdrop::lookForRelease()
 {
-    m_look->setInterval(LookMs);
-    if (!m_released) {
-        const QList<QWidget *> hidden = hiddenWindows();
-        QList<QWidget *> held;
-        for (QWidget *window : hidden) {
-            if (WindowRelease::anyHeld({window}))
-                held.append(window);
-        }
-        if (!held.isEmpty() && !m_releaseBound.hasExpired()) {
-            for (QWidget *window : qAsConst(held))
-                m_uncovered += window->frameGeometry();
-            // What is drawn while a manager still holds a window there (the manager drawing its frame)
-            // is not the desktop.
-            m_drawing->takeDrawn();
-            return;
-        }
-        m_released = true;
-        m_redrawBound = QDeadlineTimer(RedrawBoundMs);
+    QList<QWidget *> held;
+    for (QWidget *window : hiddenWindows()) {
+        if (WindowRelease::anyHeld({window}))
+            held.append(window);
     }
-    if (desktopRedrawn() || m_redrawBound.hasExpired())
-        grab();
+    if (held.isEmpty()) {
+        released();
+        return;
+    }
+    // The manager's frames stay there until it lets go: the desktop draws itself there after. What
+    // was drawn there until now (the manager drawing its frame) is not the desktop.
+    for (QWidget *window : qAsConst(held))
+        m_uncovered += window->frameGeometry();
+    m_drawnSinceLook = false;
 }
 
-bool DesktopBackdrop::desktopRedrawn()
+void DesktopBackdrop::released()
 {
-    if (m_uncovered.isEmpty())
-        return true;
-    const bool drawnNow = m_drawing->takeDrawn().intersects(m_uncovered);
-    // Done once the windows under the program's have drawn there and stopped: one more look without
-    // anything drawn there.
-    if (drawnNow) {
-        m_redrawSeen = true;
-        return false;
+    if (!m_capturing || m_released)
+        return;
+    m_released = true;
+    m_releaseBound->stop();
+    if (m_uncovered.isEmpty()) {
+        grab();
+        return;
     }
-    return m_redrawSeen;
+    m_redrawBound->start();
+    // The desktop may have drawn itself as the manager let go, before its word came.
+    if (m_drawnSinceLook)
+        m_quiet->start();
+}
+
+void DesktopBackdrop::drawnAt(const QRect &rect)
+{
+    if (!m_capturing || !m_uncovered.intersects(rect))
+        return;
+    if (m_released)
+        m_quiet->start();
+    else
+        m_drawnSinceLook = true;
 }
 
 QList<QWidget *> DesktopBackdrop::hiddenWindows()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -34,6 +33,9 @@ public:
     // windows, and then for the desktop to draw itself where they were: past that it is taken anyway.
     static const int ReleaseBoundMs = 3000;
     static const int RedrawBoundMs = 1000;
+    // The desktop has drawn itself where the program's windows were once it drew there and then drew
+    // nothing there for this long.
+    static const int QuietMs = 15;
 
     explicit DesktopBackdrop(QObject *parent = nullptr);
     ~DesktopBackdrop() override;
@@ -67,9 +69,12 @@ public:
     static QRegion drawnRegion(QGraphicsScene *scene, const QSize &size);
 
 private:
-    void look();
-    // Whether the desktop has drawn itself where the program's windows were, as far as can be told.
-    bool desktopRedrawn();
+    // Looks whether the manager let go of the hidden windows: the manager's word on them, and the
+    // bound, call it.
+    void lookForRelease();
+    void released();
+    // The server drew part of the screen.
+    void drawnAt(const QRect &rect);
     void grab();
     void stop();
     // The program's windows that are not shown, with a native window a manager may still hold.
@@ -79,11 +84,12 @@ private:
 
     QImage m_image;
     bool m_capturing = false;
-    QTimer *m_look;
-    QDeadlineTimer m_releaseBound;
-    QDeadlineTimer m_redrawBound;
     bool m_released = false;
-    bool m_redrawSeen = false;
+    // The desktop drew where the program's windows were since the last look at the manager.
+    bool m_drawnSinceLook = false;
+    QTimer *m_releaseBound;
+    QTimer *m_redrawBound;
+    QTimer *m_quiet;
     // Where the program's windows were on the screen: the desktop draws itself there once they are gone.
     QRegion m_uncovered;
     std::unique_ptr<platform::ScreenDrawing> m_drawing;

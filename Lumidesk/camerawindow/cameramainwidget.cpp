@@ -448,6 +448,7 @@ void CameraMainWidget::show()
 {
     closing = false;
     closeDone = false;
+    const quint64 ticket = ++showingTicket;
     // Minimised, it is given back as the user asked, shown anew: whether a manager keeps a minimised
     // window mapped or not, and takes a map of it for a wish to have it back or not (mutter does not),
     // a window withdrawn and mapped again is one it shows.
@@ -455,8 +456,17 @@ void CameraMainWidget::show()
         platform::WindowSystem::answerUserActionNow();
         hide();
         // Mapped again before the manager has let go of it, it could stay withdrawn or come back an icon.
-        platform::WindowSystem::waitUntilSettled(windowHandle());
+        platform::WindowSystem::whenSettled(windowHandle(), this, [this, ticket] {
+            if (ticket == showingTicket && !closing)
+                showAnew();
+        });
+        return;
     }
+    showAnew();
+}
+
+void CameraMainWidget::showAnew()
+{
     // A close turns the window into a dialog; reopened, it is the frameless top window it was made.
     setWindowFlags(TopWindowFlags);
     if (!testAttribute(Qt::WA_WState_Created))
@@ -619,6 +629,7 @@ void CameraMainWidget::closeCameraWidget()
     if (closing)
         return;
     closing = true;
+    ++showingTicket;
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     emit SendToClient(CameraStateChangedId, QByteArray());
     stopCountdowns();

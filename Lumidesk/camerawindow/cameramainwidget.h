@@ -221,7 +221,14 @@ public:
     void updateSeeThrough();
     // The window's own dialogs that are open (its settings, notices), which stay above it.
     QList<QWidget *> openDialogs() const;
+    // How the window raises itself (and its open dialogs after it) where no window manager does: as
+    // far as the order of the program's windows allows, under the windows that must stay above it.
+    // Without one, it goes on top.
+    using Raise = std::function<void(QWidget *window, const QList<QWidget *> &dialogs)>;
+    void setRaise(Raise raise) { raiseWithinOrder = std::move(raise); }
 
+    // Shows the window; a minimised one is given back shown anew, once a window manager has let go of
+    // the icon it kept (at once without one).
     virtual void show();
     // Re-applies the form's texts. Like the form's own, it leaves the camera list with its first entry
     // only, "Camera": the caller refills it.
@@ -474,6 +481,8 @@ private:
     QRect availableGeometry() const;
     // Raises the window and its open dialogs above it where no window manager does.
     void raiseWithDialogs();
+    // The showing itself, once nothing of an earlier one is left with the manager.
+    void showAnew();
     // The picture, then the outline, right under the controls, whoever raised the picture.
     void keepPictureUnderControls();
     // Gives the window back from a window manager's maximised state, if it is in one.
@@ -571,6 +580,10 @@ private:
     // The close path runs once, however often the button, the main window and Qt ask for it.
     bool closing = false;
     bool closeDone = false;
+    // Each showing takes the next number: one that waits for the manager happens only if no other
+    // showing or closing came after it.
+    quint64 showingTicket = 0;
+    Raise raiseWithinOrder;
     std::function<QRect()> availableGeometryFor;
 
     // Hot-plug hand-over.

@@ -62,6 +62,10 @@ void CameraMainWidget::raiseWithDialogs()
     // nothing else would keep above it.
     if (platform::WindowSystem::managerRunning())
         return;
+    if (raiseWithinOrder) {
+        raiseWithinOrder(this, openDialogs());
+        return;
+    }
     raise();
     for (QWidget *dialog : openDialogs())
         dialog->raise();

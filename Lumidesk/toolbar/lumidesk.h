@@ -266,6 +266,10 @@ private:
     CameraMainWidget *makeSecondCameraWindow();
     // Connects a new camera window, the first (order 1) or the second (order 2), to the toolbar.
     void wireCameraWindow(CameraMainWidget *window, int order);
+    // The layout's windows placed and shown, once the manager let go of the last layout's; then the
+    // live controls' state and the order of the windows, which every layout change ends with.
+    void placeLayout(int mode);
+    void finishLayout();
     void showSingleLayout();
     void showDualLayout(int mode);
     // Moves the camera windows clear of the bar where it is docked now.
@@ -393,6 +397,10 @@ private:
     BigData *m_analytics = nullptr;
     QTimer *m_reconnectTimer = nullptr;
     bool m_chooserWithToolbar = false;
+    // Each layout asked for, and each showing or hiding of the bar, takes the next number: one that
+    // waits for the window manager happens only if no other of its kind came after it.
+    quint64 m_layoutTicket = 0;
+    quint64 m_showingTicket = 0;
     QList<QPointer<QWidget>> m_popups;
     StackingPolicy *m_stacking = nullptr;
     bool m_closing = false;

@@ -82,6 +82,10 @@ void Lumidesk::wireCameraWindow(CameraMainWidget *window, int order)
     connect(this, &Lumidesk::dialogIsShow, window, &CameraMainWidget::setDialogShowValue);
     connect(window, &CameraMainWidget::dialogIsShow, this, &Lumidesk::setDialogShowValue);
     connect(window->settingDialog, &CameraSettingDialog::startReboot, this, &Lumidesk::setRebootValue);
+    // It raises itself no higher than the order of the program's windows allows: under the bar.
+    window->setRaise([this](QWidget *raised, const QList<QWidget *> &dialogs) {
+        m_stacking->raiseWithinTier(raised, dialogs);
+    });
     // Maximised, the window leaves the bar its band at the edge where it is docked.
     window->setAvailableGeometryProvider([this] {
         const QRect available = primaryAvailableGeometry();
@@ -120,31 +124,45 @@ void Lumidesk::checkShowCameraWidget(int mode)
 {
     m_layoutMode = mode;
     m_cameraManager = DocCamManager::getDocCamManager(QMap<QString, QString>());
+    // A layout asked for while an earlier one waits replaces it.
+    const quint64 ticket = ++m_layoutTicket;
 
     if (mode >= 0 && mode <= 3) {
         // The layout the user picked: the chooser closed by the click has handed the focus on since.
         platform::WindowSystem::answerUserActionNow();
+        QList<QWindow *> closed;
         for (CameraMainWidget *window : {m_firstCamera, m_secondCamera}) {
-            if (window)
-                window->closeCameraWidget();
+            if (!window)
+                continue;
+            window->closeCameraWidget();
+            closed.append(window->windowHandle());
         }
         // Placed anew while a manager still holds them, the windows would go where the manager keeps
-        // them (kwin drops the requests that come before it let go).
-        for (CameraMainWidget *window : {m_firstCamera, m_secondCamera}) {
-            if (window)
-                platform::WindowSystem::waitUntilSettled(window->windowHandle());
-        }
-        m_firstCameraSource = nullptr;
-        m_secondCameraSource = nullptr;
-
-        if (mode == PipWidget::NoCamera)
-            m_pipWidget->setCameraMode(PipWidget::NoCamera);
-        else if (mode == PipWidget::SingleCamera)
-            showSingleLayout();
-        else
-            showDualLayout(mode);
+        // them (kwin drops the requests that come before it let go): placed once it let go of them.
+        platform::WindowSystem::whenSettled(closed, this, [this, mode, ticket] {
+            if (ticket == m_layoutTicket)
+                placeLayout(mode);
+        });
+        return;
     }
+    finishLayout();
+}
 
+void Lumidesk::placeLayout(int mode)
+{
+    m_firstCameraSource = nullptr;
+    m_secondCameraSource = nullptr;
+    if (mode == PipWidget::NoCamera)
+        m_pipWidget->setCameraMode(PipWidget::NoCamera);
+    else if (mode == PipWidget::SingleCamera)
+        showSingleLayout();
+    else
+        showDualLayout(mode);
+    finishLayout();
+}
+
+void Lumidesk::finishLayout()
+{
     for (CameraMainWidget *window : {m_firstCamera, m_secondCamera}) {
         if (window)
             window->setLiveControlState(m_liveControlShown);

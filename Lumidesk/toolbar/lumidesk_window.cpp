@@ -13,12 +13,12 @@
 #include "toolbar/pipwidget.h"
 #include "toolbar/toolbarstyle.h"
 
-#include <QBitmap>
+#include "plateshape.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QHoverEvent>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QSettings>
 #include <QTimer>
 #include <QWindow>
@@ -87,10 +87,10 @@ void Lumidesk::showLumidesk(int x, int y)
     move(x, y);
     // The edge is recorded too: the narrow button lays the bar out for it.
     m_dockEdge = m_dockHelper->checkDockWidgetPosition(QPoint(x, y));
-    adjustPosition(m_dockEdge);
-    // The user closed the annotation toolbar: the bar coming back answers that click.
+    // The user closed the annotation toolbar: the bar coming back answers that click. Docked, it is
+    // shown again (once the manager let go of it).
     platform::WindowSystem::answerUserActionNow();
-    show();
+    adjustPosition(m_dockEdge);
 }
 
 // ---- Docking ----
@@ -212,11 +212,17 @@ void Lumidesk::updateNarrowTip()
 void Lumidesk::reshow()
 {
     // Hiding and showing again makes the native window take the new size and place at once; the show
-    // event takes the new shape.
-    platform::WindowSystem::waitUntilSettled(windowHandle());
-    hide();
-    platform::WindowSystem::waitUntilSettled(windowHandle());
-    show();
+    // event takes the new shape. Each waits for the manager to catch up with the last.
+    const quint64 ticket = ++m_showingTicket;
+    platform::WindowSystem::whenSettled(windowHandle(), this, [this, ticket] {
+        if (ticket != m_showingTicket)
+            return;
+        hide();
+        platform::WindowSystem::whenSettled(windowHandle(), this, [this, ticket] {
+            if (ticket == m_showingTicket)
+                show();
+        });
+    });
 }
 
 void Lumidesk::showEvent(QShowEvent *e)
@@ -235,29 +241,14 @@ void Lumidesk::showEvent(QShowEvent *e)
 void Lumidesk::updateShape()
 {
     // Without a compositor the clear parts of the translucent window come out black: the window then
-    // takes the shape of its bar image, so the desktop shows around the bar's rounded plate. With one,
-    // the window takes no shape, and the image need not be read.
+    // takes the shape of what it paints (its bar's rounded plate, without its faint rim), so the desktop
+    // shows around the plate. With one, the window takes no shape.
     if (SeeThroughMask::compositing()) {
         // Should a compositor stop between the two questions, the whole bar stays visible.
         SeeThroughMask::apply(this, QRegion(rect()));
         return;
     }
-    QWidget *bar = horizontalWidget->isVisibleTo(this) ? horizontalWidget : verticleWidget;
-    const QString barImage = ToolbarStyle::look(m_dockEdge, m_narrow).barImage;
-    QRegion visible;
-    if (!barImage.isEmpty() && bar->width() > 0 && bar->height() > 0) {
-        const QPixmap image(ToolbarStyle::imagePath(barImage) + QLatin1String(".png"));
-        if (!image.isNull()) {
-            const QBitmap mask = image.scaled(bar->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation).mask();
-            visible = mask.isNull() ? QRegion(bar->rect()) : QRegion(mask);
-        } else {
-            visible = QRegion(bar->rect());
-        }
-        visible.translate(bar->mapTo(this, QPoint(0, 0)));
-    } else {
-        visible = QRegion(rect());
-    }
-    SeeThroughMask::apply(this, visible);
+    SeeThroughMask::apply(this, PlateShape::plateOf(this, PlateShape::Painted));
 }
 
 // ---- Stacking ----
@@ -371,14 +362,16 @@ void Lumidesk::showDrawlet()
     forgetMouseOver();
     move(OffScreen);
     // A window manager keeps a corner of a window moved off the screen in view; hidden, nothing of the
-    // bar shows until the panel gives it back.
+    // bar shows until the panel gives it back. A showing still waiting is given up.
+    ++m_showingTicket;
     hide();
     // Letting the bar go, a manager hands the focus on (mutter to a camera window, with the time of
     // then). DrawletApp's windows answer the press after that: told earlier, they could carry an older
     // time than that focus change, and a manager that keeps programs from stealing the focus would
     // leave them under the camera windows, asking for attention.
-    platform::WindowSystem::waitUntilSettled(windowHandle());
-    m_localServer->hideLumidesk(handedOverAt.x(), handedOverAt.y());
+    platform::WindowSystem::whenSettled(windowHandle(), this, [this, handedOverAt] {
+        m_localServer->hideLumidesk(handedOverAt.x(), handedOverAt.y());
+    });
 }
 
 void Lumidesk::forgetMouseOver()

@@ -11,6 +11,7 @@
 #include "ipc/localsocketpath.h"
 #include "toolbar/link/localserver.h"
 #include "toolbar/lumidesk.h"
+#include "toolbar/stackingpolicy.h"
 #include "toolbar/toolbarstyle.h"
 
 #include "autoserialfilelogger.h"
@@ -209,8 +210,10 @@ void LumideskStartup::createWindows()
         m_guide->autoAdjustSize();
     } else {
         _LumideskLog::log(StateLevel, QStringLiteral("Showing the toolbar."));
-        m_toolbar->show();
+        // Docked where it was closed as it is first shown: shown first, it would be mapped again there,
+        // on top of what it opened meanwhile.
         m_toolbar->loadLastPoint();
+        m_toolbar->show();
     }
     setShadow(m_toolbar);
     m_toolbar->followCameras();
@@ -246,6 +249,6 @@ void LumideskStartup::startDrawlet()
     // maps a new window at the top of its layer, and may take a raise asked for besides as a wish for
     // attention.
     if (!platform::WindowSystem::managerRunning())
-        m_toolbar->raise();
+        m_toolbar->stackingPolicy()->raiseWithinTier(m_toolbar);
     m_toolbar->startDrawlet();
 }

@@ -263,3 +263,41 @@ void StackingPolicy::giveUp()
         _LumideskLog::log(StateLevel, QStringLiteral("The window manager keeps its own order of the windows: no "
                                                      "more corrections until the program or the user changes them."));
 }
+
+void StackingPolicy::raiseWithinTier(QWidget *window, const QList<QWidget *> &dialogs)
+{
+    if (!window || !window->windowHandle())
+        return;
+    const Tiers tiers = m_tiers();
+    int tier = -1;
+    for (int i = 0; i < tiers.size() && tier < 0; ++i) {
+        if (tiers.at(i).contains(window))
+            tier = i;
+    }
+    QList<QWidget *> above;
+    for (int i = tier + 1; tier >= 0 && i < tiers.size(); ++i)
+        above.append(tiers.at(i));
+    QList<QWindow *> handles;
+    for (QWidget *each : qAsConst(above))
+        handles.append(each->isVisible() ? each->windowHandle() : nullptr);
+    const QList<int> levels = WindowSystem::stackLevels(handles);
+    QWidget *ceiling = nullptr;
+    int lowest = -1;
+    for (int i = 0; i < above.size(); ++i) {
+        if (levels.at(i) >= 0 && (lowest < 0 || levels.at(i) < lowest)) {
+            lowest = levels.at(i);
+            ceiling = above.at(i);
+        }
+    }
+    if (ceiling)
+        WindowSystem::restackBelow(window->windowHandle(), ceiling->windowHandle());
+    else
+        WindowSystem::restackAbove(window->windowHandle(), nullptr);
+    QWidget *under = window;
+    for (QWidget *dialog : dialogs) {
+        if (!dialog->windowHandle())
+            continue;
+        WindowSystem::restackAbove(dialog->windowHandle(), under->windowHandle());
+        under = dialog;
+    }
+}

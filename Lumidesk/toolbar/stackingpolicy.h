@@ -45,6 +45,12 @@ public:
     // a correction needed now is no sign of a manager undoing the last one.
     void check();
 
+    // Raises a window of the tiers as far as its tier allows: directly under the lowest window of the
+    // tiers above that is on the screen (on top where none is), then `dialogs` directly above it, one
+    // above the other. The program's own raises so leave nothing to correct. A window of no tier goes
+    // on top.
+    void raiseWithinTier(QWidget *window, const QList<QWidget *> &dialogs = {});
+
     // Corrections made so far (each one puts one or more windows back), and whether the policy gave up
     // on the order as it is now (until the next change of the program's or action of the user).
     int corrections() const { return m_corrections; }

@@ -12,9 +12,6 @@ namespace ui {
 
 namespace {
 
-// How often a wait asks again: only while a manager lags behind, for a few round trips each time.
-const int RetryMs = 15;
-
 // Each showing and hiding of a window through this class takes the next number: a showing that waits
 // happens only if no other came after it.
 const char TicketProperty[] = "_drawlet_showTicket";
@@ -72,13 +69,14 @@ WindowRelease::WindowRelease(const QList<QWidget *> &windows, QObject *context, 
                              int boundMs)
     : QObject(context)
     , m_then(std::move(then))
-    , m_deadline(boundMs)
-    , m_retry(new QTimer(this))
 {
     for (QWidget *window : windows)
         m_windows.append(window);
-    connect(m_retry, &QTimer::timeout, this, &WindowRelease::check);
-    m_retry->start(RetryMs);
+    // The manager's word on one of the program's windows is the time to look again, and the bound
+    // ends the wait.
+    connect(platform::WindowSystem::instance(), &platform::WindowSystem::managedStateChanged, this,
+            &WindowRelease::check);
+    QTimer::singleShot(boundMs, this, &WindowRelease::finish);
 }
 
 void WindowRelease::check()
@@ -86,9 +84,16 @@ void WindowRelease::check()
     QList<QWidget *> windows;
     for (const QPointer<QWidget> &window : qAsConst(m_windows))
         windows.append(window.data());
-    if (anyHeld(windows) && !m_deadline.hasExpired())
+    if (!anyHeld(windows))
+        finish();
+}
+
+void WindowRelease::finish()
+{
+    // Once: the bound and the manager's last word may both come before the deletion.
+    if (m_finished)
         return;
-    m_retry->stop();
+    m_finished = true;
     const std::function<void()> then = std::move(m_then);
     m_then = nullptr;
     deleteLater();

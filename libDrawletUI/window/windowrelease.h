@@ -2,14 +2,12 @@
 
 #include "drawletui_global.h"
 
-#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 
-class QTimer;
 class QWidget;
 
 namespace drawlet {
@@ -44,11 +42,11 @@ public:
 private:
     WindowRelease(const QList<QWidget *> &windows, QObject *context, std::function<void()> then, int boundMs);
     void check();
+    void finish();
 
     QList<QPointer<QWidget>> m_windows;
     std::function<void()> m_then;
-    QDeadlineTimer m_deadline;
-    QTimer *m_retry;
+    bool m_finished = false;
 };
 
 } // namespace ui

@@ -12,23 +12,9 @@ ScreenDrawing::ScreenDrawing(QObject *parent)
 {
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         m_damage = std::make_unique<X11ScreenDamage>(QX11Info::connection(), QX11Info::appRootWindow(),
-                                                     [this](const QRect &rect) { add(rect); });
+                                                     [this](const QRect &rect) { emit drawn(rect); });
 }
 
 ScreenDrawing::~ScreenDrawing() = default;
-
-QRegion ScreenDrawing::takeDrawn()
-{
-    if (m_damage)
-        m_damage->roundTrip();
-    QRegion drawn;
-    drawn.swap(m_drawn);
-    return drawn;
-}
-
-void ScreenDrawing::add(const QRect &rect)
-{
-    m_drawn += rect;
-}
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "x11/x11composition.h"
 #include "x11/x11windowmanager.h"
+#include "x11/x11windowwatch.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace platform {
@@ -54,17 +56,23 @@ WindowSystem::WindowSystem()
     : QObject(QCoreApplication::instance())
 {
     if (X11WindowManager *manager = x11()) {
-        connect(manager, &X11WindowManager::stackingChanged, this, &WindowSystem::stackingChanged);
-        connect(manager, &X11WindowManager::managerChanged, this, &WindowSystem::managerChanged);
-        connect(manager, &X11WindowManager::managerAnswered, this, &WindowSystem::managerAnswered);
-        manager->watch();
+        X11WindowWatch *watch = manager->watch();
+        connect(watch, &X11WindowWatch::stackingChanged, this, &WindowSystem::stackingChanged);
+        connect(watch, &X11WindowWatch::managerChanged, this, &WindowSystem::managerChanged);
+        connect(watch, &X11WindowWatch::managerAnswered, this, &WindowSystem::managerAnswered);
+        connect(watch, &X11WindowWatch::managedStateChanged, this, [this](xcb_window_t id) {
+            for (QWindow *window : QGuiApplication::topLevelWindows()) {
+                if (idOf(window) == id)
+                    emit managedStateChanged(window);
+            }
+        });
     }
 }
 
 bool WindowSystem::managerRunning()
 {
     X11WindowManager *manager = x11();
-    return manager && manager->managerRunning();
+    return manager && manager->watch()->managerRunning();
 }
 
 bool WindowSystem::compositingActive()
@@ -235,6 +243,7 @@ public:
     explicit PlaceWatch(QWidget *window)
         : QObject(window)
         , m_window(window)
+        , m_placed(window->pos())
     {
         window->installEventFilter(this);
     }
@@ -244,7 +253,8 @@ public:
         if (watched == m_window) {
             switch (event->type()) {
             case QEvent::Show:
-                m_placed = m_window->pos();
+                // Where the program last put it: a report of the manager's that came meanwhile (a move
+                // it was asked for long before, answered late) may have changed the toolkit's record.
                 m_awaitingScreen = true;
                 watchNativeWindow();
                 break;
@@ -299,14 +309,58 @@ void WindowSystem::followPlace(QWidget *window)
     new PlaceWatch(window);
 }
 
-void WindowSystem::waitUntilSettled(QWindow *window, int timeoutMs)
+namespace {
+
+// Whether the manager has done with a window what its showing or hiding asks of it.
+bool settled(X11WindowManager *manager, QWindow *window)
+{
+    return (manager->managedState(idOf(window)) != 0) == window->isVisible();
+}
+
+} // namespace
+
+void WindowSystem::whenSettled(QWindow *window, QObject *context, std::function<void()> then, int boundMs)
 {
     X11WindowManager *manager = x11();
-    if (!manager || !window || !window->handle() || !manager->managerRunning() || bypassesManager(window))
+    if (!manager || !window || !window->handle() || !manager->watch()->managerRunning() || bypassesManager(window)
+        || settled(manager, window)) {
+        then();
         return;
-    // The program stands still meanwhile: its event loop would run what it queued before, in the middle
-    // of the hiding and showing that waits.
-    manager->waitForManagedState(idOf(window), window->isVisible(), timeoutMs);
+    }
+    // Told by the manager's next word on the window, or by the bound; whichever comes first answers.
+    auto *wait = new QObject(context);
+    auto answered = std::make_shared<bool>(false);
+    const auto answer = [wait, answered, then = std::move(then)] {
+        if (*answered)
+            return;
+        *answered = true;
+        wait->deleteLater();
+        then();
+    };
+    const QPointer<QWindow> waited(window);
+    connect(instance(), &WindowSystem::managedStateChanged, wait, [waited, manager, answer](QWindow *changed) {
+        if (!waited || (changed == waited && settled(manager, waited)))
+            answer();
+    });
+    QTimer::singleShot(boundMs, wait, answer);
+}
+
+void WindowSystem::whenSettled(const QList<QWindow *> &windows, QObject *context, std::function<void()> then,
+                               int boundMs)
+{
+    if (windows.isEmpty()) {
+        then();
+        return;
+    }
+    const QList<QPointer<QWindow>> rest(windows.cbegin() + 1, windows.cend());
+    whenSettled(windows.first(), context, [rest, context, then = std::move(then), boundMs] {
+        QList<QWindow *> left;
+        for (const QPointer<QWindow> &window : rest) {
+            if (window)
+                left.append(window);
+        }
+        whenSettled(left, context, then, boundMs);
+    }, boundMs);
 }
 
 bool WindowSystem::heldAfterHiding(QWindow *window)
@@ -361,6 +415,16 @@ void WindowSystem::restackAbove(QWindow *window, QWindow *sibling)
     }
 }
 
+void WindowSystem::restackBelow(QWindow *window, QWindow *sibling)
+{
+    if (X11WindowManager *manager = x11()) {
+        if (window && window->handle())
+            manager->restackBelow(idOf(window), idOf(sibling));
+    } else if (window && !sibling) {
+        window->lower();
+    }
+}
+
 bool WindowSystem::askManagerToAnswer()
 {
     X11WindowManager *manager = x11();
@@ -380,7 +444,7 @@ void WindowSystem::raiseAsUser(QWindow *window)
 quint32 WindowSystem::lastUserActionTime()
 {
     X11WindowManager *manager = x11();
-    return manager ? manager->lastUserPress() : 0;
+    return manager ? manager->watch()->lastUserPress() : 0;
 }
 
 void WindowSystem::answerUserActionNow()

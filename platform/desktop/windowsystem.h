@@ -3,6 +3,8 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
+
 class QWidget;
 class QWindow;
 
@@ -74,11 +76,16 @@ public:
     // answers by telling where the window stands (ICCCM).
     static void followPlace(QWidget *window);
 
-    // Waits (a bounded while) until a window manager has taken a shown window in, or let go of a hidden
-    // one, so that it can be hidden or shown again: a window hidden and shown before the manager has
-    // caught up can end up withdrawn, off the screen, while the program thinks it shown. Returns at
-    // once without a manager.
-    static void waitUntilSettled(QWindow *window, int timeoutMs = 1000);
+    // Calls `then` once a window manager has taken a shown window in, or let go of a hidden one (its
+    // WM_STATE tells), so that it can be hidden or shown again: a window hidden and shown before the
+    // manager has caught up can end up withdrawn, off the screen, while the program thinks it shown.
+    // At once, before this returns, without a manager or when the manager has caught up; else from the
+    // event loop, at the latest when the bound has passed, unless `context` is gone by then. The
+    // program goes on meanwhile: nothing waits for the manager.
+    static void whenSettled(QWindow *window, QObject *context, std::function<void()> then, int boundMs = 1000);
+    // The same for every window of the list, one after the other.
+    static void whenSettled(const QList<QWindow *> &windows, QObject *context, std::function<void()> then,
+                            int boundMs = 1000);
     // Whether a window manager still holds a window the program hid: it lets go of it some time later
     // (ICCCM: the window's WM_STATE goes, or turns withdrawn or iconic), keeping it on the screen in its
     // frame until then. A window shown again before that can end up off the screen while the program
@@ -94,10 +101,13 @@ public:
     // window manager, where the frame it gave the window lies); -1 for a window that is not on the
     // screen. One read of the stack serves all the windows.
     static QList<int> stackLevels(const QList<QWindow *> &windows);
-    // Puts the window directly above `sibling`: the server does it where no manager runs; a manager is
-    // asked as a pager asks for the user, which managers honour without taking the window for one that
-    // wants attention. Not every manager takes such requests (see raiseAsUser).
+    // Puts the window directly above `sibling` (on top without one), or directly below it (at the
+    // bottom without one): the server does it where no manager runs, to a window shown or not yet
+    // shown (which is shown where it stands); a manager is asked as a pager asks for the user, which
+    // managers honour without taking the window for one that wants attention. Not every manager takes
+    // such requests (see raiseAsUser).
     static void restackAbove(QWindow *window, QWindow *sibling);
+    static void restackBelow(QWindow *window, QWindow *sibling);
     // Asks the window manager for an answer it gives once it has handled every request the program
     // sent it before; managerAnswered() tells of it. False, and nothing asked, where no manager runs.
     static bool askManagerToAnswer();
@@ -125,6 +135,8 @@ signals:
     void managerChanged(bool running);
     // The window manager answered a question of askManagerToAnswer().
     void managerAnswered();
+    // A window manager took a window of the program in, or let it go (ICCCM's WM_STATE).
+    void managedStateChanged(QWindow *window);
 
 private:
     WindowSystem();

@@ -37,11 +37,6 @@ X11ScreenDamage::~X11ScreenDamage()
     xcb_flush(m_connection);
 }
 
-void X11ScreenDamage::roundTrip()
-{
-    free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
-}
-
 bool X11ScreenDamage::nativeEventFilter(const QByteArray &eventType, void *message, long *)
 {
     if (eventType != "xcb_generic_event_t")

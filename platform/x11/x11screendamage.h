@@ -19,10 +19,6 @@ public:
     X11ScreenDamage(const X11ScreenDamage &) = delete;
     X11ScreenDamage &operator=(const X11ScreenDamage &) = delete;
 
-    // Returns once the server has done every request sent before: its reports of what it drew until
-    // then come in with the next turns of the event loop.
-    void roundTrip();
-
     bool nativeEventFilter(const QByteArray &eventType, void *message, long *result) override;
 
 private:

@@ -8,11 +8,12 @@
 #include "busymanager.h"
 #include "linkrawserver.h"
 #include "linkrawsocket.h"
-#include "patterneddesktop.h"
-#include "testdesktop.h"
-#include "screenshows.h"
 #include "xdotool.h"
-#include "xstackorder.h"
+#include "desktoppicture.h"
+#include "screenjudge.h"
+#include "testdesktop.h"
+#include "windowmanagerrun.h"
+#include "xmanagerview.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -228,9 +229,6 @@ private slots:
     void windowsComeBackAfterABusyManager();
 
 private:
-    // Starts the desktop's manager (none on a bare server), and sees once a run that a manager said to
-    // composite does; empty, or why not.
-    QString startDesktop(WindowManagerRun &run, bool managed, bool composites);
     // Starts the program against the stand-in main program; false when its panel does not connect.
     bool startProgram(LinkRawServer &server);
     // Hands the screen over and waits until the toolbar is docked at the edge; its place, or empty.
@@ -268,48 +266,27 @@ void TestDrawletAppCapturePopUp::cleanup()
 
 void TestDrawletAppCapturePopUp::addRows(bool withEdges, bool managedOnly, bool claims)
 {
-    QTest::addColumn<bool>("managed");
-    QTest::addColumn<int>("manager");
-    QTest::addColumn<bool>("composites");
+    QTest::addColumn<int>("desktop");
     QTest::addColumn<int>("edge");
     if (claims)
         QTest::addColumn<bool>("claimed");
     for (int kind : TestDesktop::ofThisRun()) {
         const QString name = TestDesktop::name(kind);
-        const bool managed = TestDesktop::managed(kind);
-        const bool composites = TestDesktop::composites(kind);
-        const int manager = TestDesktop::manager(kind);
-        if (managedOnly && !managed)
+        if (managedOnly && !TestDesktop::managed(kind))
             continue;
         for (int edge : {Top, Right, Bottom}) {
             if (!withEdges && edge != Right)
                 continue;
             QTestData &row = QTest::newRow(qPrintable(name + QLatin1Char(' ') + edgeName(edge)))
-                             << managed << manager << composites << edge;
+                             << kind << edge;
             if (claims)
                 row << false;
         }
         // A manager can claim the compositing selection and composite nothing: see-through pixels show
         // black then, as they do without a manager.
-        if (claims && !composites)
-            QTest::newRow(qPrintable(name + QStringLiteral(" bottom, compositing claimed")))
-                    << managed << manager << false << int(Bottom) << true;
+        if (claims && !TestDesktop::composites(kind))
+            QTest::newRow(qPrintable(name + QStringLiteral(" bottom, compositing claimed"))) << kind << int(Bottom) << true;
     }
-}
-
-QString TestDrawletAppCapturePopUp::startDesktop(WindowManagerRun &run, bool managed, bool composites)
-{
-    if (managed && !run.start())
-        return QStringLiteral("the window manager did not start");
-    if (WindowManagerRun::managing() != managed)
-        return managed ? QStringLiteral("no window manager") : QStringLiteral("a window manager runs on a bare server");
-    static bool compositingChecked = false;
-    if (composites && !compositingChecked) {
-        if (!ScreenShows::compositingSeen())
-            return QStringLiteral("the window manager does not composite the screen");
-        compositingChecked = true;
-    }
-    return QString();
 }
 
 bool TestDrawletAppCapturePopUp::startProgram(LinkRawServer &server)
@@ -359,23 +336,23 @@ QString TestDrawletAppCapturePopUp::toolbarState()
 
 QStringList TestDrawletAppCapturePopUp::faultsOnScreen()
 {
-    const QList<ScreenShows::Window> shown = ScreenShows::windowsOf(&m_program, QStringLiteral("DrawletApp"));
+    const QList<ScreenJudge::Window> shown = ScreenJudge::windowsOf(&m_program, QStringLiteral("DrawletApp"));
     QStringList faults;
-    for (const ScreenShows::Window &window : shown) {
+    for (const ScreenJudge::Window &window : shown) {
         // Looked at until the server shows it: a manager takes a window in a moment after it is shown.
         if (window.id && !QTest::qWaitFor([&window] { return viewable(window.id); }, 5000))
             faults << QStringLiteral("%1 (0x%2): shown by the program, not on the screen")
                               .arg(window.name).arg(window.id, 0, 16);
     }
-    return faults + ScreenShows::faults(shown);
+    return faults + ScreenJudge::faults(shown);
 }
 
 QString TestDrawletAppCapturePopUp::desktopShows(const QImage &before, const QRect &toolbar, const QString &step)
 {
-    PatternedDesktop::Change change;
+    DesktopPicture::Change change;
     const bool shown = QTest::qWaitFor(
             [&] {
-                change = PatternedDesktop::change(before, wholeScreen(), QRegion(toolbar));
+                change = DesktopPicture::change(before, wholeScreen(), QRegion(toolbar));
                 return change.lostShare() < 0.01;
             },
             10000);
@@ -405,14 +382,12 @@ void TestDrawletAppCapturePopUp::oneClickEachOnButtonAndEntry_data()
 
 void TestDrawletAppCapturePopUp::oneClickEachOnButtonAndEntry()
 {
-    QFETCH(bool, managed);
-    QFETCH(int, manager);
-    QFETCH(bool, composites);
+    QFETCH(int, desktop);
     QFETCH(int, edge);
 
     // Made before the program, so that it outlives every window.
-    WindowManagerRun windowManager{WindowManagerRun::Manager(manager)};
-    const QString why = startDesktop(windowManager, managed, composites);
+    TestDesktop run(desktop);
+    const QString why = run.start();
     QVERIFY2(why.isEmpty(), qPrintable(why));
     LinkRawServer server;
     QVERIFY(startProgram(server));
@@ -497,22 +472,18 @@ void TestDrawletAppCapturePopUp::penShowsTheDesktop_data()
 // with a picture of the desktop taken once the program's own windows were off it.
 void TestDrawletAppCapturePopUp::penShowsTheDesktop()
 {
-    QFETCH(bool, managed);
-    QFETCH(int, manager);
-    QFETCH(bool, composites);
+    QFETCH(int, desktop);
     QFETCH(int, edge);
     QFETCH(bool, claimed);
 
-    WindowManagerRun windowManager{WindowManagerRun::Manager(manager)};
-    const QString why = startDesktop(windowManager, managed, composites);
+    TestDesktop run(desktop);
+    const QString why = run.start();
     QVERIFY2(why.isEmpty(), qPrintable(why));
     std::unique_ptr<CompositingClaim> claim;
     if (claimed) {
         claim = std::make_unique<CompositingClaim>();
         QVERIFY2(claim->owned(), "the compositing selection is taken");
     }
-    PatternedDesktop desktop;
-    QVERIFY2(desktop.showOnScreen(), "the patterned desktop is not on the screen");
     QVERIFY(WindowManagerRun::settle());
     LinkRawServer server;
     QVERIFY(startProgram(server));
@@ -523,7 +494,7 @@ void TestDrawletAppCapturePopUp::penShowsTheDesktop()
         QVERIFY(moveTo(QPoint(960, 600)));
         QVERIFY(XManagerView::waitUntilQuiet());
         const QImage before = wholeScreen();
-        QVERIFY2(PatternedDesktop::shownShare(before) > 0.5, qPrintable(step + QStringLiteral(": no desktop before the pen")));
+        QVERIFY2(DesktopPicture::shownShare(before) > 0.5, qPrintable(step + QStringLiteral(": no desktop before the pen")));
 
         const QRect toolbar = handOver(server, edge);
         QVERIFY2(toolbar.isValid(), qPrintable(step + QStringLiteral(": the toolbar did not dock at the edge; ") + toolbarState()));
@@ -553,15 +524,11 @@ void TestDrawletAppCapturePopUp::windowsComeBackAfterABusyManager_data()
 // desktop under the pen is the desktop, without what was on it of the pen's last use.
 void TestDrawletAppCapturePopUp::windowsComeBackAfterABusyManager()
 {
-    QFETCH(bool, managed);
-    QFETCH(int, manager);
-    QFETCH(bool, composites);
+    QFETCH(int, desktop);
 
-    WindowManagerRun windowManager{WindowManagerRun::Manager(manager)};
-    const QString why = startDesktop(windowManager, managed, composites);
+    TestDesktop run(desktop);
+    const QString why = run.start();
     QVERIFY2(why.isEmpty(), qPrintable(why));
-    PatternedDesktop desktop;
-    QVERIFY2(desktop.showOnScreen(), "the patterned desktop is not on the screen");
     LinkRawServer server;
     QVERIFY(startProgram(server));
     BusyManager busy({m_program.processId()});

@@ -3,7 +3,6 @@
 // without a compositor: a still of the desktop behind desktop annotation, and in mouse mode a window
 // cut down to the annotations.
 #include "drawletappfixture.h"
-#include "screenshows.h"
 
 #include "annotationeditor.h"
 #include "annotationscene.h"
@@ -11,8 +10,12 @@
 #include "multiskindockwidget.h"
 #include "qorvgraphicstextitem.h"
 #include "textstylewidget.h"
+#include "screenjudge.h"
+#include "testdesktop.h"
 
 #include <QPainter>
+
+#include <algorithm>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
@@ -63,6 +66,8 @@ class TestDrawletAppOverlay : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void coversTheScreenFramelessAndOnTop();
@@ -73,19 +78,29 @@ private slots:
     void textStylePanelOpensInPlaceTheFirstTime();
 
 private:
-    // Hands the screen over and waits until the overlay shows and the X server has it all, each window
-    // on the screen as it painted itself.
-    static void takeScreen(DrawletApp *window)
+    // Hands the screen over and waits until the overlay shows and the X server has it all.
+    static void handOver(DrawletApp *window)
     {
         window->moveWindowLocationForLumideskHidedSlot(700, 0);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QVERIFY(QTest::qWaitForWindowExposed(window->toolbarFrame()));
         QGuiApplication::sync();
+    }
+    // The same, each window on the screen as it must show.
+    void takeScreen(DrawletApp *window)
+    {
+        handOver(window);
         checkScreen();
     }
-    static void checkScreen()
+    // The program's windows on the screen (the other program's window under them aside).
+    void checkScreen()
     {
-        const QStringList faults = ScreenShows::faultsOfOwnWindows();
+        QList<ScreenJudge::Window> programs = ScreenJudge::ownWindows();
+        const quint32 other = quint32(m_desktop->internalWinId());
+        programs.erase(std::remove_if(programs.begin(), programs.end(),
+                                      [other](const ScreenJudge::Window &window) { return window.id == other; }),
+                       programs.end());
+        const QStringList faults = ScreenJudge::faults(programs);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
     // Clicks where the overlay lies and waits until its editor got the press, which proves that the
@@ -96,8 +111,21 @@ private:
         return click(point) && (pressed.count() > 0 || pressed.wait(10000));
     }
 
+    std::unique_ptr<TestDesktop> m_run;
     std::unique_ptr<DesktopWindow> m_desktop;
 };
+
+void TestDrawletAppOverlay::initTestCase()
+{
+    m_run = std::make_unique<TestDesktop>(TestDesktop::Bare);
+    const QString started = m_run->start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+}
+
+void TestDrawletAppOverlay::cleanupTestCase()
+{
+    m_run.reset();
+}
 
 void TestDrawletAppOverlay::init()
 {
@@ -212,9 +240,11 @@ void TestDrawletAppOverlay::mouseModeCutToTheAnnotations()
 
 void TestDrawletAppOverlay::nothingOfThisWithACompositor()
 {
+    // The program is told of a compositor the bare server does not have: what the screen shows is not
+    // judged.
     DesktopBackdrop::setCompositingOverride(1);
     auto window = makeWindow();
-    takeScreen(window.get());
+    handOver(window.get());
     QVERIFY(window->backdrop()->image().isNull());
     toolButton(window.get(), "mouseModeButton")->click();
     QSignalSpy changed(window->desktopScene(), &QGraphicsScene::changed);

@@ -5,13 +5,14 @@
 #include "drawletappfixture.h"
 #include "linkrawserver.h"
 #include "linkrawsocket.h"
-#include "screenshows.h"
 #include "xdotool.h"
-#include "xstackorder.h"
 #include "xwindowlist.h"
 
 #include "skindockwidget.h"
 #include "tr.h"
+#include "screenjudge.h"
+#include "testdesktop.h"
+#include "windowmanagerrun.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,13 +67,14 @@ private:
     // What the screen shows wrong of the program's windows, one line each.
     QString faultsOnScreen();
 
-    WindowManagerRun m_manager;
+    TestDesktop m_desktop{TestDesktop::Openbox};
     QProcess m_program;
 };
 
 void TestDrawletAppWindowTitles::initTestCase()
 {
-    QVERIFY(m_manager.start());
+    const QString started = m_desktop.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
     // Its test host renders its windows when asked on its standard input and output.
     m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }
@@ -80,7 +82,7 @@ void TestDrawletAppWindowTitles::initTestCase()
 QString TestDrawletAppWindowTitles::faultsOnScreen()
 {
     WindowManagerRun::settle();
-    return ScreenShows::faults(ScreenShows::windowsOf(&m_program, QStringLiteral("DrawletApp"))).join(QLatin1Char('\n'));
+    return ScreenJudge::faults(ScreenJudge::windowsOf(&m_program, QStringLiteral("DrawletApp"))).join(QLatin1Char('\n'));
 }
 
 void TestDrawletAppWindowTitles::cleanup()

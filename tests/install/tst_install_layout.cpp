@@ -1,6 +1,6 @@
 #include "desktop/installlayout.h"
 #include "dialogs/helplink.h"
-#include "xstackorder.h"
+#include "windowmanagerrun.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,8 +1,8 @@
 #include "dockscreen.h"
 #include "multiskindockwidget.h"
-#include "screenshows.h"
 #include "skindockwidget.h"
 #include "styletoolbarhelper.h"
+#include "screenjudge.h"
 
 #include <QAction>
 #include <QApplication>
@@ -275,8 +275,8 @@ void TestDrawletDock::frameAndPopUpShowOnTheScreen()
         popUp.show();
         QVERIFY(QTest::qWaitForWindowExposed(frame.data()));
         QVERIFY(QTest::qWaitForWindowExposed(&popUp));
-        const QStringList faults = ScreenShows::faults({ScreenShows::of(frame.data(), QStringLiteral("frame")),
-                                                        ScreenShows::of(&popUp, QStringLiteral("pop-up"))});
+        const QStringList faults = ScreenJudge::faults({ScreenJudge::of(frame.data(), QStringLiteral("frame")),
+                                                        ScreenJudge::of(&popUp, QStringLiteral("pop-up"))});
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("showing %1: ").arg(showing) + faults.join(QLatin1Char('\n'))));
         popUp.hide();
         frame->hide();

@@ -2,9 +2,10 @@
 // a real X server under each desktop's manager: the window comes back on the screen once the manager has
 // caught up, a hiding meanwhile keeps it away, and where no manager holds it the showing is at once.
 #include "busymanager.h"
-#include "testdesktop.h"
 #include "windowrelease.h"
-#include "xstackorder.h"
+#include "testdesktop.h"
+#include "windowmanagerrun.h"
+#include "xmanagerview.h"
 
 #include <QWidget>
 #include <QX11Info>
@@ -102,17 +103,17 @@ void TestDrawletWindowRelease::hideWhileHeld(const char *step)
 // of its desktop behind (kwin_x11 its global shortcuts' service).
 void TestDrawletWindowRelease::showingWaitsForTheManager_data()
 {
-    QTest::addColumn<int>("manager");
+    QTest::addColumn<int>("desktop");
     for (int desktop : TestDesktop::ofThisRun()) {
         if (TestDesktop::managed(desktop))
-            QTest::newRow(qPrintable(TestDesktop::name(desktop))) << int(TestDesktop::manager(desktop));
+            QTest::newRow(qPrintable(TestDesktop::name(desktop))) << desktop;
     }
 }
 
 void TestDrawletWindowRelease::showingWaitsForTheManager()
 {
-    QFETCH(int, manager);
-    WindowManagerRun windowManager{WindowManagerRun::Manager(manager)};
+    QFETCH(int, desktop);
+    WindowManagerRun windowManager{TestDesktop::Kind(desktop)};
     QVERIFY(windowManager.start());
     m_busy = std::make_unique<BusyManager>();
     QVERIFY2(m_busy->found(), "no window manager process to hold");

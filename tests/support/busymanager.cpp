@@ -1,6 +1,6 @@
 #include "busymanager.h"
 
-#include "xstackorder.h"
+#include "windowmanagerrun.h"
 
 #include <QTimer>
 

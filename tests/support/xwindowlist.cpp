@@ -1,5 +1,6 @@
 #include "xwindowlist.h"
 
+#include "xmanagerview.h"
 #include "xstackorder.h"
 
 #include <QX11Info>

@@ -4,11 +4,12 @@
 #include "camerawindow/capturemodemenu.h"
 #include "camerawindow/keystonewidget.h"
 #include "popupbutton.h"
-#include "screenshows.h"
-#include "testdesktop.h"
 #include "xdotool.h"
 #include "waituntil.h"
-#include "xstackorder.h"
+#include "camerawindowjudged.h"
+#include "testdesktop.h"
+#include "windowmanagerrun.h"
+#include "xmanagerview.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -27,23 +28,6 @@ namespace {
 const QColor Backdrop(255, 0, 255);
 // Off every window of the test, and off the screen's edges, which some managers act on.
 const QPoint Aside(1700, 1000);
-
-bool startDesktop(WindowManagerRun &manager, int desktop)
-{
-    if (desktop == TestDesktop::Bare)
-        return !WindowManagerRun::managing();
-    if (!manager.start() || !WindowManagerRun::managing())
-        return false;
-    // Past its own start-up, it handles every window mapped from now on. What reaches openbox while
-    // it starts up can be dropped, a window's map as well as this question: asked again until it
-    // answers.
-    QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired()) {
-        if (WindowManagerRun::settle(1000))
-            return true;
-    }
-    return false;
-}
 
 QImage screenAt(const QRect &area)
 {
@@ -203,8 +187,9 @@ void TestCamWindowDesktop::oneWindowToTheManager_data()
 void TestCamWindowDesktop::oneWindowToTheManager()
 {
     QFETCH(int, desktop);
-    const auto manager = std::make_unique<WindowManagerRun>(TestDesktop::manager(desktop));
-    QVERIFY2(startDesktop(*manager, desktop), qPrintable(TestDesktop::name(desktop)));
+    TestDesktop run(desktop);
+    const QString started = run.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
     auto window = openWindow(makeCamera(0, 0x0815, QStringLiteral("Doc")));
     QVERIFY(window);
     window->switchCaptureMode(CameraMainWidget::KeyStoneCapture);
@@ -232,8 +217,9 @@ void TestCamWindowDesktop::pictureGoesWithTheWindow_data()
 void TestCamWindowDesktop::pictureGoesWithTheWindow()
 {
     QFETCH(int, desktop);
-    const auto manager = std::make_unique<WindowManagerRun>(TestDesktop::manager(desktop));
-    QVERIFY2(startDesktop(*manager, desktop), qPrintable(TestDesktop::name(desktop)));
+    TestDesktop run(desktop);
+    const QString started = run.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
     const auto backdrop = showBackdrop();
     QVERIFY(QTest::qWaitForWindowExposed(backdrop.get()));
     auto window = openWindow(makeCamera(0, 0x0815, QStringLiteral("Doc")));
@@ -277,8 +263,9 @@ void TestCamWindowDesktop::maximise_data()
 void TestCamWindowDesktop::maximise()
 {
     QFETCH(int, desktop);
-    const auto manager = std::make_unique<WindowManagerRun>(TestDesktop::manager(desktop));
-    QVERIFY2(startDesktop(*manager, desktop), qPrintable(TestDesktop::name(desktop)));
+    TestDesktop run(desktop);
+    const QString started = run.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
     auto window = openWindow(makeCamera(0, 0x0815, QStringLiteral("Doc")));
     QVERIFY(window);
     const QRect before = window->geometry();
@@ -300,7 +287,7 @@ void TestCamWindowDesktop::maximise()
     QCOMPARE(QRect(window->previewWindow()->mapTo(window.get(), QPoint(0, 0)), window->previewWindow()->size()),
              QRect(3, 30, area.width() - 4, area.height() - 32));
     QCOMPARE(window->keyStone()->geometry(), window->previewWindow()->geometry());
-    QVERIFY2(ScreenShows::faultsOfOwnWindows().isEmpty(), qPrintable(ScreenShows::faultsOfOwnWindows().join('\n')));
+    QVERIFY2(ScreenJudge::faults(judgedOwnWindows()).isEmpty(), qPrintable(ScreenJudge::faults(judgedOwnWindows()).join('\n')));
 
     // The area changes (the toolbar docked at another edge): a maximised window fills it again.
     const QRect beside = window->screen()->availableGeometry().adjusted(0, 0, -56, 0);
@@ -323,8 +310,9 @@ void TestCamWindowDesktop::maximise()
 void TestCamWindowDesktop::layoutPlacesAMaximisedWindow()
 {
     QFETCH(int, desktop);
-    const auto manager = std::make_unique<WindowManagerRun>(TestDesktop::manager(desktop));
-    QVERIFY2(startDesktop(*manager, desktop), qPrintable(TestDesktop::name(desktop)));
+    TestDesktop run(desktop);
+    const QString started = run.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
     auto window = openWindow(makeCamera(0, 0x0815, QStringLiteral("Doc")));
     QVERIFY(window);
     const quint32 id = XManagerView::windowOf(window.get());
@@ -366,8 +354,9 @@ void TestCamWindowDesktop::panAndHoverOverThePicture_data()
 void TestCamWindowDesktop::panAndHoverOverThePicture()
 {
     QFETCH(int, desktop);
-    const auto manager = std::make_unique<WindowManagerRun>(TestDesktop::manager(desktop));
-    QVERIFY2(startDesktop(*manager, desktop), qPrintable(TestDesktop::name(desktop)));
+    TestDesktop run(desktop);
+    const QString started = run.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
     // A camera without a zoom of its own: the window zooms and pans by cropping.
     auto camera = makeCamera(0, 0x0815, QStringLiteral("Fixed"));
     camera->uvc().removeControl(1, 0x0b);
@@ -408,8 +397,9 @@ void TestCamWindowDesktop::panAndHoverOverThePicture()
 void TestCamWindowDesktop::whatTheUserSees()
 {
     QFETCH(int, desktop);
-    const auto manager = std::make_unique<WindowManagerRun>(TestDesktop::manager(desktop));
-    QVERIFY2(startDesktop(*manager, desktop), qPrintable(TestDesktop::name(desktop)));
+    TestDesktop run(desktop);
+    const QString started = run.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
     // A camera with high-quality pictures, at a size that offers them: the window has a mode button.
     QSettings settings(_GUID_SETTING_INI, QSettings::IniFormat);
     settings.setValue(QStringLiteral("Resolution/FirstWidth"), 1920);
@@ -418,7 +408,7 @@ void TestCamWindowDesktop::whatTheUserSees()
     auto window = openWindow(makeCamera(0, 0x0701, QStringLiteral("Doc")));
     QVERIFY(window);
     const auto screenShowsAll = [](const QString &when) {
-        const QStringList faults = ScreenShows::faultsOfOwnWindows();
+        const QStringList faults = ScreenJudge::faults(judgedOwnWindows());
         return faults.isEmpty() ? QString() : when + QStringLiteral(": ") + faults.join(QStringLiteral("; "));
     };
 #define SHOWS(when) do { const QString fault = screenShowsAll(when); QVERIFY2(fault.isEmpty(), qPrintable(fault)); } while (false)

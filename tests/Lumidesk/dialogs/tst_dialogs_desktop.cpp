@@ -10,11 +10,12 @@
 #include "dialogs/othersettingdialog.h"
 #include "dialogs/swupdatedialog.h"
 #include "notificationdialog.h"
-#include "screenshows.h"
-#include "testdesktop.h"
 #include "toolbar/pipwidget.h"
 #include "vantoqrcode.h"
-#include "xstackorder.h"
+#include "desktoppicture.h"
+#include "screenjudge.h"
+#include "testdesktop.h"
+#include "xmanagerview.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -43,6 +44,13 @@ const int Claimed = TestDesktop::Kwin + 1;
 QString nameOf(int desktop)
 {
     return desktop == Claimed ? QStringLiteral("claimed") : TestDesktop::name(desktop);
+}
+
+// The claimed desktop, where this run covers it.
+QList<int> claimedOfThisRun()
+{
+    const QString chosen = qEnvironmentVariable("LUMIDESK_DESKTOP");
+    return chosen.isEmpty() || chosen == nameOf(Claimed) ? QList<int>{Claimed} : QList<int>{};
 }
 
 // The compositing manager's selection of the screen, owned by a window of the test for as long as the
@@ -131,7 +139,7 @@ int clearPixelsNotShowingTheDesktop(QWidget *window, const QVector<QPoint> &clea
 {
     const QRect onScreen(window->mapToGlobal(QPoint(0, 0)), window->size());
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QImage shown = ScreenShows::screen(onScreen);
+    const QImage shown = ScreenJudge::screen(onScreen);
     int wrong = 0;
     for (const QPoint &pixel : clear) {
         const QPoint at = onScreen.topLeft() + pixel;
@@ -179,10 +187,8 @@ private:
     // The dialog of the row, unless it is the camera fixture's.
     std::unique_ptr<QWidget> m_shown;
     int m_desktop = -1;
-    std::unique_ptr<DesktopPicture> m_picture;
-    std::unique_ptr<WindowManagerRun> m_manager;
+    std::unique_ptr<TestDesktop> m_run;
     std::unique_ptr<CompositingClaim> m_claim;
-    bool m_compositingSeen = false;
 };
 
 void TestDialogsDesktop::initTestCase()
@@ -198,8 +204,7 @@ void TestDialogsDesktop::cleanupTestCase()
 {
     m_camera.reset();
     m_claim.reset();
-    m_manager.reset();
-    m_picture.reset();
+    m_run.reset();
 }
 
 void TestDialogsDesktop::cleanup()
@@ -213,39 +218,19 @@ QString TestDialogsDesktop::enter(int desktop)
     if (desktop == m_desktop)
         return QString();
     m_claim.reset();
-    m_manager.reset();
+    m_run.reset();
     m_desktop = -1;
-    if (!m_picture)
-        m_picture = std::make_unique<DesktopPicture>();
-    if (desktop == TestDesktop::Bare || desktop == Claimed) {
-        if (WindowManagerRun::managing())
-            return QStringLiteral("a window manager runs");
-        if (desktop == Claimed) {
-            m_claim = std::make_unique<CompositingClaim>();
-            // The program learns of it as it learns of a compositing manager that starts.
-            if (!QTest::qWaitFor([] { return QX11Info::isCompositingManagerRunning(); }))
-                return QStringLiteral("the claim to composite is not seen");
-            if (ScreenShows::compositingSeen())
-                return QStringLiteral("the screen is composited");
-        }
-    } else {
-        m_manager = std::make_unique<WindowManagerRun>(TestDesktop::manager(desktop));
-        if (!m_manager->start())
-            return nameOf(desktop) + QStringLiteral(" did not start");
-        // Past its own start-up, it handles every window mapped from now on.
-        QDeadlineTimer deadline(30000);
-        while (!WindowManagerRun::settle(1000)) {
-            if (deadline.hasExpired())
-                return nameOf(desktop) + QStringLiteral(" does not answer");
-        }
-        XManagerView::waitUntilQuiet(200);
-    }
-    m_picture->lower();
-    // What holds with a compositor is tested only where one is seen to composite: once a run.
-    if (TestDesktop::composites(desktop) && !m_compositingSeen) {
-        if (!ScreenShows::compositingSeen())
-            return nameOf(desktop) + QStringLiteral(" does not composite the screen");
-        m_compositingSeen = true;
+    m_run = std::make_unique<TestDesktop>(desktop == Claimed ? int(TestDesktop::Bare) : desktop);
+    const QString started = m_run->start();
+    if (!started.isEmpty())
+        return nameOf(desktop) + QStringLiteral(": ") + started;
+    if (desktop == Claimed) {
+        m_claim = std::make_unique<CompositingClaim>();
+        // The program learns of it as it learns of a compositing manager that starts.
+        if (!QTest::qWaitFor([] { return QX11Info::isCompositingManagerRunning(); }))
+            return QStringLiteral("the claim to composite is not seen");
+        if (ScreenJudge::compositingSeen())
+            return QStringLiteral("the screen is composited");
     }
     m_desktop = desktop;
     return QString();
@@ -346,7 +331,7 @@ void TestDialogsDesktop::whatTheUserSees_data()
                                  QStringLiteral("camera settings, restart question"),
                                  QStringLiteral("layout chooser"),
                                  QStringLiteral("layout chooser, camera open")};
-    for (int desktop : TestDesktop::ofThisRun(TestDesktop::all() << Claimed, nameOf)) {
+    for (int desktop : TestDesktop::ofThisRun(TestDesktop::all()) + claimedOfThisRun()) {
         for (const QString &dialog : dialogs)
             QTest::newRow(qPrintable(nameOf(desktop) + QStringLiteral(": ") + dialog)) << desktop << dialog;
     }
@@ -367,7 +352,7 @@ void TestDialogsDesktop::whatTheUserSees()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QVERIFY(XManagerView::waitUntilQuiet());
 
-    const QStringList faults = ScreenShows::faultsOfOwnWindows();
+    const QStringList faults = ScreenJudge::faults(ScreenJudge::ownWindows());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 
     const QVector<QPoint> clear = clearPixelsOf(window);

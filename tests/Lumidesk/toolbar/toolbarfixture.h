@@ -226,8 +226,9 @@ inline std::unique_ptr<Lumidesk> makeToolbar(int stopNoticeDelayMs = 200)
     auto toolbar = std::make_unique<Lumidesk>();
     toolbar->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     toolbar->setTiming(testTiming(stopNoticeDelayMs));
-    toolbar->show();
+    // As the program's start has it: docked where it was closed as it is first shown.
     toolbar->loadLastPoint();
+    toolbar->show();
     toolbar->followCameras();
     return toolbar;
 }

@@ -7,7 +7,8 @@
 #include "simulated/simulatedcamera.h"
 #include "simulated/simulatedcameras.h"
 #include "toolbar/pipwidget.h"
-#include "xstackorder.h"
+#include "windowmanagerrun.h"
+#include "xmanagerview.h"
 
 #include <QScreen>
 

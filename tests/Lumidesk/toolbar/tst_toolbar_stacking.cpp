@@ -3,9 +3,11 @@
 #include "camera/generalcamera.h"
 #include "camerasettings/camerasettingdialog.h"
 #include "camerawindow/cameramainwidget.h"
+#include "camerawindow/capturemodemenu.h"
 #include "camerawindow/keystonewidget.h"
 #include "common/abstractcapturescreenaction.h"
 #include "common/cameralayoutgeometry.h"
+#include "desktop/windowsystem.h"
 #include "dialogs/livestreamsettingdialog.h"
 #include "dialogs/othersettingdialog.h"
 #include "dialogs/swupdatedialog.h"
@@ -18,10 +20,15 @@
 #include "toolbar/stackingpolicy.h"
 #include "toolbar/toolbarstyle.h"
 #include "ui_pipwidget.h"
-#include "x11/x11windowmanager.h"
-#include "screenshows.h"
-#include "testdesktop.h"
+#include "x11/x11clientmessage.h"
+#include "x11/x11windowwatch.h"
 #include "xdotool.h"
+#include "desktoppicture.h"
+#include "camerawindowjudged.h"
+#include "testdesktop.h"
+#include "windowmanagerrun.h"
+#include "xdesktopread.h"
+#include "xmanagerview.h"
 #include "xstackorder.h"
 
 #include <QCursor>
@@ -58,48 +65,6 @@ void rowPerDesktop(const QList<int> &desktops)
     for (int server : TestDesktop::ofThisRun(desktops))
         QTest::newRow(qPrintable(TestDesktop::name(server))) << server;
 }
-
-// The desktop a row runs on: a bare X server, or one of the window managers most desktops have, for as
-// long as the object lives. Made before the bar, so that it outlives every window.
-class Desktop
-{
-public:
-    explicit Desktop(int server)
-        : m_server(server)
-        , m_manager(TestDesktop::manager(server))
-    {
-    }
-
-    // Started, and past its own start-up: it answers for windows mapped from now on. Empty when it
-    // is, else what went wrong.
-    QString start()
-    {
-        if (m_server == TestDesktop::Bare)
-            return WindowManagerRun::managing() ? QStringLiteral("a window manager runs") : QString();
-        if (!m_manager.start())
-            return TestDesktop::name(m_server) + QStringLiteral(" did not start");
-        if (!XManagerView::waitUntilQuiet(200))
-            return TestDesktop::name(m_server) + QStringLiteral(" did not come to rest");
-        if (!WindowManagerRun::settle())
-            return TestDesktop::name(m_server) + QStringLiteral(" does not answer");
-        m_picture.lower();
-        // What a compositing manager is tested for holds only where it is seen to composite: once a run.
-        static bool compositingChecked = false;
-        if (TestDesktop::composites(m_server) && !compositingChecked) {
-            if (!ScreenShows::compositingSeen())
-                return TestDesktop::name(m_server) + QStringLiteral(" does not composite the screen");
-            compositingChecked = true;
-        }
-        return QString();
-    }
-
-    bool managed() const { return m_server != TestDesktop::Bare; }
-
-private:
-    int m_server;
-    DesktopPicture m_picture;
-    WindowManagerRun m_manager;
-};
 
 QPoint centreOf(const QWidget *widget)
 {
@@ -220,7 +185,7 @@ public:
     qint64 pid() const { return m_process.processId(); }
 
     // Its windows on the screen, each with what it painted.
-    QList<ScreenShows::Window> shownWindows() { return ScreenShows::windowsOf(&m_process, QStringLiteral("DrawletApp")); }
+    QList<ScreenJudge::Window> shownWindows() { return ScreenJudge::windowsOf(&m_process, QStringLiteral("DrawletApp")); }
 
     // Its annotation window, when it is on the screen; 0 otherwise.
     quint32 annotationWindow(const XDesktopRead &read) const
@@ -271,6 +236,10 @@ public:
     {
         return server == TestDesktop::Bare || server == TestDesktop::Openbox || server == TestDesktop::Icewm ? 1 : 2;
     }
+    // For a click of the user's: on a bare server the program's windows raise themselves no higher
+    // than the order allows, and nothing else moves them, so nothing is left to correct. (A step of the
+    // program's may still change the order it keeps: a maximised camera window is the large one.)
+    static int correctionsPerClick(int server) { return server == TestDesktop::Bare ? 0 : correctionsPerStep(server); }
     // How often in one row the policy may fall back from asking for a restack to raising as the
     // user's: never where the manager takes the requests (or none runs), once where it may not.
     static int fallBacksPerRow(int server) { return correctionsPerStep(server) - 1; }
@@ -292,7 +261,7 @@ public:
 
     // Waits until nothing has changed on the screen for 100 ms, past every correction, then reads the
     // screen once and checks it. False when something does not hold: faults() says what.
-    bool holdAfter(const QString &step, bool penInUse = false, const Extra &extra = Extra())
+    bool holdAfter(const QString &step, bool penInUse = false, const Extra &extra = Extra(), int budget = -1)
     {
         m_faults.clear();
         if (!waitUntilAtRest()) {
@@ -307,8 +276,10 @@ public:
         m_fallBacks = policy->fallBacks();
         m_steps << QStringLiteral("%1: %2").arg(step).arg(corrections)
                            + (fallBacks ? QStringLiteral(" (then raising)") : QString());
-        if (corrections > correctionsPerStep(m_server))
-            m_faults << QStringLiteral("%1 corrections for one step").arg(corrections);
+        if (budget < 0)
+            budget = correctionsPerStep(m_server);
+        if (corrections > budget)
+            m_faults << QStringLiteral("%1 corrections for one step (at most %2 here)").arg(corrections).arg(budget);
         if (m_fallBacks - m_fallBacksAtStart > fallBacksPerRow(m_server))
             m_faults << QStringLiteral("the policy fell back to raising %1 times in this row (at most %2 here)")
                                 .arg(m_fallBacks - m_fallBacksAtStart)
@@ -331,11 +302,8 @@ public:
         }
         if (extra)
             m_faults << extra(read);
-        // What each shown window of the programs painted is what the screen shows of it.
-        QList<ScreenShows::Window> shown = ScreenShows::ownWindows();
-        if (m_drawlet)
-            shown += m_drawlet->shownWindows();
-        for (const QString &fault : ScreenShows::faults(shown))
+        // What the user must see of the programs' windows is what the screen shows.
+        for (const QString &fault : ScreenJudge::faults(judged(read, penInUse)))
             m_faults << QStringLiteral("on the screen: ") + fault;
 
         if (!m_faults.isEmpty()) {
@@ -349,6 +317,11 @@ public:
         }
         return report(step);
     }
+
+    // The windows of Lumidesk the user must see from now on, besides DrawletApp's while the pen is in use:
+    // each is judged on the screen whatever the program believes of it. Other windows of the program on
+    // the screen are judged too.
+    void mustSee(const QList<const QWidget *> &windows) { m_mustSee = windows; }
 
     QString faults() const { return m_faults.join(QStringLiteral("\n   ")); }
     // The corrections each step took.
@@ -389,6 +362,35 @@ public:
     }
 
 private:
+    // The windows judged on the screen: those named, every other of the programs the screen shows, and
+    // which windows of ours are meant to lie over which (the pen's overlay over everything of
+    // Lumidesk's, a maximised camera window over the other).
+    QList<ScreenJudge::Window> judged(const XDesktopRead &read, bool penInUse) const
+    {
+        QList<ScreenJudge::Window> windows = judgedOwnWindows();
+        for (const QWidget *named : m_mustSee) {
+            const bool listed = std::any_of(windows.cbegin(), windows.cend(), [named](const ScreenJudge::Window &each) {
+                return each.id == idOf(named);
+            });
+            if (!listed) {
+                auto *camera = qobject_cast<CameraMainWidget *>(const_cast<QWidget *>(named));
+                windows << (camera ? judgedCameraWindow(camera) : ScreenJudge::of(const_cast<QWidget *>(named)));
+            }
+        }
+        const quint32 overlay = penInUse && m_drawlet ? m_drawlet->annotationWindow(read) : 0;
+        for (ScreenJudge::Window &window : windows) {
+            if (overlay)
+                window.meantUnder << overlay;
+            for (const CameraMainWidget *camera : cameraWindowsOf(m_bar)) {
+                if (camera->isMaximizedState() && window.id != idOf(camera))
+                    window.meantUnder << idOf(camera);
+            }
+        }
+        if (m_drawlet)
+            windows += m_drawlet->shownWindows();
+        return windows;
+    }
+
     // Until the screen has been quiet for 100 ms and the program has looked at it as it came to rest:
     // its watch tells of a burst of changes BurstMs after the first, and the policy looks on the next
     // pass of the event loop; a correction it made then is waited out in turn. On a loaded machine
@@ -397,7 +399,7 @@ private:
     {
         for (int round = 0; round < 10; ++round) {
             const int before = m_bar.stackingPolicy()->corrections();
-            if (!XManagerView::waitUntilQuiet(100) || !outlastTimer(platform::X11WindowManager::BurstMs)
+            if (!XManagerView::waitUntilQuiet(100) || !outlastTimer(platform::X11WindowWatch::BurstMs)
                 || !runQueued(m_bar))
                 return false;
             if (m_bar.stackingPolicy()->corrections() == before)
@@ -610,6 +612,7 @@ private:
     Lumidesk &m_bar;
     int m_server;
     Drawlet *m_drawlet = nullptr;
+    QList<const QWidget *> m_mustSee;
     int m_corrections;
     int m_fallBacks;
     int m_fallBacksAtStart;
@@ -618,8 +621,10 @@ private:
 };
 
 // Another X client with an order of its own, as a window manager that will not have the bar above the
-// camera window would be: each time it sees the window below the bar, it raises the window to the top.
-// It also counts the bar's restacks it sees, the program's answers.
+// camera window would be: each time it sees the window below the bar, it raises the window to the top:
+// itself on a bare server, and under a manager by asking the manager to activate it, as a pager asks
+// for the user (every manager raises what it activates so). It also counts the bar's restacks it sees,
+// the program's answers.
 class OrderUndoer
 {
 public:
@@ -661,7 +666,7 @@ private:
         while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
             if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) {
                 const auto *configure = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
-                if (configure->window == m_bar)
+                if (configure->window == XStackOrder::topOf(m_bar))
                     ++m_barRestacks;
                 restacked = true;
             }
@@ -673,19 +678,20 @@ private:
 
     void undoIfBelow()
     {
-        xcb_query_tree_reply_t *tree
-                = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
-        if (!tree)
+        // The root's children: the windows themselves on a bare server, their frames under a manager.
+        const QList<quint32> stack = XStackOrder::rootStack();
+        const int camera = stack.indexOf(XStackOrder::topOf(m_camera));
+        const int bar = stack.indexOf(XStackOrder::topOf(m_bar));
+        if (camera < 0 || bar < 0 || camera > bar)
             return;
-        const xcb_window_t *children = xcb_query_tree_children(tree);
-        const int count = xcb_query_tree_children_length(tree);
-        const int camera = int(std::find(children, children + count, m_camera) - children);
-        const int bar = int(std::find(children, children + count, m_bar) - children);
-        free(tree);
-        if (camera >= count || bar >= count || camera > bar)
-            return;
-        const uint32_t values[] = {XCB_STACK_MODE_ABOVE};
-        xcb_configure_window(m_connection, m_camera, XCB_CONFIG_WINDOW_STACK_MODE, values);
+        if (WindowManagerRun::managing()) {
+            platform::X11ClientMessage::sendToManager(m_connection, m_root, m_camera,
+                                                      XManagerView::atom("_NET_ACTIVE_WINDOW"),
+                                                      {2, XCB_CURRENT_TIME, 0, 0, 0});
+        } else {
+            const uint32_t values[] = {XCB_STACK_MODE_ABOVE};
+            xcb_configure_window(m_connection, m_camera, XCB_CONFIG_WINDOW_STACK_MODE, values);
+        }
         xcb_flush(m_connection);
         ++m_raises;
     }
@@ -726,7 +732,7 @@ QStringList showsAsBefore(const QImage &before, const QRegion &changed)
             }
         }
     }
-    if (counted == 0 || differing <= ScreenShows::Tolerance * counted)
+    if (counted == 0 || differing <= 0.04 * counted)
         return {};
     const QString stem = QDir::temp().filePath(QStringLiteral("stacking-desktop-%1-").arg(QCoreApplication::applicationPid()));
     before.save(stem + QStringLiteral("before.png"));
@@ -800,6 +806,8 @@ private slots:
     void toolbarCoversNoControl_data();
     void toolbarCoversNoControl();
     void givesUpOnAnOrderUndoneEveryTime();
+    void aClickAfterGivingUpStartsAfresh_data();
+    void aClickAfterGivingUpStartsAfresh();
     void penGivesTheScreenBack_data();
     void penGivesTheScreenBack();
     void minimiseLeavesAWayBack_data();
@@ -869,18 +877,21 @@ void TestStacking::eachStepOfTheUser_data()
     QTest::addColumn<int>("edge");
     QTest::addColumn<int>("mode");
 
+    // Two cameras first, and picture in picture first: the layouts a user opens over the desktop, each
+    // window's steps then taken in it (its dialogs opened over the large window in picture in picture),
+    // and the pen at each edge. One camera is two cameras with one window less; where the windows of
+    // each layout stand at each edge, toolbarCoversNoControl judges.
     for (int server : TestDesktop::ofThisRun()) {
-        for (const Dock &dock : Docks) {
-            for (const auto &layout : Layouts) {
-                QTest::addRow("%s, %s, %s", qPrintable(TestDesktop::name(server)), dock.name, layout.first)
-                        << server << dock.place << dock.edge << layout.second;
-            }
-        }
+        QTest::addRow("%s, bottom, two cameras", qPrintable(TestDesktop::name(server)))
+                << server << BottomPlace << int(AbstractCaptureScreenAction::Bottom) << int(PipWidget::DualCamera);
+        QTest::addRow("%s, right, picture in picture", qPrintable(TestDesktop::name(server)))
+                << server << RightPlace << int(AbstractCaptureScreenAction::Right) << int(PipWidget::PipCamera);
     }
 }
 
 // Each step a user takes with the bar and the camera windows, the pen's hand-over to DrawletApp and
-// back included; after each, once the desktop has come to rest, the screen is read once.
+// back included; after each, once the desktop has come to rest, the screen is read once, and every
+// window the step leaves for the user to see is judged on it.
 void TestStacking::eachStepOfTheUser()
 {
     QFETCH(int, server);
@@ -888,7 +899,7 @@ void TestStacking::eachStepOfTheUser()
     QFETCH(int, edge);
     QFETCH(int, mode);
 
-    Desktop desktop(server);
+    TestDesktop desktop(server);
     const QString started = desktop.start();
     QVERIFY2(started.isEmpty(), qPrintable(started));
     writeSettings({{QStringLiteral("POSITION/X"), place.x()}, {QStringLiteral("POSITION/Y"), place.y()}});
@@ -899,26 +910,30 @@ void TestStacking::eachStepOfTheUser()
         qInfo("corrections per step: %s", qPrintable(check.correctionsPerStep()));
     });
 #define STEP_HOLDS(...) QVERIFY2(check.holdAfter(__VA_ARGS__), qPrintable(check.faults()))
+#define CLICK_HOLDS(step) STEP_HOLDS(step, false, StepCheck::Extra(), StepCheck::correctionsPerClick(server))
 
     PipWidget *chooser = bar->layoutChooser();
     QTRY_VERIFY(XStackOrder::levelOf(chooser) >= 0);
+    check.mustSee({bar.get(), chooser});
     STEP_HOLDS("the chooser opened at the start");
     QVERIFY(clickAt(centreOf(layoutButton(chooser, mode))));
     QTRY_COMPARE(bar->layoutMode(), mode);
     QTRY_VERIFY(!chooser->isVisible());
     const QList<CameraMainWidget *> windows = cameraWindowsOf(*bar);
-    QCOMPARE(windows.size(), mode == PipWidget::SingleCamera ? 1 : 2);
+    QCOMPARE(windows.size(), 2);
     for (CameraMainWidget *window : windows)
         QTRY_VERIFY(XStackOrder::levelOf(window) >= 0);
+    const QList<const QWidget *> layout{bar.get(), windows.at(0), windows.at(1)};
+    check.mustSee(layout);
     STEP_HOLDS("layout chosen", false, placedAsTheLayout(*bar));
 
     // A window manager raises what is clicked, and the window a dialog belongs to.
     for (CameraMainWidget *window : windows) {
         const QString name = window == bar->firstCameraWindow() ? QStringLiteral("first") : QStringLiteral("second");
         QVERIFY(clickAt(centreOf(window->previewWindow())));
-        STEP_HOLDS(name + " picture clicked");
+        CLICK_HOLDS(name + " picture clicked");
         QVERIFY(dragFrom(centreOf(window->previewWindow()), QPoint(60, 30)));
-        STEP_HOLDS(name + " picture dragged");
+        CLICK_HOLDS(name + " picture dragged");
 
         QTRY_VERIFY(window->btnCameraSettting->isEnabled());
         QVERIFY(clickAt(centreOf(window->btnCameraSettting)));
@@ -929,9 +944,11 @@ void TestStacking::eachStepOfTheUser()
                 return QStringList();
             return QStringList{QStringLiteral("the settings lie below their camera window")};
         };
+        check.mustSee(layout + QList<const QWidget *>{settings});
         STEP_HOLDS(name + " camera settings opened", false, aboveTheirWindow);
         QVERIFY(clickAt(centreOf(settings->findChild<QToolButton *>(QStringLiteral("btnClose")))));
         QTRY_VERIFY(!settings->isVisible());
+        check.mustSee(layout);
         STEP_HOLDS(name + " camera settings closed");
     }
 
@@ -954,21 +971,33 @@ void TestStacking::eachStepOfTheUser()
             }
             return QStringList{QStringLiteral("its maximise button lies under ") + covering};
         };
-        STEP_HOLDS(name + " maximised window's top bar clicked", false, buttonsFree);
+        STEP_HOLDS(name + " maximised window's top bar clicked", false, buttonsFree,
+                   StepCheck::correctionsPerClick(server));
         QVERIFY(clickAt(centreOf(window->btnMainMax)));
         QTRY_VERIFY(!window->isMaximizedState());
         STEP_HOLDS(name + " restored");
     }
 
-    // The chooser opened again from the bar, and picture in picture chosen.
-    QToolButton *chooserButton = ToolbarStyle::isVertical(edge) ? bar->selectLayoutBtnVer : bar->selectLayoutBtn;
-    QVERIFY(clickAt(centreOf(chooserButton)));
+    // The bar's general settings and the chooser opened over the camera windows, and picture in picture
+    // chosen in it.
+    const bool vertical = ToolbarStyle::isVertical(edge);
+    QVERIFY(clickAt(centreOf(vertical ? bar->settingsBtnVer : bar->settingsBtn)));
+    QTRY_VERIFY(bar->settingDialog() && XStackOrder::levelOf(bar->settingDialog()) >= 0);
+    check.mustSee(layout + QList<const QWidget *>{bar->settingDialog()});
+    STEP_HOLDS("the general settings opened");
+    QVERIFY(clickAt(centreOf(bar->settingDialog()->findChild<QToolButton *>(QStringLiteral("closeBtn")))));
+    QTRY_VERIFY(!bar->settingDialog() || !bar->settingDialog()->isVisible());
+    check.mustSee(layout);
+    STEP_HOLDS("the general settings closed");
+    QVERIFY(clickAt(centreOf(vertical ? bar->selectLayoutBtnVer : bar->selectLayoutBtn)));
     QTRY_VERIFY(XStackOrder::levelOf(chooser) >= 0);
+    check.mustSee(layout + QList<const QWidget *>{chooser});
     STEP_HOLDS("the chooser opened from the bar");
     QVERIFY(clickAt(centreOf(layoutButton(chooser, PipWidget::PipCamera))));
     QTRY_COMPARE(bar->layoutMode(), int(PipWidget::PipCamera));
     QTRY_VERIFY(!chooser->isVisible());
     QTRY_VERIFY(XStackOrder::levelOf(bar->secondCameraWindow()) >= 0);
+    check.mustSee(layout);
     STEP_HOLDS("picture in picture chosen", false, placedAsTheLayout(*bar));
     // The large window clicked where the small one leaves it free, then the small one.
     CameraMainWidget *large = bar->firstCameraWindow();
@@ -976,19 +1005,36 @@ void TestStacking::eachStepOfTheUser()
     if (qint64(large->width()) * large->height() < qint64(small->width()) * small->height())
         std::swap(large, small);
     QVERIFY(clickAt(centreOf(large->previewWindow())));
-    STEP_HOLDS("the large picture clicked");
+    CLICK_HOLDS("the large picture clicked");
     QVERIFY(clickAt(centreOf(small->previewWindow())));
-    STEP_HOLDS("the small picture clicked");
+    CLICK_HOLDS("the small picture clicked");
+
+    // The capture-mode menu of the camera that offers one, over the large window or in the small one.
+    for (CameraMainWidget *window : {large, small}) {
+        QVERIFY(movePointer(centreOf(window->previewWindow())));
+        QTRY_VERIFY(window->bottomBar->isVisible());
+        if (!window->btnSwitch->isVisible())
+            continue;
+        QVERIFY(clickAt(centreOf(window->btnSwitch)));
+        QTRY_VERIFY(window->captureModeMenu()->isVisible());
+        check.mustSee(layout + QList<const QWidget *>{window->captureModeMenu()});
+        STEP_HOLDS("the capture-mode menu opened");
+        QVERIFY(xdotool({"key", "Escape"}));
+        QTRY_VERIFY(!window->captureModeMenu()->isVisible());
+        check.mustSee(layout);
+    }
 
     // A notice of the bar stays above a camera window the user clicks while it is up: a window manager
     // raises the window, though the notice keeps the click from the program.
     bar->showNotificationDialog(QStringLiteral("Notice"), QStringLiteral("Above the cameras."), 1);
     QTRY_VERIFY(XStackOrder::levelOf(bar->notification()) >= 0);
+    check.mustSee(layout + QList<const QWidget *>{bar->notification()});
     STEP_HOLDS("a notice shown");
     QVERIFY(clickAt(freeSpotOf(large->topBar)));
-    STEP_HOLDS("the large window's top bar clicked under the notice");
+    CLICK_HOLDS("the large window's top bar clicked under the notice");
     QVERIFY(clickAt(centreOf(bar->notification()->findChild<QToolButton *>(QStringLiteral("btnOk")))));
     QTRY_VERIFY(!bar->notification()->isVisible());
+    check.mustSee(layout);
     STEP_HOLDS("the notice closed");
 
     // The real DrawletApp with its panel, linked to the bar.
@@ -1000,7 +1046,7 @@ void TestStacking::eachStepOfTheUser()
     // The pen hands the screen to DrawletApp, twice in a row: its annotation window over everything of
     // Lumidesk's, the desktop showing through it, a stroke over the large camera's picture on the
     // screen, and its close button at the far end giving the screen back.
-    QToolButton *pen = ToolbarStyle::isVertical(edge) ? bar->drawletBtnVer : bar->drawletBtn;
+    QToolButton *pen = vertical ? bar->drawletBtnVer : bar->drawletBtn;
     for (int use = 1; use <= 2; ++use) {
         const QString round = QStringLiteral(" (use %1)").arg(use);
         const QRect barArea = bar->frameGeometry();
@@ -1017,6 +1063,7 @@ void TestStacking::eachStepOfTheUser()
             own += read.windows.value(drawlet.annotationToolbar(read)).geometry;
             return showsAsBefore(before, own);
         };
+        check.mustSee({windows.at(0), windows.at(1)});
         STEP_HOLDS("the pen took the screen" + round, true, desktopShown);
 
         const QPoint middle = centreOf(large->previewWindow()) + QPoint(0, 40 * (use - 1));
@@ -1047,8 +1094,10 @@ void TestStacking::eachStepOfTheUser()
                                     .arg(close.y())));
         QVERIFY(clickAt(close));
         QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 20000);
+        check.mustSee(layout);
         STEP_HOLDS("the screen given back" + round);
     }
+#undef CLICK_HOLDS
 #undef STEP_HOLDS
 }
 
@@ -1079,7 +1128,7 @@ void TestStacking::toolbarCoversNoControl()
     QFETCH(QPoint, place);
     QFETCH(int, mode);
 
-    Desktop desktop(server);
+    TestDesktop desktop(server);
     const QString started = desktop.start();
     QVERIFY2(started.isEmpty(), qPrintable(started));
     auto bar = barWithLayout(place, mode);
@@ -1171,7 +1220,7 @@ void TestStacking::toolbarCoversNoControl()
 // alike, and the log says nothing more.
 void TestStacking::givesUpOnAnOrderUndoneEveryTime()
 {
-    Desktop desktop(TestDesktop::Bare);
+    TestDesktop desktop(TestDesktop::Bare);
     QVERIFY(desktop.start().isEmpty());
     CapturedLog log;
     Journix *journix = Journix::getSysJournix();
@@ -1234,15 +1283,73 @@ void TestStacking::givesUpOnAnOrderUndoneEveryTime()
     QVERIFY(XManagerView::waitUntilQuiet(100));
     QCOMPARE(policy->corrections(), corrections);
 
-    // The user's click on the camera window starts a new episode, as do the program's own changes.
+    // The user's click on the camera window starts a new episode, as do the program's own changes. The
+    // window clicked raises itself as far as the order allows, under the bar, where the other client
+    // finds it and raises it once more.
     QVERIFY(clickAt(centreOf(bar->firstCameraWindow()->previewWindow())));
-    GIVEN_UP_AFTER("the camera window clicked", 0);
+    GIVEN_UP_AFTER("the camera window clicked", 1);
     bar->selectLayoutBtn->click();
     QTRY_VERIFY(bar->layoutChooser()->isVisible());
     GIVEN_UP_AFTER("the layout chooser shown", 0);
     bar->layoutChooser()->reject();
     GIVEN_UP_AFTER("the layout chooser closed", 0);
 #undef GIVEN_UP_AFTER
+}
+
+void TestStacking::aClickAfterGivingUpStartsAfresh_data()
+{
+    // openbox takes restack requests; xfwm4 takes none, and is asked by raising as the user's.
+    rowPerDesktop({TestDesktop::Bare, TestDesktop::Openbox, TestDesktop::Xfwm4});
+}
+
+// On a bare server and under a window manager, the user's click after the policy gave up starts a new
+// episode: the click, heard through the X Input extension with its time, tells the user acted, and the
+// policy tries again, as bounded, before it gives up once more. Said once in the log for the run.
+void TestStacking::aClickAfterGivingUpStartsAfresh()
+{
+    QFETCH(int, server);
+
+    TestDesktop desktop(server);
+    const QString started = desktop.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    CapturedLog log;
+    Journix *journix = Journix::getSysJournix();
+    const int level = journix->logLevel();
+    journix->setLogger(&log);
+    journix->setLogLevel(Journix::Debug);
+    QVERIFY(journix->startLog());
+    const auto restoreLog = qScopeGuard([journix, level] {
+        journix->stopLog();
+        journix->setLogger(nullptr);
+        journix->setLogLevel(level);
+    });
+
+    auto bar = barWithLayout(BottomPlace, PipWidget::SingleCamera);
+    QVERIFY(bar);
+    const StackingPolicy *policy = bar->stackingPolicy();
+    QVERIFY(XManagerView::waitUntilQuiet(100));
+    QTRY_VERIFY(!policy->lookPending());
+    const int atStart = policy->corrections();
+    OrderUndoer undoer(idOf(bar->firstCameraWindow()), idOf(bar.get()));
+    QVERIFY(undoer.start());
+    const auto givenUp = [policy] {
+        return XManagerView::waitUntilQuiet(100) && QTest::qWaitFor([policy] { return !policy->lookPending(); })
+               && XManagerView::waitUntilQuiet(100) && policy->gaveUp();
+    };
+    QVERIFY2(givenUp(), "the policy did not give up on the other client's order");
+    const int corrections = policy->corrections();
+    QVERIFY2(corrections - atStart >= 1 && corrections - atStart <= StackingPolicy::MaxTries,
+             qPrintable(QStringLiteral("%1 corrections").arg(corrections - atStart)));
+    QCOMPARE(log.count(GiveUpLine), 1);
+
+    const quint32 before = platform::WindowSystem::lastUserActionTime();
+    QVERIFY(clickAt(centreOf(bar->firstCameraWindow()->previewWindow())));
+    QTRY_VERIFY2(platform::WindowSystem::lastUserActionTime() != before, "the click's time was not heard");
+    QVERIFY2(givenUp(), "the policy did not give up again");
+    const int again = policy->corrections() - corrections;
+    QVERIFY2(again >= 1 && again <= StackingPolicy::MaxTries,
+             qPrintable(QStringLiteral("%1 corrections after the click").arg(again)));
+    QCOMPARE(log.count(GiveUpLine), 1);
 }
 
 void TestStacking::penGivesTheScreenBack_data()
@@ -1262,7 +1369,7 @@ void TestStacking::penGivesTheScreenBack()
     QFETCH(int, server);
     QFETCH(QPoint, place);
 
-    Desktop desktop(server);
+    TestDesktop desktop(server);
     const QString started = desktop.start();
     QVERIFY2(started.isEmpty(), qPrintable(started));
     writeSettings({{QStringLiteral("POSITION/X"), place.x()}, {QStringLiteral("POSITION/Y"), place.y()}});
@@ -1314,7 +1421,7 @@ void TestStacking::minimiseLeavesAWayBack()
 {
     QFETCH(int, server);
 
-    Desktop desktop(server);
+    TestDesktop desktop(server);
     const QString started = desktop.start();
     QVERIFY2(started.isEmpty(), qPrintable(started));
     auto bar = barWithLayout(QPoint(), PipWidget::SingleCamera);
@@ -1327,7 +1434,7 @@ void TestStacking::minimiseLeavesAWayBack()
     QVERIFY(clickAt(centreOf(window->btnMainMin)));
     QVERIFY(WindowManagerRun::settle());
     QTRY_VERIFY(XStackOrder::levelOf(window) < 0);
-    QCOMPARE(window->isVisible(), desktop.managed());
+    QCOMPARE(window->isVisible(), TestDesktop::managed(server));
 
     // The layout chooser brings it back with its picture.
     QVERIFY(clickAt(centreOf(bar->selectLayoutBtn)));
@@ -1361,7 +1468,7 @@ void TestStacking::settingsDialogLeavesTheBarAbove()
     QFETCH(int, server);
     QFETCH(bool, overTheBar);
 
-    Desktop desktop(server);
+    TestDesktop desktop(server);
     const QString started = desktop.start();
     QVERIFY2(started.isEmpty(), qPrintable(started));
     auto bar = barWithLayout(BottomPlace, overTheBar ? PipWidget::DualCamera : PipWidget::SingleCamera);
@@ -1371,6 +1478,7 @@ void TestStacking::settingsDialogLeavesTheBarAbove()
         qInfo("corrections per step: %s", qPrintable(check.correctionsPerStep()));
     });
 #define STEP_HOLDS(...) QVERIFY2(check.holdAfter(__VA_ARGS__), qPrintable(check.faults()))
+#define CLICK_HOLDS(step) STEP_HOLDS(step, false, StepCheck::Extra(), StepCheck::correctionsPerClick(server))
     STEP_HOLDS("layout chosen");
     CameraMainWidget *window = bar->firstCameraWindow();
     if (overTheBar) {
@@ -1379,32 +1487,34 @@ void TestStacking::settingsDialogLeavesTheBarAbove()
         QTRY_VERIFY(window->geometry().intersects(bar->geometry()));
         STEP_HOLDS("the camera window dragged over the bar");
         QVERIFY(clickAt(centreOf(window->previewWindow())));
-        STEP_HOLDS("the camera window clicked over the bar");
+        CLICK_HOLDS("the camera window clicked over the bar");
     }
     // Over the bar, its modal settings dialog takes the camera window above the bar under xfwm4 (which
-    // keeps a dialog's window right under it) for as long as it is open: only its closing is judged,
-    // each step still counted on its own.
-    const auto stepHolds = [&check, overTheBar](const QString &step) {
-        const bool holds = check.holdAfter(step);
-        return overTheBar || holds;
+    // keeps a dialog's window right under it) for as long as it is open: there only its closing is
+    // judged, each step still counted on its own.
+    const auto stepHolds = [&check, overTheBar, server](const QString &step, int budget) {
+        const bool holds = check.holdAfter(step, false, StepCheck::Extra(), budget);
+        return (overTheBar && server == TestDesktop::Xfwm4) || holds;
     };
+    const int anyStep = StepCheck::correctionsPerStep(server);
+    const int click = StepCheck::correctionsPerClick(server);
     QTRY_VERIFY(window->btnCameraSettting->isEnabled());
     QVERIFY(clickAt(centreOf(window->btnCameraSettting)));
     CameraSettingDialog *settings = window->cameraSettingDialog();
     QTRY_VERIFY(settings && XStackOrder::levelOf(settings) >= 0);
-    QVERIFY2(stepHolds("camera settings opened"), qPrintable(check.faults()));
+    QVERIFY2(stepHolds("camera settings opened", anyStep), qPrintable(check.faults()));
     QVERIFY(clickAt(freeSpotOf(settings)));
-    QVERIFY2(stepHolds("the settings clicked"), qPrintable(check.faults()));
+    QVERIFY2(stepHolds("the settings clicked", click), qPrintable(check.faults()));
     QVERIFY(clickAt(centreOf(window->previewWindow())));
-    QVERIFY2(stepHolds("the camera window clicked under its settings"), qPrintable(check.faults()));
+    QVERIFY2(stepHolds("the camera window clicked under its settings", click), qPrintable(check.faults()));
     QVERIFY(clickAt(freeSpotOf(bar.get())));
-    QVERIFY2(stepHolds("the bar clicked under the settings"), qPrintable(check.faults()));
+    QVERIFY2(stepHolds("the bar clicked under the settings", click), qPrintable(check.faults()));
     QVERIFY(clickAt(centreOf(settings->findChild<QToolButton *>(QStringLiteral("btnClose")))));
     QTRY_VERIFY(!settings->isVisible());
     STEP_HOLDS("camera settings closed");
 
     QVERIFY(clickAt(centreOf(window->previewWindow())));
-    STEP_HOLDS("the camera window clicked");
+    CLICK_HOLDS("the camera window clicked");
     QVERIFY(clickAt(centreOf(window->btnMainMax)));
     QTRY_VERIFY(window->isMaximizedState());
     STEP_HOLDS("maximised");
@@ -1418,6 +1528,7 @@ void TestStacking::settingsDialogLeavesTheBarAbove()
     QTRY_COMPARE(bar->layoutMode(), int(PipWidget::PipCamera));
     QTRY_VERIFY(XStackOrder::levelOf(bar->secondCameraWindow()) >= 0);
     STEP_HOLDS("picture in picture chosen");
+#undef CLICK_HOLDS
 #undef STEP_HOLDS
 }
 
@@ -1434,7 +1545,7 @@ void TestStacking::burstOfChangesKeepsTheOrder()
 {
     QFETCH(int, server);
 
-    Desktop desktop(server);
+    TestDesktop desktop(server);
     const QString started = desktop.start();
     QVERIFY2(started.isEmpty(), qPrintable(started));
     auto bar = barWithLayout(BottomPlace, PipWidget::SingleCamera);
@@ -1454,13 +1565,13 @@ void TestStacking::burstOfChangesKeepsTheOrder()
 // Without a window manager nothing keeps a dialog above the window it belongs to but the program: a
 // camera window that raises itself (for the click on its settings button, for another camera chosen
 // for it) raises its open settings after it, so that the modal dialog never goes under the window it
-// blocks.
+// blocks. It raises itself no higher than under the bar, which so needs no correction.
 void TestStacking::cameraWindowRaisedKeepsItsDialogAbove()
 {
     if (!TestDesktop::ofThisRun().contains(TestDesktop::Bare))
         return;
 
-    Desktop desktop(TestDesktop::Bare);
+    TestDesktop desktop(TestDesktop::Bare);
     QVERIFY(desktop.start().isEmpty());
     auto bar = barWithLayout(BottomPlace, PipWidget::SingleCamera);
     QVERIFY(bar);
@@ -1469,26 +1580,37 @@ void TestStacking::cameraWindowRaisedKeepsItsDialogAbove()
     QVERIFY(clickAt(centreOf(window->btnCameraSettting)));
     CameraSettingDialog *settings = window->cameraSettingDialog();
     QTRY_VERIFY(settings && XStackOrder::levelOf(settings) >= 0);
+    // Another program's window over both, under the bar, where the user left it.
+    QWidget other(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    other.setGeometry(window->geometry().adjusted(-20, -20, 20, 20));
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    platform::WindowSystem::restackBelow(other.windowHandle(), bar->windowHandle());
     const auto order = [&] {
-        return XStackOrder::describe({{QStringLiteral("camera"), window}, {QStringLiteral("settings"), settings}});
+        return XStackOrder::describe({{QStringLiteral("camera"), window},
+                                      {QStringLiteral("settings"), settings},
+                                      {QStringLiteral("other"), &other},
+                                      {QStringLiteral("bar"), bar.get()}});
     };
     QVERIFY(XManagerView::waitUntilQuiet(100));
-    QVERIFY2(XStackOrder::above({settings}, {window}), qPrintable(order()));
+    QVERIFY2(XStackOrder::above({&other}, {window, settings}), qPrintable(order()));
 
     // Another camera, chosen for the window while its settings are open (as the phone does).
-    GeneralCamera *other = nullptr;
-    for (GeneralCamera *camera : DocCamManager::getDocCamManager()->queryCameras(false)) {
-        if (camera != window->getSourceCamera())
-            other = camera;
+    GeneralCamera *camera = nullptr;
+    for (GeneralCamera *each : DocCamManager::getDocCamManager()->queryCameras(false)) {
+        if (each != window->getSourceCamera())
+            camera = each;
     }
-    QVERIFY(other);
-    // The raise shows in the bar put back above the camera window.
+    QVERIFY(camera);
     const int corrections = bar->stackingPolicy()->corrections();
-    window->setWidgetCamera(other);
-    QTRY_COMPARE(window->getSourceCamera(), other);
-    QTRY_VERIFY2(bar->stackingPolicy()->corrections() > corrections, "the camera window did not raise itself");
+    window->setWidgetCamera(camera);
+    QTRY_COMPARE(window->getSourceCamera(), camera);
+    QTRY_VERIFY2(XStackOrder::above({window}, {&other}), qPrintable(order()));
     QVERIFY(XManagerView::waitUntilQuiet(100));
     QVERIFY2(XStackOrder::above({settings}, {window}), qPrintable(order()));
+    QVERIFY2(XStackOrder::above({bar.get()}, {window, settings}), qPrintable(order()));
+    QVERIFY(runQueued(*bar));
+    QCOMPARE(bar->stackingPolicy()->corrections(), corrections);
 }
 
 QTEST_MAIN(TestStacking)

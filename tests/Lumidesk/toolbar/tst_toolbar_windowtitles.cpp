@@ -15,8 +15,9 @@
 #include "ui_pipwidget.h"
 #include "waituntil.h"
 #include "warningdialog.h"
-#include "xstackorder.h"
 #include "xwindowlist.h"
+#include "testdesktop.h"
+#include "windowmanagerrun.h"
 
 #include <QToolButton>
 
@@ -96,7 +97,7 @@ private slots:
 private:
     std::unique_ptr<Lumidesk> openLayout(int mode);
 
-    WindowManagerRun m_manager;
+    TestDesktop m_desktop{TestDesktop::Openbox};
 };
 
 void TestWindowTitles::initTestCase()
@@ -104,7 +105,8 @@ void TestWindowTitles::initTestCase()
     useSimulatedDevices();
     QVERIFY(DocCamManager::getDocCamManager());
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QVERIFY(m_manager.start());
+    const QString started = m_desktop.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
 }
 
 void TestWindowTitles::init()

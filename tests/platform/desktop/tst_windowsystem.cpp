@@ -4,8 +4,13 @@
 // directly above another, a wait for the manager's word, and a window's place kept true.
 #include "desktop/taskbarentry.h"
 #include "desktop/windowsystem.h"
-#include "x11/x11windowmanager.h"
+#include "x11/x11clientmessage.h"
+#include "x11/x11windowwatch.h"
 #include "xdotool.h"
+#include "testdesktop.h"
+#include "windowmanagerrun.h"
+#include "xdesktopread.h"
+#include "xmanagerview.h"
 #include "xstackorder.h"
 
 #include <QDeadlineTimer>
@@ -26,6 +31,7 @@
 #include <thread>
 
 using platform::TaskbarEntry;
+using platform::X11ClientMessage;
 using platform::WindowSystem;
 
 namespace {
@@ -59,9 +65,9 @@ struct OverlappingPair
 // map included): it is running once it answers.
 std::unique_ptr<WindowManagerRun> startedManager(int manager)
 {
-    if (manager < 0)
+    if (!TestDesktop::managed(manager))
         return nullptr;
-    auto run = std::make_unique<WindowManagerRun>(WindowManagerRun::Manager(manager));
+    auto run = std::make_unique<WindowManagerRun>(TestDesktop::Kind(manager));
     if (!run->start())
         return nullptr;
     QDeadlineTimer deadline(30000);
@@ -171,13 +177,12 @@ private:
 class TardyManager
 {
 public:
-    static constexpr int AnswerAfterMs = 300;
+    explicit TardyManager(int answerAfterMs = 300) : m_answerAfterMs(answerAfterMs) {}
 
     ~TardyManager()
     {
         if (m_thread.joinable()) {
-            const quint32 data[] = {0, 0, 0, 0, 0};
-            send(QX11Info::connection(), m_owner, XCB_EVENT_MASK_NO_EVENT, m_stop, data);
+            X11ClientMessage::send(QX11Info::connection(), m_owner, XCB_EVENT_MASK_NO_EVENT, m_owner, m_stop, {});
             xcb_flush(QX11Info::connection());
             m_thread.join();
         }
@@ -207,8 +212,8 @@ public:
         m_wmState = internAtom(m_connection, "WM_STATE");
         m_stop = internAtom(m_connection, "LUMIDESK_TEST_MANAGER_STOPS");
         xcb_set_selection_owner(m_connection, m_owner, selection, XCB_CURRENT_TIME);
-        const quint32 manager[] = {XCB_CURRENT_TIME, selection, m_owner, 0, 0};
-        send(m_connection, m_root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, internAtom(m_connection, "MANAGER"), manager);
+        X11ClientMessage::send(m_connection, m_root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, m_root,
+                               internAtom(m_connection, "MANAGER"), {XCB_CURRENT_TIME, selection, m_owner, 0, 0});
         xcb_flush(m_connection);
         m_thread = std::thread([this] { run(); });
         return true;
@@ -222,18 +227,6 @@ public:
     }
 
 private:
-    static void send(xcb_connection_t *c, xcb_window_t to, quint32 mask, xcb_atom_t type, const quint32 data[5])
-    {
-        xcb_client_message_event_t message;
-        memset(&message, 0, sizeof message);
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = to;
-        message.type = type;
-        memcpy(message.data.data32, data, sizeof message.data.data32);
-        xcb_send_event(c, 0, to, mask, reinterpret_cast<const char *>(&message));
-    }
-
     void run()
     {
         while (xcb_generic_event_t *event = xcb_wait_for_event(m_connection)) {
@@ -241,7 +234,7 @@ private:
             switch (event->response_type & 0x7f) {
             case XCB_MAP_REQUEST: {
                 const xcb_window_t window = reinterpret_cast<xcb_map_request_event_t *>(event)->window;
-                std::this_thread::sleep_for(std::chrono::milliseconds(AnswerAfterMs));
+                std::this_thread::sleep_for(std::chrono::milliseconds(m_answerAfterMs));
                 const quint32 normal[] = {1, XCB_WINDOW_NONE};
                 xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, m_wmState, m_wmState, 32, 2, normal);
                 xcb_map_window(m_connection, window);
@@ -251,7 +244,7 @@ private:
                 const auto *unmap = reinterpret_cast<xcb_unmap_notify_event_t *>(event);
                 if (unmap->event != m_root)
                     break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(AnswerAfterMs));
+                std::this_thread::sleep_for(std::chrono::milliseconds(m_answerAfterMs));
                 xcb_delete_property(m_connection, unmap->window, m_wmState);
                 break;
             }
@@ -276,6 +269,7 @@ private:
         }
     }
 
+    int m_answerAfterMs;
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;
     xcb_window_t m_owner = XCB_WINDOW_NONE;
@@ -384,9 +378,9 @@ void TestWindowSystem::addManagers(bool bare)
 {
     QTest::addColumn<int>("manager");
     if (bare)
-        QTest::newRow("bare") << -1;
-    for (WindowManagerRun::Manager each : {WindowManagerRun::Openbox, WindowManagerRun::Xfwm4, WindowManagerRun::Icewm})
-        QTest::newRow(qPrintable(WindowManagerRun::name(each))) << int(each);
+        QTest::newRow("bare") << int(TestDesktop::Bare);
+    for (int each : {TestDesktop::Openbox, TestDesktop::Xfwm4, TestDesktop::Icewm})
+        QTest::newRow(qPrintable(TestDesktop::name(each))) << each;
 }
 
 void TestWindowSystem::managerFollowed_data()
@@ -402,7 +396,7 @@ void TestWindowSystem::managerFollowed()
     QFETCH(int, manager);
     QSignalSpy changed(WindowSystem::instance(), &WindowSystem::managerChanged);
     QVERIFY(!WindowSystem::managerRunning());
-    auto run = std::make_unique<WindowManagerRun>(WindowManagerRun::Manager(manager));
+    auto run = std::make_unique<WindowManagerRun>(TestDesktop::Kind(manager));
     QVERIFY(run->start());
     QTRY_VERIFY(WindowSystem::managerRunning());
     QVERIFY(WindowSystem::canMinimize());
@@ -431,20 +425,20 @@ void TestWindowSystem::otherProgramsWindowsCostNothing()
 {
     QFETCH(int, manager);
     const auto run = startedManager(manager);
-    QCOMPARE(bool(run), manager >= 0);
+    QCOMPARE(bool(run), TestDesktop::managed(manager));
     OverlappingPair pair;
     QVERIFY(pair.shown());
     QWidget *lower = pair.lower.get();
     OtherProgramsWindow other;
-    QVERIFY(other.open(QRect(600, 300, 200, 150), manager >= 0));
+    QVERIFY(other.open(QRect(600, 300, 200, 150), TestDesktop::managed(manager)));
     QVERIFY(XManagerView::waitUntilQuiet(100));
-    QVERIFY(outlastTimer(platform::X11WindowManager::BurstMs));
+    QVERIFY(outlastTimer(platform::X11WindowWatch::BurstMs));
 
     QSignalSpy changes(WindowSystem::instance(), &WindowSystem::stackingChanged);
     for (int move = 0; move < 100; ++move)
         QVERIFY(other.moveBy(QPoint(3, 2)));
     QVERIFY(XManagerView::waitUntilQuiet(100));
-    QVERIFY(outlastTimer(platform::X11WindowManager::BurstMs));
+    QVERIFY(outlastTimer(platform::X11WindowWatch::BurstMs));
     QVERIFY2(changes.isEmpty(),
              qPrintable(QStringLiteral("%1 reads of the stack for 100 moves of another program's window")
                                 .arg(changes.count())));
@@ -466,7 +460,7 @@ void TestWindowSystem::keptOutOfTheTaskbar()
 {
     QFETCH(int, manager);
     const auto run = startedManager(manager);
-    QCOMPARE(bool(run), manager >= 0);
+    QCOMPARE(bool(run), TestDesktop::managed(manager));
     auto owner = shownWindow(QRect(100, 100, 300, 200), nullptr, Qt::Window, true);
     auto dialog = shownWindow(QRect(500, 100, 300, 200), owner.get(), Qt::Dialog);
     QVERIFY(QTest::qWaitForWindowExposed(owner.get()));
@@ -478,10 +472,10 @@ void TestWindowSystem::keptOutOfTheTaskbar()
     };
     // A manager starved of the processor (the suite beside busy loops) can take seconds over each
     // showing.
-    const int managerMs = manager >= 0 ? 60000 : 5000;
+    const int managerMs = TestDesktop::managed(manager) ? 60000 : 5000;
     for (int round = 0; round < 3; ++round) {
         // Taken in first, so that the hide below is of a window the manager holds.
-        if (manager >= 0)
+        if (TestDesktop::managed(manager))
             QTRY_VERIFY_WITH_TIMEOUT(XManagerView::clients().contains(XManagerView::windowOf(dialog.get())), managerMs);
         QTRY_VERIFY2_WITH_TIMEOUT(keptOut(dialog.get()),
                                   qPrintable(QStringLiteral("round %1: %2").arg(round).arg(XManagerView::states(XManagerView::windowOf(dialog.get())).join(QLatin1Char(' ')))),
@@ -491,7 +485,7 @@ void TestWindowSystem::keptOutOfTheTaskbar()
         // again before that, icewm may re-take the window with its states gone.)
         dialog->hide();
         // Openbox just started can take its time over it (over 20 s seen beside a sanitizer build).
-        if (manager >= 0)
+        if (TestDesktop::managed(manager))
             QTRY_VERIFY_WITH_TIMEOUT(!XManagerView::clients().contains(XManagerView::windowOf(dialog.get())), managerMs);
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
@@ -509,7 +503,7 @@ void TestWindowSystem::restackedAboveASibling()
 {
     QFETCH(int, manager);
     const auto run = startedManager(manager);
-    QCOMPARE(bool(run), manager >= 0);
+    QCOMPARE(bool(run), TestDesktop::managed(manager));
     OverlappingPair pair;
     QVERIFY(pair.shown());
     QWidget *lower = pair.lower.get();
@@ -519,7 +513,7 @@ void TestWindowSystem::restackedAboveASibling()
     // Now the first is put above the second.
     WindowSystem::restackAbove(lower->windowHandle(), upper->windowHandle());
     QVERIFY(WindowManagerRun::settle());
-    if (manager == WindowManagerRun::Xfwm4) {
+    if (manager == TestDesktop::Xfwm4) {
         // xfwm4 takes no restack request: the raise as the user's does it.
         QVERIFY(!XStackOrder::above({lower}, {upper}));
         WindowSystem::raiseAsUser(lower->windowHandle());
@@ -530,29 +524,38 @@ void TestWindowSystem::restackedAboveASibling()
 }
 
 // The wait for a slow manager to take a window in, or to let it go, ends at the manager's word (well
-// before its bound), asks the server next to nothing on the program's connection, and runs nothing of
-// the program's in the middle of what waits (the call queued here, for one).
+// before its bound), heard by the event loop: the program goes on meanwhile (what it queued runs
+// first), and the wait asks the server next to nothing on the program's connection. The manager
+// answers a second late: a wait that asked again every few milliseconds would send scores of requests.
 void TestWindowSystem::settledOnTheManagersWord()
 {
-    TardyManager manager;
+    TardyManager manager(1000);
     QVERIFY(manager.start());
     QTRY_VERIFY(WindowSystem::managerRunning());
     auto window = shownWindow(QRect(100, 100, 300, 200));
+    QTRY_COMPARE(TardyManager::stateOf(window.get()), 1u);
     const int bound = 30000;
-    for (bool shown : {true, false, true}) {
+    for (bool shown : {false, true}) {
         window->setVisible(shown);
         bool queuedRan = false;
         QTimer::singleShot(0, [&queuedRan] { queuedRan = true; });
         const unsigned int before = requestsSent();
         QElapsedTimer waited;
         waited.start();
-        WindowSystem::waitUntilSettled(window->windowHandle(), bound);
+        bool settled = false;
+        bool queuedFirst = false;
+        WindowSystem::whenSettled(window->windowHandle(), window.get(), [&] {
+            settled = true;
+            queuedFirst = queuedRan;
+        }, bound);
+        QVERIFY2(!settled, "settled before the manager said so");
+        QTRY_VERIFY_WITH_TIMEOUT(settled, bound);
         QVERIFY2(waited.elapsed() < bound / 2, qPrintable(QString::number(waited.elapsed())));
         QCOMPARE(TardyManager::stateOf(window.get()), shown ? 1u : 0u);
-        // A handful, not one for each moment of the wait.
-        QVERIFY2(requestsSent() - before <= 10, qPrintable(QString::number(requestsSent() - before)));
-        QVERIFY2(!queuedRan, "what the program queued ran in the middle of the wait");
-        QTRY_VERIFY(queuedRan);
+        // The toolkit's own for the showing and its painting, and a handful of the wait's: not one for
+        // each moment of the wait.
+        QVERIFY2(requestsSent() - before <= 30, qPrintable(QString::number(requestsSent() - before)));
+        QVERIFY2(queuedFirst, "the program stood still while the manager caught up");
     }
 }
 

@@ -4,7 +4,7 @@
 #include "desktop/taskbarentry.h"
 #include "desktop/windowsystem.h"
 #include "x11/x11windowmanager.h"
-#include "xstackorder.h"
+#include "xmanagerview.h"
 
 #include <QApplication>
 #include <QWidget>

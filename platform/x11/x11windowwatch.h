@@ -1,0 +1,102 @@
+#pragma once
+
+#include "x11/x11atoms.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+#include <QSet>
+
+#include <xcb/xcb.h>
+
+namespace platform {
+
+// The one watch the program keeps of the screen, on the toolkit's own connection: it reads the events
+// that connection brings, before the toolkit handles them, as KDE's KWindowSystem does. It asks the
+// server for nothing while nothing changes, and other programs' windows moving cost it nothing:
+// - the program's own top-level windows, and the frames a manager put them in, tell of each of their
+//   moves and restacks (whoever made them), their showing and hiding;
+// - a manager's stacking list, a property of the root, tells of the order it keeps;
+// - the WM_STATE a manager gives each window of the program tells when it took the window in or let
+//   it go (ICCCM);
+// - the user's presses in the program's windows tell that the user acted;
+// - a manager taking the screen tells the root (ICCCM's MANAGER message), and one ending destroys the
+//   window that owned the screen's manager selection, which the watch follows as a selection watcher
+//   does;
+// - the manager's answers to a question of the program come to a window of the program's own, never
+//   mapped.
+// It also keeps the toolkit from reporting as faults its reads of manager frames that went away
+// meanwhile.
+class X11WindowWatch : public QObject, public QAbstractNativeEventFilter
+{
+    Q_OBJECT
+
+public:
+    X11WindowWatch(xcb_connection_t *connection, xcb_window_t root, const X11Atoms &atoms, QObject *parent);
+    ~X11WindowWatch() override;
+
+    // How long after the first change of a burst the watch tells of it: a manager restacks a window
+    // in steps, and a program raises several windows one after another.
+    static constexpr int BurstMs = 30;
+
+    // Starts hearing of the screen's changes, for the signals below.
+    void start();
+
+    // Whether a window manager owns the screen (ICCCM's WM_Sn selection), as the events read so far
+    // tell: a manager that started before the user's latest action was read counts. Asks the server
+    // only the first time.
+    bool managerRunning();
+    // Whether the manager answers a request for a window's frame (EWMH); else its selection answers.
+    bool answersFrames();
+    // The server's time of the user's latest press of a key or a button in the program's windows, as
+    // the events read so far tell; 0 before the first.
+    quint32 lastUserPress();
+    // The program's own window, never mapped, that the manager's answers are sent to; made on first use
+    // and destroyed with the watch.
+    xcb_window_t answerWindow();
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, long *result) override;
+
+signals:
+    // Once for a burst of changes of the screen's windows or of the manager's lists, or of the user's
+    // clicks in the program's windows.
+    void stackingChanged();
+    // A window manager started or ended.
+    void managerChanged(bool running);
+    // The manager answered a question sent about the answer window.
+    void managerAnswered();
+    // The manager gave one of the program's windows a WM_STATE or took it away: it took the window in,
+    // or let it go.
+    void managedStateChanged(xcb_window_t window);
+
+private:
+    void handle(const xcb_generic_event_t *event);
+    void handleProperty(const xcb_property_notify_event_t *property);
+    // A press of a button or a key told by the X Input extension; false for its other events.
+    bool isInputPress(const xcb_generic_event_t *event, quint32 *time, bool *button) const;
+    bool isWindowGoneMeanwhile(const xcb_generic_error_t *error) const;
+    void notice();
+    void noticeOwn(xcb_window_t window);
+    void followFrameOf(xcb_window_t window);
+    void followManager();
+    xcb_window_t managerOwner();
+    bool readAnswersFrames();
+    bool isOwnTopLevel(xcb_window_t window) const;
+
+    xcb_connection_t *m_connection; // the toolkit's
+    xcb_window_t m_root;
+    const X11Atoms &m_atoms;
+    // The window that owns the screen's manager selection, as last seen; none without a manager.
+    xcb_window_t m_managerOwner = XCB_WINDOW_NONE;
+    xcb_window_t m_answers = XCB_WINDOW_NONE;
+    bool m_answersFrames = false;
+    // The frames managers put the program's windows in, listened to.
+    QSet<xcb_window_t> m_frames;
+    quint32 m_lastUserPress = 0;
+    // The X Input extension's events carry the presses where the toolkit asked for them (XI2); 0
+    // without the extension.
+    quint8 m_inputExtension = 0;
+    bool m_started = false;
+    bool m_burstPending = false;
+};
+
+} // namespace platform

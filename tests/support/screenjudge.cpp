@@ -1,0 +1,766 @@
+#include "screenjudge.h"
+
+#include "desktoppicture.h"
+#include "testdesktop.h"
+#include "xmanagerview.h"
+
+#include "simulated/simulatedframegenerator.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QPainter>
+#include <QPointer>
+#include <QProcess>
+#include <QRegion>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <QX11Info>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+template<typename Reply>
+using Owned = std::unique_ptr<Reply, decltype(&free)>;
+
+// A pixel is as expected when no channel is further off than this: smoothing, colour rounding and a
+// compositor's blending stay below it, a window drawn in other colours does not.
+const int ChannelSlack = 48;
+// Rendered pixels at least this opaque are the window's own; those under half opacity are see-through.
+const int OpaqueAlpha = 250;
+const int HalfAlpha = 128;
+// The margin of a plate left to its rounded corners and to a band its pages do not fill.
+const int PlateInset = ScreenJudge::TileSide;
+// Fewer judged pixels of a kind than this in a tile decide nothing about it (a window's edge).
+const int TileQuorum = 16;
+// A compositing manager shades what lies near a window (its drop shadow), as far as this from it and
+// down to this share of the brightness; black is no shade of anything drawn.
+const int ShadowReach = 48;
+const double DeepestShade = 0.3;
+// A window whose shown pixels all but this share are one colour shows nothing.
+const double FlatShare = 0.99;
+const int FlatQuorum = 256;
+
+QRect screenRect()
+{
+    return QGuiApplication::primaryScreen()->geometry();
+}
+
+bool near(QRgb a, QRgb b, int slack = ChannelSlack)
+{
+    return qAbs(qRed(a) - qRed(b)) <= slack && qAbs(qGreen(a) - qGreen(b)) <= slack
+           && qAbs(qBlue(a) - qBlue(b)) <= slack;
+}
+
+// Whether `shown` is `want` in a compositor's shadow: the shade that brings `want` nearest to it is
+// not too deep, and leaves each channel within the slack.
+bool shaded(QRgb shown, QRgb want)
+{
+    const double product = qRed(shown) * qRed(want) + qGreen(shown) * qGreen(want) + qBlue(shown) * qBlue(want);
+    const double square = qRed(want) * qRed(want) + qGreen(want) * qGreen(want) + qBlue(want) * qBlue(want);
+    if (square == 0)
+        return near(shown, want);
+    const double shade = qMin(1.0, product / square);
+    if (shade < DeepestShade)
+        return false;
+    return qAbs(qRed(shown) - shade * qRed(want)) <= ChannelSlack
+           && qAbs(qGreen(shown) - shade * qGreen(want)) <= ChannelSlack
+           && qAbs(qBlue(shown) - shade * qBlue(want)) <= ChannelSlack;
+}
+
+// `own` (premultiplied) over `below`, as a compositor blends it.
+QRgb blend(QRgb own, QRgb below)
+{
+    const int inverse = 255 - qAlpha(own);
+    return qRgb(qRed(own) + qRed(below) * inverse / 255, qGreen(own) + qGreen(below) * inverse / 255,
+                qBlue(own) + qBlue(below) * inverse / 255);
+}
+
+// ---- The server's view of the screen's windows ----
+
+struct ServerWindow
+{
+    quint32 id = 0;
+    QRect rect;
+    // Where it shows, in screen coordinates: its bounding shape, or its rectangle when it has none.
+    QRegion shape;
+};
+
+QRegion shapeOf(xcb_connection_t *c, xcb_window_t window, const QPoint &origin, const QRect &fallback)
+{
+    const Owned<xcb_shape_get_rectangles_reply_t> reply(
+            xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, window, XCB_SHAPE_SK_BOUNDING), nullptr),
+            &free);
+    if (!reply)
+        return fallback;
+    QRegion shape;
+    const xcb_rectangle_t *rects = xcb_shape_get_rectangles_rectangles(reply.get());
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i)
+        shape += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height).translated(origin);
+    return shape;
+}
+
+// One read of the root's shown children, bottom to top, with their shapes.
+QList<ServerWindow> rootStack()
+{
+    xcb_connection_t *c = QX11Info::connection();
+    QList<ServerWindow> stack;
+    const Owned<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, QX11Info::appRootWindow()), nullptr), &free);
+    if (!tree)
+        return stack;
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    QVector<xcb_get_window_attributes_cookie_t> attributes(count);
+    QVector<xcb_get_geometry_cookie_t> geometries(count);
+    for (int i = 0; i < count; ++i) {
+        attributes[i] = xcb_get_window_attributes(c, children[i]);
+        geometries[i] = xcb_get_geometry(c, children[i]);
+    }
+    for (int i = 0; i < count; ++i) {
+        xcb_generic_error_t *error = nullptr;
+        const Owned<xcb_get_window_attributes_reply_t> attribute(
+                xcb_get_window_attributes_reply(c, attributes[i], &error), &free);
+        free(error);
+        error = nullptr;
+        const Owned<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometries[i], &error), &free);
+        free(error);
+        // An input-only window draws nothing.
+        if (!attribute || !geometry || attribute->map_state != XCB_MAP_STATE_VIEWABLE
+            || attribute->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
+            continue;
+        ServerWindow window;
+        window.id = children[i];
+        window.rect = QRect(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                            geometry->height + 2 * geometry->border_width);
+        window.shape = shapeOf(c, children[i], window.rect.topLeft(), window.rect);
+        stack.append(window);
+    }
+    return stack;
+}
+
+quint32 topOf(quint32 window)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    const xcb_window_t root = QX11Info::appRootWindow();
+    while (window != XCB_WINDOW_NONE) {
+        xcb_generic_error_t *error = nullptr;
+        const Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), &error), &free);
+        free(error);
+        if (!tree)
+            return XCB_WINDOW_NONE;
+        if (tree->parent == root)
+            return window;
+        window = tree->parent;
+    }
+    return XCB_WINDOW_NONE;
+}
+
+// A named window as the server has it.
+struct Placed
+{
+    bool viewable = false;
+    quint32 top = 0;
+    QRect rect;
+    QRegion shape;
+};
+
+Placed placeOf(quint32 window)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    Placed placed;
+    xcb_generic_error_t *error = nullptr;
+    const Owned<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), &error), &free);
+    free(error);
+    error = nullptr;
+    const Owned<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), &error),
+                                                   &free);
+    free(error);
+    error = nullptr;
+    const Owned<xcb_translate_coordinates_reply_t> origin(
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, QX11Info::appRootWindow(), 0, 0),
+                                            &error),
+            &free);
+    free(error);
+    if (!attributes || !geometry || !origin)
+        return placed;
+    placed.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE && !XManagerView::iconic(window);
+    placed.top = topOf(window);
+    placed.rect = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    placed.shape = shapeOf(c, window, placed.rect.topLeft(), placed.rect);
+    return placed;
+}
+
+// ---- References ----
+
+// The simulated camera's scene as a window shows it in `area`: the frame drawn whole, as large as the
+// area allows, black beside it; and where the frame's moving parts lie, which are not judged.
+struct SceneView
+{
+    QImage image;
+    QRegion moving;
+};
+
+SceneView sceneIn(const QSize &area, const QSize &frame)
+{
+    static QHash<QString, SceneView> made;
+    const QString key = QStringLiteral("%1x%2 %3x%4").arg(area.width()).arg(area.height()).arg(frame.width()).arg(frame.height());
+    const auto found = made.constFind(key);
+    if (found != made.cend())
+        return *found;
+    QImage still;
+    platform::SimulatedFrameGenerator().render(still, frame, 0);
+    const QSize fitted = frame.scaled(area, Qt::KeepAspectRatio);
+    const QRect target(QPoint((area.width() - fitted.width()) / 2, (area.height() - fitted.height()) / 2), fitted);
+    SceneView view;
+    view.image = QImage(area, QImage::Format_RGB32);
+    view.image.fill(Qt::black);
+    QPainter painter(&view.image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, still);
+    // The frame number and the moving block change from frame to frame: not judged.
+    const QRect marker = platform::SimulatedFrameGenerator::markerBox(frame);
+    const double scale = double(fitted.width()) / frame.width();
+    const QRect markerShown(target.topLeft() + QPoint(int(marker.x() * scale), int(marker.y() * scale)),
+                            QSize(int(marker.width() * scale) + 1, int(marker.height() * scale) + 1));
+    view.moving = markerShown.adjusted(-2, -2, 2, 2);
+    made.insert(key, view);
+    return view;
+}
+
+// ---- Judging ----
+
+enum Kind { Own, Clear, Picture, Plate, KindCount };
+const char *const KindNames[KindCount] = {"drawn", "see-through", "camera picture", "plate"};
+
+// Judged and wrong pixels of each kind, in cells of half a tile.
+class Tally
+{
+public:
+    explicit Tally(const QSize &size)
+        : m_columns((size.width() + ScreenJudge::TileStep - 1) / ScreenJudge::TileStep)
+        , m_rows((size.height() + ScreenJudge::TileStep - 1) / ScreenJudge::TileStep)
+        , m_cells(m_columns * m_rows)
+    {
+    }
+
+    void add(const QPoint &at, Kind kind, bool wrong)
+    {
+        Cell &cell = m_cells[(at.y() / ScreenJudge::TileStep) * m_columns + at.x() / ScreenJudge::TileStep];
+        ++cell.judged[kind];
+        if (wrong)
+            ++cell.wrong[kind];
+    }
+
+    qint64 judged() const
+    {
+        qint64 all = 0;
+        for (const Cell &cell : m_cells) {
+            for (int kind = 0; kind < KindCount; ++kind)
+                all += cell.judged[kind];
+        }
+        return all;
+    }
+
+    // The tiles mostly wrong in some kind, by their top-left corner in the window, and the kind.
+    QList<QPair<QPoint, Kind>> wrongTiles() const
+    {
+        QList<QPair<QPoint, Kind>> wrong;
+        for (int row = 0; row < qMax(1, m_rows - 1); ++row) {
+            for (int column = 0; column < qMax(1, m_columns - 1); ++column) {
+                for (int kind = 0; kind < KindCount; ++kind) {
+                    int judged = 0;
+                    int bad = 0;
+                    for (int dy = 0; dy < 2 && row + dy < m_rows; ++dy) {
+                        for (int dx = 0; dx < 2 && column + dx < m_columns; ++dx) {
+                            const Cell &cell = m_cells[(row + dy) * m_columns + column + dx];
+                            judged += cell.judged[kind];
+                            bad += cell.wrong[kind];
+                        }
+                    }
+                    if (judged >= TileQuorum && 2 * bad > judged)
+                        wrong.append({QPoint(column, row) * ScreenJudge::TileStep, Kind(kind)});
+                }
+            }
+        }
+        return wrong;
+    }
+
+private:
+    struct Cell
+    {
+        std::array<int, KindCount> judged{};
+        std::array<int, KindCount> wrong{};
+    };
+    int m_columns;
+    int m_rows;
+    QVector<Cell> m_cells;
+};
+
+// Whether the colours shown are all but a few one colour.
+bool flat(const QVector<QRgb> &shown)
+{
+    if (shown.size() < FlatQuorum)
+        return false;
+    QHash<int, int> counts;
+    int most = 0;
+    for (QRgb pixel : shown) {
+        const int bin = (qRed(pixel) >> 4) << 8 | (qGreen(pixel) >> 4) << 4 | qBlue(pixel) >> 4;
+        most = qMax(most, ++counts[bin]);
+    }
+    return most >= FlatShare * shown.size();
+}
+
+class Look
+{
+public:
+    Look()
+        : m_stack(rootStack())
+        , m_screen(ScreenJudge::screen(screenRect()))
+        , m_composited(TestDesktop::current() && TestDesktop::current()->composited())
+        , m_desktop(DesktopPicture::shown() ? topOf(DesktopPicture::shown()) : 0)
+    {
+    }
+
+    // Empty when the window shows what it must; else why not. The screen and what was expected of it,
+    // for a failure's pictures.
+    QString judge(const ScreenJudge::Window &window, QImage *shown, QImage *expected);
+    // The windows of `among`, those lower on the screen first: what lies under a see-through window is
+    // known once the named windows under it have been rendered.
+    QList<int> bottomFirst(const QList<ScreenJudge::Window> &windows, const QList<int> &among) const
+    {
+        QList<QPair<int, int>> levels;
+        for (int index : among)
+            levels.append({indexOf(topOf(windows.at(index).id)), index});
+        std::sort(levels.begin(), levels.end());
+        QList<int> ordered;
+        for (const auto &each : qAsConst(levels))
+            ordered.append(each.second);
+        return ordered;
+    }
+
+private:
+    int indexOf(quint32 top) const
+    {
+        for (int i = 0; i < m_stack.size(); ++i) {
+            if (m_stack.at(i).id == top)
+                return i;
+        }
+        return -1;
+    }
+
+    // What lies under the window at `index` at the point, as far as it is known: the desktop's picture,
+    // or a named window's own opaque drawing. False where another program's window lies there.
+    bool below(int index, const QPoint &point, QRgb *colour) const
+    {
+        for (int i = index - 1; i >= 0; --i) {
+            const ServerWindow &under = m_stack.at(i);
+            if (!under.shape.contains(point))
+                continue;
+            if (under.id == m_desktop) {
+                *colour = DesktopPicture::colourAt(point);
+                return true;
+            }
+            const auto rendered = m_renderedTops.constFind(under.id);
+            if (rendered == m_renderedTops.cend())
+                return false;
+            const QPoint inside = point - rendered->first;
+            if (!rendered->second.rect().contains(inside))
+                return false;
+            const QRgb pixel = rendered->second.pixel(inside);
+            if (qAlpha(pixel) < OpaqueAlpha)
+                return false;
+            *colour = pixel;
+            return true;
+        }
+        // Under every window: the root, which the desktop's picture covers whole when it is up.
+        if (m_desktop == 0)
+            return false;
+        *colour = DesktopPicture::colourAt(point);
+        return true;
+    }
+
+    QList<ServerWindow> m_stack;
+    QImage m_screen;
+    bool m_composited;
+    // The root's child that holds the desktop's picture (a manager may frame it too); 0 when none is up.
+    quint32 m_desktop;
+    // The renderings of the named windows judged so far, by the root's child that holds them.
+    QHash<quint32, QPair<QPoint, QImage>> m_renderedTops;
+};
+
+QString Look::judge(const ScreenJudge::Window &window, QImage *shown, QImage *expected)
+{
+    if (window.id == 0)
+        return QStringLiteral("no window to judge");
+    const Placed placed = placeOf(window.id);
+    if (!placed.viewable)
+        return QStringLiteral("not on the screen");
+    const int index = indexOf(placed.top);
+    if (index < 0)
+        return QStringLiteral("not among the screen's windows");
+    QRegion covered;
+    QList<quint32> coveringTops;
+    for (int i = index + 1; i < m_stack.size(); ++i) {
+        if (m_stack.at(i).shape.intersects(placed.rect)) {
+            covered += m_stack.at(i).shape;
+            coveringTops.append(m_stack.at(i).id);
+        }
+    }
+    const QRect onScreen = placed.rect.intersected(screenRect());
+    const QRegion shows = (QRegion(onScreen) & placed.shape) - covered;
+    if (shows.isEmpty()) {
+        QList<quint32> meantTops;
+        for (quint32 over : window.meantUnder)
+            meantTops.append(topOf(over));
+        for (quint32 top : qAsConst(coveringTops)) {
+            if (meantTops.contains(top))
+                return QString();
+        }
+        return QStringLiteral("nothing of it shows: covered whole, by no window meant to lie over it");
+    }
+
+    const QImage painted = window.painted ? window.painted().convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                          : QImage();
+    if (!painted.isNull() && painted.size() != placed.rect.size())
+        return QStringLiteral("its rendering is %1x%2, its window %3x%4")
+                .arg(painted.width()).arg(painted.height()).arg(placed.rect.width()).arg(placed.rect.height());
+    if (!painted.isNull())
+        m_renderedTops.insert(placed.top, {placed.rect.topLeft(), painted});
+    // The pictures, but where the window's controls lie over them; their moving parts not at all.
+    QRegion pictureArea;
+    QRegion unjudged;
+    QList<QPair<QRect, SceneView>> scenes;
+    if (window.pictures) {
+        for (const ScreenJudge::Picture &picture : window.pictures()) {
+            if (picture.frame.isEmpty() || picture.area.isEmpty())
+                continue;
+            scenes.append({picture.area, sceneIn(picture.area.size(), picture.frame)});
+            const QRegion moving = scenes.last().second.moving.translated(picture.area.topLeft());
+            pictureArea += QRegion(picture.area) - moving - picture.overlays;
+            unjudged += moving - picture.overlays;
+        }
+    }
+    const QRect plate = QRect(QPoint(), placed.rect.size()).adjusted(PlateInset, PlateInset, -PlateInset, -PlateInset);
+    // Where the windows above may cast their shadows.
+    QRegion shadowed;
+    for (const QRect &rect : covered)
+        shadowed += rect.adjusted(-ShadowReach, -ShadowReach, ShadowReach, ShadowReach);
+
+    Tally tally(placed.rect.size());
+    *shown = m_screen.copy(placed.rect.translated(-screenRect().topLeft()));
+    *expected = QImage(placed.rect.size(), QImage::Format_RGB32);
+    expected->fill(qRgb(255, 0, 255));
+    QVector<QRgb> seen;
+    for (const QRect &rect : shows) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const QPoint at(x, y);
+                const QPoint inside = at - placed.rect.topLeft();
+                const QRgb screen = shown->pixel(inside);
+                seen.append(screen);
+                // An opaque window draws its plate whole: what it leaves clear there would show what
+                // lies below it.
+                if (window.opaque && !painted.isNull() && plate.contains(inside))
+                    tally.add(inside, Plate, qAlpha(painted.pixel(inside)) < HalfAlpha);
+                if (unjudged.contains(inside))
+                    continue;
+                const bool shadow = m_composited && shadowed.contains(at);
+                if (pictureArea.contains(inside)) {
+                    for (const auto &scene : qAsConst(scenes)) {
+                        if (scene.first.contains(inside)) {
+                            const QRgb want = scene.second.image.pixel(inside - scene.first.topLeft());
+                            expected->setPixel(inside, want);
+                            tally.add(inside, Picture, !near(screen, want) && !(shadow && shaded(screen, want)));
+                            break;
+                        }
+                    }
+                    continue;
+                }
+                if (painted.isNull())
+                    continue;
+                const QRgb own = painted.pixel(inside);
+                if (qAlpha(own) >= OpaqueAlpha) {
+                    expected->setPixel(inside, own);
+                    tally.add(inside, Own, !near(screen, own) && !(shadow && shaded(screen, own)));
+                    continue;
+                }
+                QRgb under = 0;
+                if (!below(index, at, &under))
+                    continue;
+                const QRgb blended = blend(own, under);
+                expected->setPixel(inside, blended);
+                if (qAlpha(own) < HalfAlpha) {
+                    tally.add(inside, Clear, !near(screen, blended) && !(m_composited && shaded(screen, blended)));
+                } else {
+                    // Without a compositor the server shows the window's own colour, which it drew for
+                    // a blend: a plate that is mostly opaque may show so.
+                    const bool fine = near(screen, blended) || (!m_composited && near(screen, own));
+                    tally.add(inside, Own, !fine);
+                }
+            }
+        }
+    }
+    // What lies outside the window's shape, in its rectangle, shows what lies below it.
+    for (const QRect &rect : (QRegion(onScreen) - placed.shape) - covered) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const QPoint at(x, y);
+                QRgb under = 0;
+                if (!below(index, at, &under))
+                    continue;
+                const QPoint inside = at - placed.rect.topLeft();
+                expected->setPixel(inside, under);
+                const QRgb screen = shown->pixel(inside);
+                tally.add(inside, Clear, !near(screen, under) && !(m_composited && shaded(screen, under)));
+            }
+        }
+    }
+
+    if (!window.plain && flat(seen))
+        return QStringLiteral("it shows one flat colour");
+    const QList<QPair<QPoint, Kind>> wrong = tally.wrongTiles();
+    if (wrong.isEmpty())
+        return QString();
+    QHash<int, int> perKind;
+    for (const auto &tile : wrong)
+        ++perKind[tile.second];
+    QStringList kinds;
+    for (int kind = 0; kind < KindCount; ++kind) {
+        if (perKind.value(kind))
+            kinds << QStringLiteral("%1 %2").arg(perKind.value(kind)).arg(QLatin1String(KindNames[kind]));
+    }
+    const QPoint first = wrong.first().first;
+    return QStringLiteral("tiles mostly wrong: %1 (the first at %2,%3 of %4x%5%6)")
+            .arg(kinds.join(QStringLiteral(", ")))
+            .arg(first.x())
+            .arg(first.y())
+            .arg(placed.rect.width())
+            .arg(placed.rect.height())
+            .arg(wrong.first().second == Plate ? QStringLiteral(", where its rendering leaves its plate clear")
+                                               : QString());
+}
+
+QString savedPair(const QString &name, const QImage &screen, const QImage &expected)
+{
+    QString file = name;
+    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+    const QString stem = QDir::temp().filePath(
+            QStringLiteral("screenjudge-%1-%2-").arg(QCoreApplication::applicationPid()).arg(file));
+    screen.save(stem + QStringLiteral("screen.png"));
+    expected.save(stem + QStringLiteral("expected.png"));
+    return stem + QStringLiteral("{screen,expected}.png");
+}
+
+// Asks the host to render its windows into the folder; the window ids it wrote, empty when it did not.
+QList<quint32> renderedBy(QProcess *host, const QString &folder, bool *answered = nullptr)
+{
+    for (const QString &old : QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files))
+        QFile::remove(QDir(folder).filePath(old));
+    host->write("render " + QFile::encodeName(folder) + '\n');
+    QDeadlineTimer deadline(10000);
+    bool done = false;
+    while (!done && !deadline.hasExpired()) {
+        while (host->canReadLine()) {
+            if (host->readLine().startsWith("rendered "))
+                done = true;
+        }
+        if (!done && !host->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+            break;
+    }
+    QList<quint32> ids;
+    if (answered)
+        *answered = done;
+    if (!done)
+        return ids;
+    for (const QString &file : QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files))
+        ids.append(file.section(QLatin1Char('.'), 0, 0).toUInt(nullptr, 16));
+    return ids;
+}
+
+// A window over the whole screen lies over the desktop to draw on it: it shows the desktop through.
+bool isOverlay(const QSize &size)
+{
+    return size == screenRect().size();
+}
+
+} // namespace
+
+QImage ScreenJudge::screen(const QRect &area)
+{
+    return QGuiApplication::primaryScreen()
+            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+}
+
+ScreenJudge::Window ScreenJudge::of(QWidget *window, const QString &name)
+{
+    Window judged;
+    judged.id = quint32(window->internalWinId());
+    judged.name = name.isEmpty() ? QString::fromLatin1(window->metaObject()->className()) + QLatin1Char(' ')
+                                           + window->objectName()
+                                 : name;
+    const QPointer<QWidget> guarded(window);
+    judged.painted = [guarded]() -> QImage {
+        if (!guarded)
+            return QImage();
+        return guarded->grab().toImage();
+    };
+    return judged;
+}
+
+QList<ScreenJudge::Window> ScreenJudge::ownWindows()
+{
+    QList<Window> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->internalWinId() && widget->windowType() != Qt::ToolTip
+            && widget->windowType() != Qt::Desktop && !widget->testAttribute(Qt::WA_DontShowOnScreen)) {
+            windows.append(of(widget));
+            windows.last().opaque = !isOverlay(widget->size());
+            windows.last().plain = isOverlay(widget->size());
+        }
+    }
+    return windows;
+}
+
+QList<ScreenJudge::Window> ScreenJudge::windowsOf(QProcess *host, const QString &program)
+{
+    const auto folder = std::make_shared<QTemporaryDir>();
+    QList<Window> windows;
+    bool answered = false;
+    const QList<quint32> rendered = renderedBy(host, folder->path(), &answered);
+    if (!answered) {
+        // Judged as a window that is not there.
+        Window silent;
+        silent.name = program + QStringLiteral(" (it did not render its windows when asked)");
+        windows.append(silent);
+        return windows;
+    }
+    for (quint32 id : rendered) {
+        Window window;
+        window.id = id;
+        const QString title = QString::fromUtf8(XManagerView::property(id, XManagerView::atom("_NET_WM_NAME")));
+        window.name = title.isEmpty() ? program : title;
+        const QImage first(QDir(folder->path()).filePath(QString::number(id, 16) + QStringLiteral(".png")));
+        window.opaque = !isOverlay(first.size());
+        window.plain = isOverlay(first.size());
+        const QPointer<QProcess> guarded(host);
+        window.painted = [guarded, folder, id]() -> QImage {
+            if (!guarded || !renderedBy(guarded, folder->path()).contains(id))
+                return QImage();
+            return QImage(QDir(folder->path()).filePath(QString::number(id, 16) + QStringLiteral(".png")));
+        };
+        windows.append(window);
+    }
+    return windows;
+}
+
+QStringList ScreenJudge::faults(const QList<Window> &windows, int timeoutMs)
+{
+    QList<int> pending;
+    for (int i = 0; i < windows.size(); ++i)
+        pending.append(i);
+    QHash<int, QString> why;
+    QHash<int, QPair<QImage, QImage>> pictures;
+    // Looked at until each shows what it must (at least once): a live picture may have moved between
+    // the reads, and a window is drawn a moment after it is mapped. What is still pending at the bound
+    // is told below.
+    const bool allShown = QTest::qWaitFor(
+            [&] {
+                Look look;
+                for (int index : look.bottomFirst(windows, pending)) {
+                    QImage shown;
+                    QImage expected;
+                    const QString fault = look.judge(windows.at(index), &shown, &expected);
+                    if (fault.isEmpty()) {
+                        pending.removeOne(index);
+                    } else {
+                        why.insert(index, fault);
+                        pictures.insert(index, {shown, expected});
+                    }
+                }
+                return pending.isEmpty();
+            },
+            timeoutMs);
+    QStringList faults;
+    if (allShown)
+        return faults;
+    for (int index : qAsConst(pending)) {
+        const Window &window = windows.at(index);
+        const QPair<QImage, QImage> images = pictures.value(index);
+        const QString saved = images.first.isNull()
+                                      ? QString()
+                                      : QStringLiteral(" (%1)").arg(savedPair(window.name, images.first, images.second));
+        faults << QStringLiteral("%1 (0x%2): %3%4").arg(window.name).arg(window.id, 0, 16).arg(why.value(index), saved);
+    }
+    return faults;
+}
+
+namespace {
+
+// A frameless window beside any manager, filled with one colour, that tells when it has drawn it.
+class Swatch : public QWidget
+{
+public:
+    Swatch(const QColor &colour, const QRect &geometry)
+        : m_colour(colour)
+    {
+        setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        if (colour.alpha() < 255)
+            setAttribute(Qt::WA_TranslucentBackground);
+        setGeometry(geometry);
+    }
+
+    bool painted = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect(), m_colour);
+        painted = true;
+    }
+
+private:
+    QColor m_colour;
+};
+
+} // namespace
+
+bool ScreenJudge::compositingSeen()
+{
+    // An opaque blue window, and over it a red one at half its opacity.
+    Swatch under(Qt::blue, QRect(40, 40, 120, 120));
+    Swatch over(QColor(255, 0, 0, 128), QRect(60, 60, 80, 80));
+    under.show();
+    over.show();
+    if (!QTest::qWaitFor([&] { return under.painted && over.painted; }, 15000))
+        return false;
+    // The server alone shows the red window's own pixels, half-bright red; a compositor blends them with
+    // the blue under it, once it has caught up with both.
+    const QRect middle(100, 100, 1, 1);
+    bool blended = false;
+    const bool shown = QTest::qWaitFor(
+            [&middle, &blended] {
+                const QRgb pixel = screen(middle).pixel(0, 0);
+                blended = qRed(pixel) > 100 && qBlue(pixel) > 80;
+                return qRed(pixel) > 100 && (blended || qBlue(pixel) < 40);
+            },
+            15000);
+    return shown && blended;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+// What the user sees of the programs' windows, judged from the screen's pixels as a person looking at
+// it would, and not from what the programs believe of their windows. A test names, for a step, the
+// windows the user must see; each is judged where it shows on the screen (the X server's own stacking,
+// geometry and shapes tell where), in tiles of 16 pixels, against references the program cannot get
+// wrong in the same way:
+// - a camera's picture against the simulated camera's known scene;
+// - what a window leaves clear (its see-through pixels, and what lies outside its shape) against what
+//   lies below it: the tests' desktop is a known picture (see DesktopPicture), blended with the window
+//   where a compositor draws the screen;
+// - the rest against the window's own rendering, drawn afresh for each look;
+// - and every window against showing one flat colour, and an opaque one against showing the desktop
+//   through its plate.
+// A tile mostly wrong in any of these fails the window; so does a window that must be seen and has
+// nothing left to judge, unless a window of ours that is meant to lie over it covers it.
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QRegion>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QProcess;
+class QWidget;
+
+class ScreenJudge
+{
+public:
+    // A camera's live picture inside a window: drawn whole, as large as `area` allows, from frames of
+    // `frame`'s size.
+    struct Picture
+    {
+        // In the window's coordinates.
+        QRect area;
+        QSize frame;
+        // The window's controls that lie over the picture, in the window's coordinates: judged as the
+        // window's own drawing.
+        QRegion overlays;
+    };
+
+    // One window the user must see.
+    struct Window
+    {
+        quint32 id = 0;
+        QString name;
+        // Its rendering now, the size of the window (alpha 0 where it leaves the screen to what lies
+        // below); null where the window's own drawing is not known. Asked anew for each look, as a live
+        // picture changes.
+        std::function<QImage()> painted;
+        // The camera pictures it shows now.
+        std::function<QList<Picture>()> pictures;
+        // Whether its plate is opaque: inside a margin for rounded corners, its rendering leaves no tile
+        // of it clear (half-transparent is a plate still). An overlay that shows the desktop through is
+        // not.
+        bool opaque = true;
+        // Whether one flat colour is right for it: a whiteboard is a plain board.
+        bool plain = false;
+        // Windows of ours meant to lie over it: covered by them, it may have nothing left to judge.
+        QList<quint32> meantUnder;
+    };
+
+    // The side of a tile and the step from one tile to the next: tiles overlap by half, so that any
+    // strip of 12 rows or columns, wherever it lies, covers more than half of a tile.
+    static constexpr int TileSide = 16;
+    static constexpr int TileStep = 8;
+
+    // A widget's window, rendered by the widget.
+    static Window of(QWidget *window, const QString &name = QString());
+    // Every shown top-level window of this process (tool tips aside: they come and go on their own).
+    static QList<Window> ownWindows();
+    // The shown top-level windows of another program's test host (DrawletAppTestHost), which renders its
+    // windows when asked on its standard input; the process holds its input and output.
+    // In both, a window over the whole screen is an overlay, which shows the desktop through (not
+    // opaque) or is a plain whiteboard.
+    static QList<Window> windowsOf(QProcess *host, const QString &program);
+
+    // Faults of the windows, one line each; empty when each shows what it must. The screen is looked at
+    // until they do, up to the bound: what is drawn late is drawn, what is never drawn fails. The
+    // pictures of a failure are saved for the message.
+    static QStringList faults(const QList<Window> &windows, int timeoutMs = 5000);
+
+    // What the screen shows in the rectangle now.
+    static QImage screen(const QRect &area);
+
+    // Whether a compositing manager draws the screen, seen from the pixels: a half-transparent window
+    // over an opaque one shows their blend only when one does. A manager that claims the compositing
+    // selection but leaves the screen to the server fails this.
+    static bool compositingSeen();
+
+private:
+    ScreenJudge() = delete;
+};

@@ -1,0 +1,180 @@
+#include "windowmanagerrun.h"
+
+#include "xmanagerview.h"
+
+#include "x11/x11clientmessage.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <QX11Info>
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <sys/types.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+template<typename Reply>
+using Owned = std::unique_ptr<Reply, decltype(&free)>;
+
+QByteArray screenSelection()
+{
+    return QByteArrayLiteral("WM_S") + QByteArray::number(QX11Info::appScreen());
+}
+
+} // namespace
+
+WindowManagerRun::~WindowManagerRun()
+{
+    stop();
+}
+
+QList<qint64> WindowManagerRun::childrenOf(qint64 pid)
+{
+    QList<qint64> children;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 each = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(proc.filePath(entry + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // The command name in parentheses may hold blanks: the fields after its closing one count.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == pid)
+            children.append(each);
+    }
+    return children;
+}
+
+void WindowManagerRun::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    // Some run under a session bus of their own: the manager is that runner's child.
+    for (qint64 child : childrenOf(m_process.processId()))
+        ::kill(pid_t(child), SIGTERM);
+    m_process.terminate();
+    if (!m_process.waitForFinished(10000)) {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+    QDeadlineTimer deadline(10000);
+    while (managing() && !deadline.hasExpired())
+        QThread::msleep(20);
+}
+
+bool WindowManagerRun::start(int timeoutMs)
+{
+    const QString manager = TestDesktop::name(m_desktop);
+    if (!TestDesktop::managed(m_desktop) || QStandardPaths::findExecutable(manager).isEmpty())
+        return false;
+    QString program = QStandardPaths::findExecutable(manager);
+    QStringList arguments;
+    // Each with its own configuration: none of the user's, no session, no start-up programs.
+    switch (m_desktop) {
+    case TestDesktop::Openbox:
+        arguments = QStringList{QStringLiteral("--sm-disable")};
+        break;
+    case TestDesktop::Xfwm4:
+        // xfwm4 reads its settings over D-Bus and waits for a bus that is not there.
+        program = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+        arguments = QStringList{QStringLiteral("--"), manager, QStringLiteral("--compositor=on"),
+                                QStringLiteral("--sm-client-disable")};
+        break;
+    case TestDesktop::Metacity:
+    case TestDesktop::Mutter:
+    case TestDesktop::Kwin:
+        // Each reads its settings over a session bus, and would talk to the user's session over one
+        // that is shared.
+        program = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+        arguments = QStringList{QStringLiteral("--"), manager, QStringLiteral("--replace")};
+        if (m_desktop == TestDesktop::Mutter)
+            arguments << QStringLiteral("--x11");
+        break;
+    default:
+        break;
+    }
+    if (program.isEmpty())
+        return false;
+    m_process.setProgram(program);
+    m_process.setArguments(arguments);
+    // kwin_x11 is a Qt program: it must not take the platform a widget test chose for itself.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_process.setProcessEnvironment(environment);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start();
+    if (!m_process.waitForStarted(timeoutMs))
+        return false;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!managing() || !ewmhReady()) {
+        if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+bool WindowManagerRun::ewmhReady()
+{
+    return !XManagerView::values(QX11Info::appRootWindow(), "_NET_SUPPORTING_WM_CHECK").isEmpty();
+}
+
+bool WindowManagerRun::managing()
+{
+    xcb_connection_t *c = QX11Info::connection();
+    const Owned<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, XManagerView::atom(screenSelection().constData())), nullptr),
+            &free);
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+bool WindowManagerRun::settle(int timeoutMs)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!managing())
+        return true;
+    const xcb_window_t root = QX11Info::appRootWindow();
+    // A window of our own, never mapped: the manager answers for it without taking it in.
+    const xcb_window_t window = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    // The question the manager answers: the frame it would give the window, where it supports that
+    // (EWMH); else the targets of the screen's selection, which its owner answers (ICCCM), as kwin
+    // does. Either answer lands as a property of the window.
+    const xcb_atom_t request = XManagerView::atom("_NET_REQUEST_FRAME_EXTENTS");
+    xcb_atom_t answer;
+    if (XManagerView::values(root, "_NET_SUPPORTED").contains(request)) {
+        answer = XManagerView::atom("_NET_FRAME_EXTENTS");
+        platform::X11ClientMessage::sendToManager(c, root, window, request, {});
+    } else {
+        answer = XManagerView::atom("LUMIDESK_TEST_SETTLE");
+        xcb_convert_selection(c, window, XManagerView::atom(screenSelection().constData()), XManagerView::atom("TARGETS"), answer,
+                              XCB_CURRENT_TIME);
+    }
+    xcb_flush(c);
+    bool answered = false;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!answered && !deadline.hasExpired()) {
+        answered = !XManagerView::property(window, answer).isNull();
+        if (!answered)
+            QThread::msleep(5);
+    }
+    xcb_destroy_window(c, window);
+    xcb_flush(c);
+    return answered;
+}
