@@ -750,11 +750,11 @@ struct Dock
 {
     const char *name;
     QPoint place;
-    int edge;
+    platform::ScreenEdge edge;
 };
 
-const Dock Docks[] = {{"bottom", BottomPlace, AbstractCaptureScreenAction::Bottom},
-                      {"right", RightPlace, AbstractCaptureScreenAction::Right}};
+const Dock Docks[] = {{"bottom", BottomPlace, platform::ScreenEdge::Bottom},
+                      {"right", RightPlace, platform::ScreenEdge::Right}};
 
 const QPair<const char *, int> Layouts[] = {{"one camera", PipWidget::SingleCamera},
                                             {"two cameras", PipWidget::DualCamera},
@@ -866,7 +866,7 @@ void TestStacking::eachStepOfTheUser_data()
 {
     QTest::addColumn<int>("server");
     QTest::addColumn<QPoint>("place");
-    QTest::addColumn<int>("edge");
+    QTest::addColumn<platform::ScreenEdge>("edge");
     QTest::addColumn<int>("mode");
 
     for (int server : TestDesktop::ofThisRun()) {
@@ -885,7 +885,7 @@ void TestStacking::eachStepOfTheUser()
 {
     QFETCH(int, server);
     QFETCH(QPoint, place);
-    QFETCH(int, edge);
+    QFETCH(platform::ScreenEdge, edge);
     QFETCH(int, mode);
 
     Desktop desktop(server);
