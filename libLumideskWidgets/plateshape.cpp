@@ -1,63 +1,26 @@
 #include "plateshape.h"
 
+#include <QBitmap>
 #include <QEvent>
 #include <QImage>
 #include <QTimer>
-#include <QVector>
 #include <QWidget>
 
 namespace {
 
-// The spans of one row of the image whose pixels are at least `alpha` opaque, as rectangles one pixel
-// high.
-QVector<QRect> coveredSpans(const QImage &image, int y, int alpha)
+// The pixels of the painting that the window's shape leaves out, as the opaque pixels of a bitmap.
+QBitmap leftOut(const QImage &painted, PlateShape::Keep keep)
 {
-    QVector<QRect> spans;
-    const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-    int x = 0;
-    while (x < image.width()) {
-        while (x < image.width() && qAlpha(row[x]) < alpha)
-            ++x;
-        const int start = x;
-        while (x < image.width() && qAlpha(row[x]) >= alpha)
-            ++x;
-        if (x > start)
-            spans.append(QRect(start, y, x - start, 1));
+    if (keep == PlateShape::Painted) {
+        // Kept: at least half opaque.
+        QImage kept = painted.createAlphaMask();
+        kept.invertPixels();
+        return QBitmap::fromImage(kept);
     }
-    return spans;
-}
-
-bool sameColumns(const QVector<QRect> &a, const QVector<QRect> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i) {
-        if (a.at(i).left() != b.at(i).left() || a.at(i).width() != b.at(i).width())
-            return false;
-    }
-    return true;
-}
-
-// The pixels at least `alpha` opaque as a region. Rows of the same spans are merged into one band: a plate has few
-// distinct rows (its rounded corners), and the window system takes each rectangle of a shape.
-QRegion opaqueRegion(const QImage &image, int alpha)
-{
-    QVector<QRect> rects;
-    QVector<QRect> band;
-    int bandStart = 0;
-    for (int y = 0; y <= image.height(); ++y) {
-        const QVector<QRect> row = y < image.height() ? coveredSpans(image, y, alpha) : QVector<QRect>();
-        if (y < image.height() && y > 0 && sameColumns(row, band))
-            continue;
-        for (const QRect &span : qAsConst(band))
-            rects.append(QRect(span.left(), bandStart, span.width(), y - bandStart));
-        band = row;
-        bandStart = y;
-    }
-    // Bands from top to bottom, spans from left to right, none overlapping: the order a region keeps.
-    QRegion region;
-    region.setRects(rects.constData(), rects.size());
-    return region;
+    // Kept: wholly opaque, whatever the colour.
+    return QBitmap::fromImage(painted.convertToFormat(QImage::Format_Alpha8)
+                                      .convertToFormat(QImage::Format_ARGB32)
+                                      .createMaskFromColor(qRgba(0, 0, 0, 255), Qt::MaskInColor));
 }
 
 } // namespace
@@ -83,6 +46,15 @@ PlateShape *PlateShape::follow(QWidget *window, Keep keep)
 
 QRegion PlateShape::plateOf(QWidget *window, Keep keep)
 {
+    const QImage painted = paintingOf(window);
+    // What is left once the rest is taken away: a difference of regions joins rows of the same spans
+    // into one band, as few rectangles as the window system can be given a shape in (a region made
+    // from a bitmap keeps a band for each row that has more than one span).
+    return QRegion(painted.rect()) - QRegion(leftOut(painted, keep));
+}
+
+QImage PlateShape::paintingOf(QWidget *window)
+{
     QImage painted(window->size(), QImage::Format_ARGB32_Premultiplied);
     painted.fill(Qt::transparent);
     // Without the window's own background, which fills all of it under the plate (and which a
@@ -91,7 +63,7 @@ QRegion PlateShape::plateOf(QWidget *window, Keep keep)
     window->setAttribute(Qt::WA_NoSystemBackground);
     window->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::IgnoreMask);
     window->setAttribute(Qt::WA_NoSystemBackground, unfilled);
-    return opaqueRegion(painted, keep == Covered ? 255 : 128);
+    return painted;
 }
 
 void PlateShape::update()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QRegion>
 
@@ -28,6 +29,9 @@ public:
     static PlateShape *follow(QWidget *window, Keep keep = Covered);
     // The pixels of the window's painting that it keeps, in the window's coordinates.
     static QRegion plateOf(QWidget *window, Keep keep = Covered);
+    // The window's painting that its plate is taken from: its children's with it, without the window's
+    // own background, and past the shape it has now.
+    static QImage paintingOf(QWidget *window);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

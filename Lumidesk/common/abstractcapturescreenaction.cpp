@@ -21,7 +21,7 @@ int AbstractCaptureScreenAction::TopBottmLeftBoundary = 0;
 int AbstractCaptureScreenAction::TopBottmRightBoundary = 0;
 int AbstractCaptureScreenAction::TopBottmBoundary = 0;
 int AbstractCaptureScreenAction::LeftRightBoundary = 0;
-int AbstractCaptureScreenAction::toolBarLoaction = 0;
+platform::ScreenEdge AbstractCaptureScreenAction::toolBarLoaction = platform::ScreenEdge::Top;
 
 AbstractCaptureScreenAction::AbstractCaptureScreenAction(QWidget *parent)
     : QWidget(nullptr)
@@ -43,17 +43,18 @@ void AbstractCaptureScreenAction::computeBoundaries(const QSize &screenSize)
     LeftRightBoundary = int(width / YRatio);
 }
 
-int AbstractCaptureScreenAction::checkDockWidgetPosition(QPoint p)
+platform::ScreenEdge AbstractCaptureScreenAction::checkDockWidgetPosition(QPoint p)
 {
+    using platform::ScreenEdge;
     const bool middle = p.x() >= TopBottmLeftBoundary && p.x() <= TopBottmRightBoundary;
     if (p.y() <= TopBottmBoundary && middle)
-        toolBarLoaction = Top;
+        toolBarLoaction = ScreenEdge::Top;
     else if (p.y() >= TopBottmBoundary && middle)
-        toolBarLoaction = Bottom;
+        toolBarLoaction = ScreenEdge::Bottom;
     else if (p.x() <= LeftRightBoundary && p.x() <= TopBottmLeftBoundary)
-        toolBarLoaction = Left;
+        toolBarLoaction = ScreenEdge::Left;
     else if (p.x() >= LeftRightBoundary && p.x() >= TopBottmRightBoundary)
-        toolBarLoaction = Right;
+        toolBarLoaction = ScreenEdge::Right;
     return toolBarLoaction;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desktop/screenedge.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -13,8 +15,6 @@
 class AbstractCaptureScreenAction : public QWidget
 {
 public:
-    enum Edge { Top = 0, Bottom = 1, Left = 2, Right = 3 };
-
     static const QString CAPTURE_SOUND_PATH;
     // How long the flash stays on screen, in milliseconds, counted from when it is on the screen.
     static const int FlashMs = 40;
@@ -27,7 +27,7 @@ public:
     static int TopBottmRightBoundary;
     static int TopBottmBoundary;
     static int LeftRightBoundary;
-    static int toolBarLoaction;
+    static platform::ScreenEdge toolBarLoaction;
 
     // The parent is not used: the helper is never shown.
     explicit AbstractCaptureScreenAction(QWidget *parent = nullptr);
@@ -39,7 +39,7 @@ public:
     // The edge a toolbar released at p (screen coordinates) docks to. The outer fifths of the width
     // dock left or right, the middle by the half the point lies in; a point that fits no rule keeps
     // the previous edge.
-    int checkDockWidgetPosition(QPoint p);
+    platform::ScreenEdge checkDockWidgetPosition(QPoint p);
 
     // Plays the capture sound and flashes the primary screen black for FlashMs once the flash is on the
     // screen. The rectangle is not used: the flash always covers the whole primary screen. Pending

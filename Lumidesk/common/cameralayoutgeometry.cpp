@@ -35,27 +35,26 @@ QRect CameraLayoutGeometry::single(const QRect &screen, const QRect &available)
     return bottomRight(smallSize(screen.height()), screen, available, SingleBottomMargin);
 }
 
-QPoint CameraLayoutGeometry::shiftClearOf(const QRect &place, const QRect &toolbar, int edge)
+QPoint CameraLayoutGeometry::shiftClearOf(const QRect &place, const QRect &toolbar, platform::ScreenEdge edge)
 {
-    enum { Top, Bottom, Left, Right };
+    using platform::ScreenEdge;
     if (place.isNull() || !place.intersects(toolbar))
         return QPoint();
     switch (edge) {
-    case Top:
+    case ScreenEdge::Top:
         return QPoint(0, toolbar.bottom() + 1 - place.top());
-    case Bottom:
+    case ScreenEdge::Bottom:
         return QPoint(0, toolbar.top() - 1 - place.bottom());
-    case Left:
+    case ScreenEdge::Left:
         return QPoint(toolbar.right() + 1 - place.left(), 0);
-    case Right:
+    case ScreenEdge::Right:
         return QPoint(toolbar.left() - 1 - place.right(), 0);
-    default:
-        return QPoint();
     }
+    return QPoint();
 }
 
-CameraLayoutGeometry::Places CameraLayoutGeometry::clearOf(const Places &places, const QRect &toolbar, int edge,
-                                                           const QRect &available)
+CameraLayoutGeometry::Places CameraLayoutGeometry::clearOf(const Places &places, const QRect &toolbar,
+                                                           platform::ScreenEdge edge, const QRect &available)
 {
     // The larger of the two shifts serves both: they go the same way, away from the edge.
     const QPoint first = shiftClearOf(places.first, toolbar, edge);
@@ -82,24 +81,22 @@ CameraLayoutGeometry::Places CameraLayoutGeometry::clearOf(const Places &places,
     return moved;
 }
 
-QRect CameraLayoutGeometry::besideToolbar(const QRect &available, const QRect &toolbar, int edge)
+QRect CameraLayoutGeometry::besideToolbar(const QRect &available, const QRect &toolbar, platform::ScreenEdge edge)
 {
-    enum { Top, Bottom, Left, Right };
+    using platform::ScreenEdge;
     QRect area = available;
     switch (edge) {
-    case Top:
+    case ScreenEdge::Top:
         area.setTop(qMax(area.top(), toolbar.bottom() + 1));
         break;
-    case Bottom:
+    case ScreenEdge::Bottom:
         area.setBottom(qMin(area.bottom(), toolbar.top() - 1));
         break;
-    case Left:
+    case ScreenEdge::Left:
         area.setLeft(qMax(area.left(), toolbar.right() + 1));
         break;
-    case Right:
+    case ScreenEdge::Right:
         area.setRight(qMin(area.right(), toolbar.left() - 1));
-        break;
-    default:
         break;
     }
     return area;

@@ -3,6 +3,7 @@
 #include "ui_lumidesk.h"
 
 #include "analytics/bigdata.h"
+#include "desktop/screenedge.h"
 #include "toolbar/elapsedcounter.h"
 #include "toolbar/link/localserver.h"
 #include "toolbar/stackingpolicy.h"
@@ -110,9 +111,9 @@ public:
     void saveLastPoint(int x, int y);
 
     // Lays the toolbar out along an edge and keeps it inside the primary screen's available area.
-    void adjustPosition(int edge);
+    void adjustPosition(platform::ScreenEdge edge);
     // Where a toolbar of geometry r ends when docked to edge inside the available area.
-    static QRect dockedGeometry(QRect r, const QRect &available, int edge);
+    static QRect dockedGeometry(QRect r, const QRect &available, platform::ScreenEdge edge);
 
     void showNotificationDialog(QString title, QString message, int mode);
     int getLiveStatus();
@@ -120,7 +121,7 @@ public:
     static bool compareList(QList<QString> a, QList<QString> b);
 
     // For tests and benchmarks: what the toolbar holds and shows, without reaching into private state.
-    int dockEdge() const { return m_dockEdge; }
+    platform::ScreenEdge dockEdge() const { return m_dockEdge; }
     bool isNarrow() const { return m_narrow; }
     QString currentLanguage() const { return m_currentLanguage; }
     QString languageFolder() const { return m_languageFolder; }
@@ -248,8 +249,8 @@ private:
     void wireSettingDialog(OtherSettingDialog *dialog);
 
     // The bar.
-    void applyEdgeLook(int edge);
-    void placeButtons(int edge);
+    void applyEdgeLook(platform::ScreenEdge edge);
+    void placeButtons(platform::ScreenEdge edge);
     void updateNarrowTip();
     void updateShape();
     void reshow();
@@ -355,7 +356,7 @@ private:
     CameraMainWidget *m_secondCamera = nullptr;
     OtherSettingDialog *m_settingDialog = nullptr;
     AbstractCaptureScreenAction *m_dockHelper = nullptr;
-    int m_dockEdge = 1;
+    platform::ScreenEdge m_dockEdge = platform::ScreenEdge::Bottom;
     QorvCaptureSession *m_session = nullptr;
     QorvFrameSource *m_screenSource = nullptr;
     QorvAudioSource *m_audioSource = nullptr;

@@ -95,21 +95,22 @@ void Lumidesk::showLumidesk(int x, int y)
 
 // ---- Docking ----
 
-QRect Lumidesk::dockedGeometry(QRect r, const QRect &available, int edge)
+QRect Lumidesk::dockedGeometry(QRect r, const QRect &available, platform::ScreenEdge edge)
 {
+    using platform::ScreenEdge;
     const QRect &a = available;
     switch (edge) {
-    case AbstractCaptureScreenAction::Top:
-    case AbstractCaptureScreenAction::Bottom:
+    case ScreenEdge::Top:
+    case ScreenEdge::Bottom:
         r.setSize(QSize(BarLength, BarThickness));
-        if (edge == AbstractCaptureScreenAction::Top)
+        if (edge == ScreenEdge::Top)
             r.moveTop(a.top());
         else
             r.moveBottom(a.bottom());
         if (r.right() + 1 > a.width())
             r.moveLeft(a.right() - r.width());
         break;
-    case AbstractCaptureScreenAction::Left:
+    case ScreenEdge::Left:
         r.setSize(QSize(BarThickness, BarLength));
         r.moveLeft(a.left());
         if (r.top() < 0)
@@ -119,7 +120,7 @@ QRect Lumidesk::dockedGeometry(QRect r, const QRect &available, int edge)
             r.moveBottom(a.bottom());
         }
         break;
-    case AbstractCaptureScreenAction::Right:
+    case ScreenEdge::Right:
         r.setSize(QSize(BarThickness, BarLength));
         r.moveRight(a.right());
         if (r.top() < 0)
@@ -129,26 +130,22 @@ QRect Lumidesk::dockedGeometry(QRect r, const QRect &available, int edge)
             r.moveBottom(a.bottom());
         }
         break;
-    default:
-        break;
     }
     return r;
 }
 
-void Lumidesk::adjustPosition(int edge)
+void Lumidesk::adjustPosition(platform::ScreenEdge edge)
 {
     const QRect r = dockedGeometry(geometry(), primaryAvailableGeometry(), edge);
-    if (ToolbarStyle::isEdge(edge)) {
-        const bool vertical = ToolbarStyle::isVertical(edge);
-        if (vertical)
-            setFixedSize(BarThickness, BarLength);
-        else
-            setFixedSize(BarLength, BarThickness);
-        placeButtons(edge);
-        applyEdgeLook(edge);
-        verticleWidget->setVisible(vertical);
-        horizontalWidget->setVisible(!vertical);
-    }
+    const bool vertical = ToolbarStyle::isVertical(edge);
+    if (vertical)
+        setFixedSize(BarThickness, BarLength);
+    else
+        setFixedSize(BarLength, BarThickness);
+    placeButtons(edge);
+    applyEdgeLook(edge);
+    verticleWidget->setVisible(vertical);
+    horizontalWidget->setVisible(!vertical);
     setGeometry(r);
     // The camera windows move out of the way before the bar is shown there: shown where a window kept
     // on top lies, the bar would be taken for covered by it (mutter, metacity).
@@ -156,7 +153,7 @@ void Lumidesk::adjustPosition(int edge)
     reshow();
 }
 
-void Lumidesk::placeButtons(int edge)
+void Lumidesk::placeButtons(platform::ScreenEdge edge)
 {
     for (const ToolbarStyle::ButtonPlace &place : ToolbarStyle::buttonPlaces(edge)) {
         if (QWidget *button = findChild<QWidget *>(QLatin1String(place.objectName)))
@@ -164,10 +161,8 @@ void Lumidesk::placeButtons(int edge)
     }
 }
 
-void Lumidesk::applyEdgeLook(int edge)
+void Lumidesk::applyEdgeLook(platform::ScreenEdge edge)
 {
-    if (!ToolbarStyle::isEdge(edge))
-        return;
     // The bar's image, the narrow button's images and the close button's place follow the form: a
     // toolbar docked while narrow keeps its narrow bar and close button.
     const ToolbarStyle::Look look = ToolbarStyle::look(edge, m_narrow);
@@ -192,12 +187,10 @@ void Lumidesk::doNarrow()
     horizontalWidget->setFixedSize(m_narrow ? NarrowLength : BarLength, BarThickness);
     verticleWidget->setFixedSize(BarThickness, m_narrow ? NarrowLength : BarLength);
 
-    if (ToolbarStyle::isEdge(m_dockEdge)) {
-        const ToolbarStyle::Look look = ToolbarStyle::look(m_dockEdge, m_narrow);
-        applyEdgeLook(m_dockEdge);
-        if (QWidget *close = findChild<QWidget *>(QLatin1String(look.close.objectName)))
-            close->move(look.close.position);
-    }
+    const ToolbarStyle::Look look = ToolbarStyle::look(m_dockEdge, m_narrow);
+    applyEdgeLook(m_dockEdge);
+    if (QWidget *close = findChild<QWidget *>(QLatin1String(look.close.objectName)))
+        close->move(look.close.position);
     reshow();
 }
 

@@ -25,16 +25,21 @@ QList<QWidget *> flattened(const StackingPolicy::Tiers &tiers)
 
 } // namespace
 
+using Event = StackingEpisode::Event;
+using Action = StackingEpisode::Action;
+
 StackingPolicy::StackingPolicy(std::function<Tiers()> tiers, QObject *parent)
     : QObject(parent)
     , m_tiers(std::move(tiers))
 {
+    m_look.setSingleShot(true);
+    m_look.setInterval(0);
+    connect(&m_look, &QTimer::timeout, this, &StackingPolicy::verify);
     m_silence.setSingleShot(true);
     m_silence.setInterval(SilenceMs);
-    // Past the bound, an answer still to come is no longer waited for.
     connect(&m_silence, &QTimer::timeout, this, [this] {
-        m_answersAwaited = 0;
-        verify();
+        if (m_episode.on(Event::SilenceElapsed) == Action::Look)
+            verify();
     });
 }
 
@@ -45,43 +50,26 @@ void StackingPolicy::watch()
     if (m_watching)
         return;
     m_watching = true;
-    connect(WindowSystem::instance(), &WindowSystem::stackingChanged, this, &StackingPolicy::scheduleVerify);
+    connect(WindowSystem::instance(), &WindowSystem::stackingChanged, this, [this] { tell(Event::StackingChanged); });
     connect(WindowSystem::instance(), &WindowSystem::managerAnswered, this, [this] {
-        if (m_answersAwaited == 0)
-            return;
-        if (--m_answersAwaited == 0) {
+        if (m_episode.on(Event::ManagerAnswered) == Action::Look) {
             m_silence.stop();
-            scheduleVerify();
+            m_look.start();
         }
     });
-    // Another manager may well take what this one would not.
-    connect(WindowSystem::instance(), &WindowSystem::managerChanged, this, [this] {
-        m_answersAwaited = 0;
-        m_gaveUp = false;
-        m_method = Method::Restack;
-        m_tries = 0;
-        check();
-    });
+    connect(WindowSystem::instance(), &WindowSystem::managerChanged, this, [this] { tell(Event::ManagerChanged); });
 }
 
 void StackingPolicy::check()
 {
-    m_programChanged = true;
-    // A window the program shows reaches the screen a little later: that is still this change.
-    m_showingAnnounced = true;
-    scheduleVerify();
+    tell(Event::ProgramChanged);
 }
 
-void StackingPolicy::scheduleVerify()
+void StackingPolicy::tell(StackingEpisode::Event event)
 {
     // Once for all that happens in one pass of the event loop.
-    if (m_verifyPending)
-        return;
-    m_verifyPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_verifyPending = false;
-        verify();
-    });
+    if (m_episode.on(event) == Action::Look && !m_look.isActive())
+        m_look.start();
 }
 
 QList<int> StackingPolicy::levelsOf(const Tiers &tiers)
@@ -117,18 +105,28 @@ void StackingPolicy::verify()
     m_silence.stop();
     const Tiers tiers = m_tiers();
     const QList<int> levels = levelsOf(tiers);
-    noteShown(tiers, levels);
+    if (shownChanged(tiers, levels))
+        m_episode.on(Event::ShowingChanged);
     if (holds(tiers, levels)) {
-        endEpisode();
+        m_episode.on(Event::OrderHolds);
         return;
     }
-    if (worthCorrecting())
+    if (WindowSystem::lastUserActionTime() != m_userTimeAtCorrection)
+        m_episode.on(Event::UserActed);
+    switch (m_episode.on(Event::OrderBroken)) {
+    case Action::Correct:
         correct(tiers, levels);
+        break;
+    case Action::SayGivenUp:
+        sayGivenUp();
+        break;
+    default:
+        break;
+    }
 }
 
-void StackingPolicy::noteShown(const Tiers &tiers, const QList<int> &levels)
+bool StackingPolicy::shownChanged(const Tiers &tiers, const QList<int> &levels)
 {
-    // Windows shown or hidden since the last look are the program's doing too, unless it said so.
     QSet<QWidget *> shown;
     const QList<QWidget *> windows = flattened(tiers);
     for (int i = 0; i < windows.size(); ++i) {
@@ -136,51 +134,8 @@ void StackingPolicy::noteShown(const Tiers &tiers, const QList<int> &levels)
             shown.insert(windows.at(i));
     }
     if (shown == m_lastShown)
-        return;
-    if (!m_showingAnnounced)
-        m_programChanged = true;
-    m_showingAnnounced = false;
+        return false;
     m_lastShown = shown;
-}
-
-void StackingPolicy::endEpisode()
-{
-    // The order holds: a later undoing starts counting afresh.
-    m_correctionPending = false;
-    m_gaveUp = false;
-    m_showingAnnounced = false;
-    m_tries = 0;
-}
-
-bool StackingPolicy::worthCorrecting()
-{
-    // A change of the program's or an action of the user starts a new episode, whatever became of the
-    // last one: the manager may well keep the order this time.
-    const bool userActed = WindowSystem::lastUserActionTime() != m_userTimeAtCorrection;
-    const bool newEpisode = m_programChanged || userActed;
-    // What the manager makes of the last correction is judged once it has handled it.
-    if (!newEpisode && m_answersAwaited > 0)
-        return false;
-    m_programChanged = false;
-    if (newEpisode) {
-        m_tries = 0;
-        m_gaveUp = false;
-    } else if (m_gaveUp) {
-        return false;
-    } else {
-        // Put back, and undone again with nobody having done anything; or not done at all.
-        ++m_tries;
-        // The manager did not do what it was asked, or undid it at once: it may not take restack
-        // requests at all, but raises as the user's.
-        if (m_correctionPending && m_method == Method::Restack) {
-            m_method = Method::RaiseAsUser;
-            ++m_fallBacks;
-        }
-    }
-    if (m_tries >= MaxTries) {
-        giveUp();
-        return false;
-    }
     return true;
 }
 
@@ -229,7 +184,7 @@ void StackingPolicy::correct(const Tiers &tiers, const QList<int> &levels)
                              - stack.begin();
             stack.removeAt(from);
             --reference;
-            if (m_method == Method::Restack) {
+            if (m_episode.method() == StackingEpisode::Method::Restack) {
                 WindowSystem::restackAbove(moved.window->windowHandle(), sibling->windowHandle());
                 stack.insert(reference + 1, moved);
                 reference += 1;
@@ -240,28 +195,21 @@ void StackingPolicy::correct(const Tiers &tiers, const QList<int> &levels)
             }
         }
     }
-    ++m_corrections;
-    m_correctionPending = true;
     m_userTimeAtCorrection = WindowSystem::lastUserActionTime();
     // A manager is asked to answer once it has handled the correction, however busy it is: the order
     // is judged then. The silence bounds the wait for a manager that does not answer.
     if (WindowSystem::askManagerToAnswer()) {
-        ++m_answersAwaited;
+        m_episode.on(Event::AnswerAsked);
         m_silence.start(AnswerBoundMs);
     } else {
         m_silence.start(SilenceMs);
     }
 }
 
-void StackingPolicy::giveUp()
+void StackingPolicy::sayGivenUp()
 {
-    m_gaveUp = true;
-    m_correctionPending = false;
-    m_showingAnnounced = false;
-    // Said once in a run: a manager that keeps its own order keeps it at every episode.
-    if (m_giveUpsSaid++ == 0)
-        _LumideskLog::log(StateLevel, QStringLiteral("The window manager keeps its own order of the windows: no "
-                                                     "more corrections until the program or the user changes them."));
+    _LumideskLog::log(StateLevel, QStringLiteral("The window manager keeps its own order of the windows: no more "
+                                                 "corrections until the program or the user changes them."));
 }
 
 void StackingPolicy::raiseWithinTier(QWidget *window, const QList<QWidget *> &dialogs)

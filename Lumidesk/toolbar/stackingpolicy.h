@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolbar/stackingepisode.h"
+
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -22,7 +24,8 @@ class QWidget;
 // correction does not hold, or is undone without the user or the program having done anything, it is
 // tried a few times and then given up, said once in the log: the manager has its own idea of the
 // order, and a fight would only keep it and the program busy. Giving up ends that episode only: the
-// program's next change of its windows, or the user's next action, starts a new one, as bounded.
+// program's next change of its windows, or the user's next action, starts a new one, as bounded. What
+// is decided when is StackingEpisode's; this class looks at the screen and moves the windows.
 class StackingPolicy : public QObject
 {
     Q_OBJECT
@@ -34,7 +37,7 @@ public:
     explicit StackingPolicy(std::function<Tiers()> tiers, QObject *parent = nullptr);
 
     // Tries a correction this many times in a row, in one episode, before giving up.
-    static constexpr int MaxTries = 3;
+    static constexpr int MaxTries = StackingEpisode::MaxTries;
     // How long a correction is waited for where no manager answers for it (no change on the screen at
     // all) ...
     static constexpr int SilenceMs = 300;
@@ -53,45 +56,33 @@ public:
 
     // Corrections made so far (each one puts one or more windows back), and whether the policy gave up
     // on the order as it is now (until the next change of the program's or action of the user).
-    int corrections() const { return m_corrections; }
+    int corrections() const { return m_episode.corrections(); }
     // How often the policy fell back from asking for a restack to raising as the user's, for a manager
     // that did not take the request; it keeps raising so until another manager starts.
-    int fallBacks() const { return m_fallBacks; }
-    bool gaveUp() const { return m_gaveUp; }
+    int fallBacks() const { return m_episode.fallBacks(); }
+    bool gaveUp() const { return m_episode.state() == StackingEpisode::State::GivenUp; }
     // Whether a look at the order is still to come: one asked for, or a correction waited for.
-    bool lookPending() const { return m_verifyPending || m_silence.isActive() || m_answersAwaited > 0; }
+    bool lookPending() const { return m_look.isActive() || m_silence.isActive() || m_episode.awaitsAnswer(); }
 
 private:
-    enum class Method { Restack, RaiseAsUser };
-
     void watch();
-    void scheduleVerify();
+    // Tells the episode of an event that happened between looks, and looks if it says so.
+    void tell(StackingEpisode::Event event);
     void verify();
-    void noteShown(const Tiers &tiers, const QList<int> &levels);
-    void endEpisode();
-    // Whether the order is to be put back now: not while a correction awaits the manager's answer, nor
-    // once given up until a new episode; counts the tries of an episode.
-    bool worthCorrecting();
+    // Whether windows were shown or hidden since the last look.
+    bool shownChanged(const Tiers &tiers, const QList<int> &levels);
     void correct(const Tiers &tiers, const QList<int> &levels);
+    static void sayGivenUp();
     // Where the tiers' windows lie now, in the order tiers() gives them; -1 when not on the screen.
     static QList<int> levelsOf(const Tiers &tiers);
     static bool holds(const Tiers &tiers, const QList<int> &levels);
-    void giveUp();
 
     std::function<Tiers()> m_tiers;
+    StackingEpisode m_episode;
     QSet<QWidget *> m_lastShown;
+    // A look once for all that happens in one pass of the event loop.
+    QTimer m_look;
     QTimer m_silence;
-    Method m_method = Method::Restack;
     bool m_watching = false;
-    bool m_verifyPending = false;
-    bool m_correctionPending = false;
-    bool m_programChanged = false;
-    bool m_showingAnnounced = false;
     quint32 m_userTimeAtCorrection = 0;
-    int m_answersAwaited = 0;
-    int m_tries = 0;
-    int m_corrections = 0;
-    int m_fallBacks = 0;
-    bool m_gaveUp = false;
-    int m_giveUpsSaid = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desktop/screenedge.h"
+
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -7,8 +9,8 @@
 class QWidget;
 
 // The look of the main toolbar on each screen edge: which bar image and narrow-button image it wears,
-// where its buttons stand, in its enlarged and its narrow form. Edges: 0 top, 1 bottom, 2 left,
-// 3 right; 0 and 1 use the horizontal bar, 2 and 3 the vertical one.
+// where its buttons stand, in its enlarged and its narrow form. The top and the bottom edge use the
+// horizontal bar, the left and the right one the vertical bar.
 class ToolbarStyle
 {
 public:
@@ -25,14 +27,12 @@ public:
         ButtonPlace close;
     };
 
-    static bool isEdge(int edge) { return edge >= 0 && edge <= 3; }
-    static bool isVertical(int edge) { return edge == 2 || edge == 3; }
+    static bool isVertical(platform::ScreenEdge edge) { return platform::isVertical(edge); }
 
-    // The bar image, the narrow button and the close button of an edge in one form. Only for edges 0
-    // to 3.
-    static Look look(int edge, bool narrow);
-    // Where every button of the edge's bar stands in the enlarged form. Empty for other edges.
-    static QList<ButtonPlace> buttonPlaces(int edge);
+    // The bar image, the narrow button and the close button of an edge in one form.
+    static Look look(platform::ScreenEdge edge, bool narrow);
+    // Where every button of the edge's bar stands in the enlarged form.
+    static QList<ButtonPlace> buttonPlaces(platform::ScreenEdge edge);
 
     // The bar's style sheet: its image stretched over the whole bar.
     static QString barStyle(const QString &barObjectName, const QString &image);

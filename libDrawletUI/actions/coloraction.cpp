@@ -71,9 +71,9 @@ void ColorAction::changeState()
     changeState(m_color);
 }
 
-void ColorAction::setToolBarLoaction(int location_code)
+void ColorAction::setToolBarLoaction(platform::ScreenEdge location)
 {
-    m_location = location_code;
+    m_location = location;
 }
 
 QString ColorAction::getStyleSheetString() const

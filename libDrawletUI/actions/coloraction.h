@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/screenedge.h"
 #include "drawletui_global.h"
 
 #include <QAction>
@@ -23,7 +24,7 @@ public:
 
     QColor getColor() const { return m_color; }
     bool getEnableColorDialog() const { return m_enableColorDialog; }
-    int getToolBarLocation() const { return m_location; }
+    platform::ScreenEdge getToolBarLocation() const { return m_location; }
     // Whether the colours match, alpha aside.
     bool isColor(QColor color) const;
     QString getStyleSheetString() const;
@@ -32,7 +33,7 @@ public slots:
     void onToggled();
     void changeState(QColor color);
     void changeState();
-    void setToolBarLoaction(int location_code);
+    void setToolBarLoaction(platform::ScreenEdge location);
 
 signals:
     void colorClicked(QColor color);
@@ -44,7 +45,7 @@ private:
 
     QColor m_color;
     bool m_enableColorDialog;
-    int m_location = 0;
+    platform::ScreenEdge m_location = platform::ScreenEdge::Top;
 };
 
 } // namespace ui

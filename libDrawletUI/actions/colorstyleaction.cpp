@@ -108,9 +108,9 @@ void ColorStyleAction::changeToolButtonsState(QColor color)
     }
 }
 
-void ColorStyleAction::changeToolbuttonStyleSheet(int location_code)
+void ColorStyleAction::changeToolbuttonStyleSheet(platform::ScreenEdge location)
 {
-    emit changeToolbarLocation(location_code);
+    emit changeToolbarLocation(location);
     if (ColorAction *checked = checkedColorAction())
         checked->changeState(m_currentColor);
 }

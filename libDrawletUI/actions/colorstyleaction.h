@@ -34,12 +34,12 @@ public:
 
 public slots:
     void changeToolButtonsState(QColor color);
-    void changeToolbuttonStyleSheet(int location_code) override;
+    void changeToolbuttonStyleSheet(platform::ScreenEdge location) override;
     void changeToolTips() override;
 
 signals:
     void colorChanged(QColor color);
-    void changeToolbarLocation(int location_code);
+    void changeToolbarLocation(platform::ScreenEdge location);
 
 private slots:
     void changeColor(QColor color);

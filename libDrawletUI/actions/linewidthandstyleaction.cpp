@@ -214,11 +214,11 @@ void LineWidthAndStyleAction::regenerateWidthToolBar(const std::vector<WidthEntr
         toolbarHelper->addWidget(button);
 }
 
-void LineWidthAndStyleAction::changeToolbuttonStyleSheet(int location_code)
+void LineWidthAndStyleAction::changeToolbuttonStyleSheet(platform::ScreenEdge location)
 {
     emit setToolbuttonStyleSheet(StyleToolbarHelper::getStyleSheetString(
         UIGlobalConstConfig::RESOURCE_BUTTON_PATH + QStringLiteral("btn_line-style_")
-        + StyleToolbarHelper::toolBarLoactionToString(location_code)));
+        + StyleToolbarHelper::toolBarLoactionToString(location)));
 }
 
 void LineWidthAndStyleAction::changeToolTips()

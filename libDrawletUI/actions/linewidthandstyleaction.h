@@ -47,7 +47,7 @@ public slots:
     void changeWidthConfig(drawlet::ui::ConfigType type,
                            const std::map<int, drawlet::ui::style_setting_t> &config,
                            int initialValue);
-    void changeToolbuttonStyleSheet(int location_code) override;
+    void changeToolbuttonStyleSheet(platform::ScreenEdge location) override;
     void changeToolTips() override;
 
 signals:

@@ -63,11 +63,11 @@ QToolButton *CaptureAction::createToolButton(const QString &name, const QString 
     return button;
 }
 
-void CaptureAction::changeToolbuttonStyleSheet(int location_code)
+void CaptureAction::changeToolbuttonStyleSheet(platform::ScreenEdge location)
 {
     emit setToolbuttonStyleSheet(StyleToolbarHelper::getStyleSheetString(
         UIGlobalConstConfig::RESOURCE_BUTTON_PATH + QStringLiteral("btn_screen-capture_")
-        + StyleToolbarHelper::toolBarLoactionToString(location_code)));
+        + StyleToolbarHelper::toolBarLoactionToString(location)));
 }
 
 void CaptureAction::changeToolTips()

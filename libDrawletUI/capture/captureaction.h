@@ -26,7 +26,7 @@ public:
     QList<QToolButton *> getCaptureButtons() const { return m_buttons; }
 
 public slots:
-    void changeToolbuttonStyleSheet(int location_code) override;
+    void changeToolbuttonStyleSheet(platform::ScreenEdge location) override;
     void changeToolTips() override;
 
 signals:

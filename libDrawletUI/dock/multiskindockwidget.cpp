@@ -2,7 +2,6 @@
 
 #include "dockscreen.h"
 #include "nativewindow.h"
-#include "screenedge.h"
 #include "skinmask.h"
 
 #include <QImage>
@@ -15,6 +14,9 @@
 
 namespace drawlet {
 namespace ui {
+
+using platform::ScreenEdge;
+using platform::isVertical;
 
 namespace {
 
@@ -32,14 +34,14 @@ struct Orientation
     bool centreMirrored;
 };
 
-Orientation orientationFor(int edge)
+Orientation orientationFor(ScreenEdge edge)
 {
     switch (edge) {
-    case BottomEdge:
+    case ScreenEdge::Bottom:
         return {0, true, true};
-    case LeftEdge:
+    case ScreenEdge::Left:
         return {-90, true, false};
-    case RightEdge:
+    case ScreenEdge::Right:
         return {90, false, false};
     default:
         return {0, false, false};
@@ -86,18 +88,18 @@ int MultiSkinDockWidget::frameLength() const
     return m_whiteboard ? WhiteboardFrameLength : FrameLength;
 }
 
-QSize MultiSkinDockWidget::fullSizeFor(int edge) const
+QSize MultiSkinDockWidget::fullSizeFor(ScreenEdge edge) const
 {
-    if (isVerticalEdge(edge))
+    if (isVertical(edge))
         return QSize(m_centreImage.width(), frameLength());
     return QSize(frameLength(), m_centreImage.height());
 }
 
-void MultiSkinDockWidget::applyTargetSize(int edge)
+void MultiSkinDockWidget::applyTargetSize(ScreenEdge edge)
 {
     m_targetSize = fullSizeFor(edge);
     setMinimumWidth(0);
-    setWindowSize(this, m_targetSize.width(), m_targetSize.height(), !isVerticalEdge(edge));
+    setWindowSize(this, m_targetSize.width(), m_targetSize.height(), !isVertical(edge));
 }
 
 QPixmap MultiSkinDockWidget::doRotateMirrorImage(QString path, int angle, bool flip)
@@ -111,7 +113,7 @@ QPixmap MultiSkinDockWidget::doRotateMirrorImage(QString path, int angle, bool f
     return QPixmap::fromImage(image);
 }
 
-void MultiSkinDockWidget::reskin(int edge)
+void MultiSkinDockWidget::reskin(ScreenEdge edge)
 {
     const Orientation orientation = orientationFor(edge);
     m_leftImage = doRotateMirrorImage(m_leftImagePath, orientation.angle, orientation.capsMirrored);
@@ -127,7 +129,7 @@ void MultiSkinDockWidget::redrawMoveWindowToAttach(QPoint topLeft)
 {
     if (!m_movable)
         return;
-    const int edge = checkDockWidgetPosition(topLeft);
+    const ScreenEdge edge = checkDockWidgetPosition(topLeft);
     if (edge != m_skinnedEdge) {
         reskin(edge);
         emit updateButtonLocation(edge);
@@ -138,7 +140,7 @@ void MultiSkinDockWidget::redrawMoveWindowToAttach(QPoint topLeft)
     moveWindowToAttach();
     if (!m_moveButtonName.isEmpty()) {
         const QString normal = m_moveButtonName + QStringLiteral("_normal.png");
-        m_moveButtonImage = isVerticalEdge(edge) ? rotateImage(normal, -90) : QPixmap(normal);
+        m_moveButtonImage = isVertical(edge) ? rotateImage(normal, -90) : QPixmap(normal);
     }
     update();
     windowUpdate(this);
@@ -148,13 +150,13 @@ void MultiSkinDockWidget::setNarowMode(bool on)
 {
     m_narrowMode = on;
     emit setMainToolBarShrink(on);
-    m_skinnedEdge = -1;
+    m_skinnedEdge.reset();
     updateSkinMask();
 }
 
-void MultiSkinDockWidget::resizeWindow(int edgeCode)
+void MultiSkinDockWidget::resizeWindow(ScreenEdge edge)
 {
-    applyTargetSize(edgeCode);
+    applyTargetSize(edge);
 }
 
 void MultiSkinDockWidget::whiteboardChanged(bool on)
@@ -189,7 +191,7 @@ void MultiSkinDockWidget::setScalingWindow()
     m_resizing = true;
     if (!m_narrowMode) {
         m_capOffset = 0;
-    } else if (!isVerticalEdge(m_location)) {
+    } else if (!isVertical(m_location)) {
         m_currentSize.setWidth(width() - 1);
         m_capOffset -= 1;
     }
@@ -197,7 +199,7 @@ void MultiSkinDockWidget::setScalingWindow()
 
 void MultiSkinDockWidget::resizeAlongEdge(int length)
 {
-    if (isVerticalEdge(m_location))
+    if (isVertical(m_location))
         setWindowSize(this, width(), length, false);
     else
         setWindowSize(this, length, height(), true);
@@ -212,7 +214,7 @@ void MultiSkinDockWidget::stopAnimation()
 
 void MultiSkinDockWidget::dlgMoveTimerUpdate()
 {
-    const bool vertical = isVerticalEdge(m_location);
+    const bool vertical = isVertical(m_location);
     const int recorded = vertical ? m_currentSize.height() : m_currentSize.width();
     m_expanding = m_narrowMode;
     // Growing stops at the full length rather than a step past it.
@@ -278,7 +280,7 @@ void MultiSkinDockWidget::paintEvent(QPaintEvent *event)
 
 void MultiSkinDockWidget::paintSkin(QPainter *painter)
 {
-    if (m_location > BottomEdge)
+    if (isVertical(m_location))
         drawLeftorRightSkin(painter);
     else
         drawToporBottomSkin(painter);
@@ -316,7 +318,7 @@ void MultiSkinDockWidget::drawToporBottomSkin(QPainter *painter)
         painter->drawPixmap(frameWidth - piece, 0, m_rightImage, m_capOffset, 0, piece,
                             m_rightImage.height());
         if (m_narrowMode && !m_expanding) {
-            const int y = m_location == BottomEdge ? height() - m_narrowLineImage.height() : 0;
+            const int y = m_location == ScreenEdge::Bottom ? height() - m_narrowLineImage.height() : 0;
             painter->drawPixmap(piece - 1, y, m_narrowLineImage);
         } else {
             drawMoveButton(painter);
@@ -342,7 +344,7 @@ void MultiSkinDockWidget::drawLeftorRightSkin(QPainter *painter)
         painter->drawPixmap(0, frameHeight - piece, m_rightImage, 0, m_capOffset,
                             m_rightImage.width(), piece);
         if (m_narrowMode && !m_expanding) {
-            const int x = m_location == RightEdge ? width() - m_narrowLineImage.width() : 0;
+            const int x = m_location == ScreenEdge::Right ? width() - m_narrowLineImage.width() : 0;
             painter->drawPixmap(x, piece, m_narrowLineImage);
         } else {
             drawMoveButton(painter);

@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
 class QTimer;
 
 namespace drawlet {
@@ -30,7 +32,7 @@ public:
 
     void redrawMoveWindowToAttach(QPoint topLeft);
     void setNarowMode(bool on);
-    void resizeWindow(int edgeCode);
+    void resizeWindow(platform::ScreenEdge edge);
     QPixmap doRotateMirrorImage(QString path, int angle, bool flip);
     void drawToporBottomSkin(QPainter *painter);
     void drawLeftorRightSkin(QPainter *painter);
@@ -41,7 +43,9 @@ public:
     bool isScaling() const { return m_resizing; }
     bool isExpanding() const { return m_expanding; }
     int capOffset() const { return m_capOffset; }
-    int skinnedEdge() const { return m_skinnedEdge; }
+    // The edge the frame is skinned for; none before its first docking and after a change of
+    // the narrow form.
+    std::optional<platform::ScreenEdge> skinnedEdge() const { return m_skinnedEdge; }
     QSize targetSize() const { return m_targetSize; }
     bool isWhiteboard() const { return m_whiteboard; }
     QTimer *moveTimer() const { return m_moveTimer; }
@@ -67,11 +71,11 @@ private:
     void paintSkin(QPainter *painter);
     // Cuts the window to the skin as it is drawn now (size, edge, collapsed look).
     void updateSkinMask();
-    void reskin(int edge);
-    QSize fullSizeFor(int edge) const;
+    void reskin(platform::ScreenEdge edge);
+    QSize fullSizeFor(platform::ScreenEdge edge) const;
     // Sets the target size for the edge and resizes to it: the bottom edge stays for a horizontal
     // frame, the top edge for a vertical one.
-    void applyTargetSize(int edge);
+    void applyTargetSize(platform::ScreenEdge edge);
     void resizeAlongEdge(int length);
     void whiteboardChanged(bool on);
     void stopAnimation();
@@ -88,7 +92,7 @@ private:
     QTimer *m_taskBarTimer = nullptr;
     QSize m_currentSize {-1, -1};
     QSize m_targetSize {-1, -1};
-    int m_skinnedEdge = -1;
+    std::optional<platform::ScreenEdge> m_skinnedEdge;
     int m_capOffset = 0;
     bool m_narrowMode = false;
     bool m_expanding = false;

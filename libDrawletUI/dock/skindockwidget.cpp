@@ -3,7 +3,6 @@
 #include "baredock.h"
 #include "dockscreen.h"
 #include "nativewindow.h"
-#include "screenedge.h"
 #include "skinmask.h"
 #include "styletoolbarhelper.h"
 #include "uiglobalconstconfig.h"
@@ -21,6 +20,9 @@
 
 namespace drawlet {
 namespace ui {
+
+using platform::ScreenEdge;
+using platform::isVertical;
 
 SkinDockWidget::SkinDockWidget(const QString &skinName, QWidget *parent, bool movable,
                                QToolButton *owner)
@@ -74,10 +76,10 @@ QRect SkinDockWidget::detectWinOSTaskbar()
         m_dockRect
             = QRect(screen.x(), screen.y() + screen.height() - bottom, screen.width(), bottom);
     } else if (left > 0) {
-        m_dockSide = LeftEdge;
+        m_dockSide = int(ScreenEdge::Left);
         m_dockRect = QRect(screen.x(), screen.y(), left, screen.height());
     } else if (right > 0) {
-        m_dockSide = RightEdge;
+        m_dockSide = int(ScreenEdge::Right);
         m_dockRect = QRect(screen.x() + screen.width() - right, screen.y(), right, screen.height());
     } else {
         // No side panel: nothing to keep clear of.
@@ -87,16 +89,16 @@ QRect SkinDockWidget::detectWinOSTaskbar()
     return m_dockRect;
 }
 
-QPoint SkinDockWidget::moveButtonPositionFor(int edge) const
+QPoint SkinDockWidget::moveButtonPositionFor(ScreenEdge edge) const
 {
     switch (edge) {
-    case TopEdge:
+    case ScreenEdge::Top:
         return QPoint(41, 3);
-    case BottomEdge:
+    case ScreenEdge::Bottom:
         return QPoint(41, 17);
-    case LeftEdge:
+    case ScreenEdge::Left:
         return QPoint(3, 45);
-    case RightEdge:
+    case ScreenEdge::Right:
         return QPoint(17, 45);
     default:
         return m_moveButtonPosition;
@@ -124,16 +126,16 @@ void SkinDockWidget::setRedrawWindowPoint(bool redraw, QPoint point)
     m_storedPoint = point;
 }
 
-int SkinDockWidget::checkDockWidgetPosition(QPoint point)
+ScreenEdge SkinDockWidget::checkDockWidgetPosition(QPoint point)
 {
     const int x = point.x() - m_screenRect.x();
     const int y = point.y() - m_screenRect.y();
     if (x < m_leftLimit)
-        m_location = LeftEdge;
+        m_location = ScreenEdge::Left;
     else if (x > m_rightLimit)
-        m_location = RightEdge;
+        m_location = ScreenEdge::Right;
     else
-        m_location = y <= m_verticalMiddle ? TopEdge : BottomEdge;
+        m_location = y <= m_verticalMiddle ? ScreenEdge::Top : ScreenEdge::Bottom;
     return m_location;
 }
 
@@ -145,7 +147,7 @@ int SkinDockWidget::alongEdgeCoordinate() const
     const QRect available = DockScreen::availableGeometry();
     const QRect reach = available.isValid() ? available.intersected(screen) : screen;
     const QPoint cursor = QCursor::pos();
-    if (!isVerticalEdge(m_location)) {
+    if (!isVertical(m_location)) {
         int c = m_useStoredPoint ? m_storedPoint.x() : cursor.x() - m_dragOffset.x();
         if (m_keepPosition)
             c = x();
@@ -173,22 +175,22 @@ void SkinDockWidget::moveWindowToAttach()
     m_useStoredPoint = false;
     // The panels moved under a docked frame: it stays where it is along its edge.
     if (m_dockRect != m_recordedDockRect || m_statusBarRect != m_recordedStatusBarRect)
-        along = isVerticalEdge(m_location) ? y() : x();
+        along = isVertical(m_location) ? y() : x();
 
     const QRect screen = m_screenRect;
     switch (m_location) {
-    case TopEdge:
+    case ScreenEdge::Top:
         move(along, screen.y() + (m_whiteboard ? 0 : m_statusBarRect.height()));
         break;
-    case BottomEdge:
+    case ScreenEdge::Bottom:
         move(along,
              screen.y() + screen.height() - height()
                  - (m_whiteboard ? 0 : DockScreen::insets().bottom()));
         break;
-    case LeftEdge:
+    case ScreenEdge::Left:
         move(screen.x() + DockScreen::insets().left(), along);
         break;
-    case RightEdge:
+    case ScreenEdge::Right:
         move(screen.x() + screen.width() - width() - DockScreen::insets().right(), along);
         break;
     default:
@@ -233,9 +235,9 @@ void SkinDockWidget::setHideByToolbuttonObjectName(const QString &objectName)
         WindowRelease::hideWindow(this);
 }
 
-void SkinDockWidget::changeLocationSlot(int code)
+void SkinDockWidget::changeLocationSlot(ScreenEdge edge)
 {
-    m_location = code;
+    m_location = edge;
 }
 
 void SkinDockWidget::paintEvent(QPaintEvent *event)
@@ -252,13 +254,13 @@ bool SkinDockWidget::isOnMoveButton(const QPoint &point) const
     const int x = point.x();
     const int y = point.y();
     switch (m_location) {
-    case TopEdge:
+    case ScreenEdge::Top:
         return x >= 50 && x <= 60 && y >= 10 && y <= 37;
-    case BottomEdge:
+    case ScreenEdge::Bottom:
         return x >= 50 && x <= 60 && y >= 20 && y <= 52;
-    case LeftEdge:
+    case ScreenEdge::Left:
         return x >= 10 && x <= 37 && y >= 50 && y <= 70;
-    case RightEdge:
+    case ScreenEdge::Right:
         return x >= 20 && x <= 52 && y >= 50 && y <= 70;
     default:
         return false;
@@ -276,7 +278,7 @@ void SkinDockWidget::mousePressEvent(QMouseEvent *event)
         return;
     }
     const QString pressed = m_moveButtonName + QStringLiteral("_pressed.png");
-    m_moveButtonImage = isVerticalEdge(m_location) ? rotateImage(pressed, -90) : QPixmap(pressed);
+    m_moveButtonImage = isVertical(m_location) ? rotateImage(pressed, -90) : QPixmap(pressed);
     update();
     m_dragOffset = point;
     m_attachPending = true;
@@ -302,16 +304,16 @@ void SkinDockWidget::placeBesideOwner()
     const int screenRight = m_screenRect.x() + m_screenRect.width();
     const int alongX = owner.x() + w < screenRight ? owner.x() : screenRight - w;
     switch (m_location) {
-    case TopEdge:
+    case ScreenEdge::Top:
         move(alongX, owner.y() + h - 4);
         break;
-    case BottomEdge:
+    case ScreenEdge::Bottom:
         move(alongX, owner.y() - h - 8);
         break;
-    case LeftEdge:
+    case ScreenEdge::Left:
         move(owner.x() + h - 5, owner.y());
         break;
-    case RightEdge:
+    case ScreenEdge::Right:
         move(owner.x() - w - 9, owner.y());
         break;
     default:

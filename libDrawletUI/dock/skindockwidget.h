@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/screenedge.h"
 #include "drawletui_global.h"
 
 #include <QDockWidget>
@@ -34,11 +35,11 @@ public:
     void setMoveButton(QString name);
     void setRedrawWindowPoint(bool redraw, QPoint point);
     void moveWindowToAttach();
-    int checkDockWidgetPosition(QPoint point);
+    platform::ScreenEdge checkDockWidgetPosition(QPoint point);
     QPixmap rotateImage(QString path, int degrees);
     void rotateImageResizeWindow(int degrees);
 
-    int location() const { return m_location; }
+    platform::ScreenEdge location() const { return m_location; }
     bool isMovable() const { return m_movable; }
     bool isAttachPending() const { return m_attachPending; }
     QToolButton *ownerButton() const { return m_ownerButton; }
@@ -53,10 +54,10 @@ public:
 public slots:
     void changeButtonSkin(QString iconPath);
     void setHideByToolbuttonObjectName(const QString &objectName);
-    void changeLocationSlot(int code);
+    void changeLocationSlot(platform::ScreenEdge edge);
 
 signals:
-    void updateButtonLocation(int location);
+    void updateButtonLocation(platform::ScreenEdge location);
     void updateMouseMove();
     void languageChanged();
 
@@ -69,7 +70,7 @@ protected:
     // Whether a press at the local point lies on the drag handle for the current edge.
     bool isOnMoveButton(const QPoint &point) const;
     // Where the handle is drawn for the current edge.
-    QPoint moveButtonPositionFor(int edge) const;
+    QPoint moveButtonPositionFor(platform::ScreenEdge edge) const;
 
     QToolButton *m_ownerButton;
     QString m_skinName;
@@ -83,7 +84,7 @@ protected:
     QPixmap m_moveButtonImage;
     QPixmap m_background;
     QRect m_screenRect;
-    int m_location = 0;
+    platform::ScreenEdge m_location = platform::ScreenEdge::Top;
     QPoint m_dragOffset;
     int m_leftLimit = 0;
     int m_rightLimit = 0;

@@ -1,6 +1,5 @@
 #include "annotationtoolbar.h"
 
-#include "screenedge.h"
 #include "styletoolbarhelper.h"
 
 #include <QAction>
@@ -15,6 +14,9 @@
 
 namespace drawlet {
 namespace ui {
+
+using platform::ScreenEdge;
+using platform::isVertical;
 
 namespace {
 
@@ -32,14 +34,14 @@ struct EdgePlaces
     QPoint whiteboardClose;
 };
 
-EdgePlaces placesFor(int edge)
+EdgePlaces placesFor(ScreenEdge edge)
 {
     switch (edge) {
-    case BottomEdge:
+    case ScreenEdge::Bottom:
         return {{65, 8}, {4, 19}, {737, 19}, {781, 19}};
-    case LeftEdge:
+    case ScreenEdge::Left:
         return {{3, 65}, {0, 4}, {0, 737}, {0, 781}};
-    case RightEdge:
+    case ScreenEdge::Right:
         return {{8, 65}, {21, 4}, {21, 737}, {21, 781}};
     default:
         return {{65, 3}, {4, 0}, {737, 0}, {781, 0}};
@@ -47,17 +49,17 @@ EdgePlaces placesFor(int edge)
 }
 
 // The edge whose separators have the same orientation as the given one.
-int oppositeEdge(int edge)
+ScreenEdge oppositeEdge(ScreenEdge edge)
 {
     switch (edge) {
-    case TopEdge:
-        return BottomEdge;
-    case BottomEdge:
-        return TopEdge;
-    case LeftEdge:
-        return RightEdge;
+    case ScreenEdge::Top:
+        return ScreenEdge::Bottom;
+    case ScreenEdge::Bottom:
+        return ScreenEdge::Top;
+    case ScreenEdge::Left:
+        return ScreenEdge::Right;
     default:
-        return LeftEdge;
+        return ScreenEdge::Left;
     }
 }
 
@@ -68,9 +70,9 @@ AnnotationToolbar::AnnotationToolbar(QWidget *parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
-    addSeparater(TopEdge);
+    addSeparater(ScreenEdge::Top);
     setWindowFlags(windowFlags() | Qt::Tool | Qt::FramelessWindowHint);
-    const EdgePlaces places = placesFor(TopEdge);
+    const EdgePlaces places = placesFor(ScreenEdge::Top);
     m_shrinkButtonPosition = places.shrink;
     m_closeButtonPosition = places.close;
 }
@@ -136,11 +138,11 @@ QLabel *AnnotationToolbar::makeSeparator(bool vertical)
     return separator;
 }
 
-QLabel *AnnotationToolbar::addSeparater(int location)
+QLabel *AnnotationToolbar::addSeparater(ScreenEdge location)
 {
     for (QLabel *&separator : m_separators) {
         if (!separator)
-            separator = makeSeparator(isVerticalEdge(location));
+            separator = makeSeparator(isVertical(location));
     }
     return m_separators[2];
 }
@@ -217,61 +219,59 @@ void AnnotationToolbar::moveFixedButton(const QString &objectName, const QPoint 
         button->move(position);
 }
 
-void AnnotationToolbar::changeLocation(int location, int edge)
+void AnnotationToolbar::changeLocation(ScreenEdge edge)
 {
     const EdgePlaces places = placesFor(edge);
     m_firstButtonOrigin = places.origin;
-    if (m_location != oppositeEdge(edge) && m_location != location) {
+    if (m_location != oppositeEdge(edge) && m_location != edge) {
         removeSeparater();
         addSeparater(edge);
     }
-    layOut(!isVerticalEdge(edge));
+    layOut(!isVertical(edge));
     m_shrinkButtonPosition = places.shrink;
     m_closeButtonPosition = m_whiteboardMode ? places.whiteboardClose : places.close;
     moveFixedButton(QLatin1String(ShrinkButtonName), m_shrinkButtonPosition);
     moveFixedButton(QLatin1String(CloseButtonName), m_closeButtonPosition);
-    m_location = location;
+    m_location = edge;
     if (QToolButton *shrink = registeredButton(QLatin1String(ShrinkButtonName)))
         changeButtonSkinByLocation(shrink);
     update();
 }
 
-void AnnotationToolbar::changeButtonToTopLocation(int switchType)
+void AnnotationToolbar::changeButtonToTopLocation()
 {
-    changeLocation(switchType, TopEdge);
+    changeLocation(ScreenEdge::Top);
 }
 
-void AnnotationToolbar::changeButtonToBottomLocation(int switchType)
+void AnnotationToolbar::changeButtonToBottomLocation()
 {
-    changeLocation(switchType, BottomEdge);
+    changeLocation(ScreenEdge::Bottom);
 }
 
-void AnnotationToolbar::changeButtonToLeftLocation(int switchType)
+void AnnotationToolbar::changeButtonToLeftLocation()
 {
-    changeLocation(switchType, LeftEdge);
+    changeLocation(ScreenEdge::Left);
 }
 
-void AnnotationToolbar::changeButtonToRightLocation(int switchType)
+void AnnotationToolbar::changeButtonToRightLocation()
 {
-    changeLocation(switchType, RightEdge);
+    changeLocation(ScreenEdge::Right);
 }
 
-void AnnotationToolbar::changeButtonLocation(int type)
+void AnnotationToolbar::changeButtonLocation(ScreenEdge edge)
 {
-    switch (type) {
-    case TopEdge:
-        changeButtonToTopLocation(type);
+    switch (edge) {
+    case ScreenEdge::Top:
+        changeButtonToTopLocation();
         break;
-    case BottomEdge:
-        changeButtonToBottomLocation(type);
+    case ScreenEdge::Bottom:
+        changeButtonToBottomLocation();
         break;
-    case LeftEdge:
-        changeButtonToLeftLocation(type);
+    case ScreenEdge::Left:
+        changeButtonToLeftLocation();
         break;
-    case RightEdge:
-        changeButtonToRightLocation(type);
-        break;
-    default:
+    case ScreenEdge::Right:
+        changeButtonToRightLocation();
         break;
     }
     update();
@@ -303,14 +303,14 @@ void AnnotationToolbar::changeCloseButtonLocationWhenResize()
     const int frameWidth = frame->width();
     const int frameHeight = frame->height();
     QToolButton *close = registeredButton(QLatin1String(CloseButtonName));
-    if (isVerticalEdge(m_location)) {
+    if (isVertical(m_location)) {
         resize(frameWidth, frameHeight - CloseButtonReserve);
         if (close)
-            close->move(m_location == RightEdge ? 21 : 0, frameHeight - CloseButtonReserve);
+            close->move(m_location == ScreenEdge::Right ? 21 : 0, frameHeight - CloseButtonReserve);
     } else {
         resize(frameWidth - CloseButtonReserve, frameHeight);
         if (close)
-            close->move(frameWidth - CloseButtonReserve, m_location == BottomEdge ? 19 : 0);
+            close->move(frameWidth - CloseButtonReserve, m_location == ScreenEdge::Bottom ? 19 : 0);
     }
 }
 
@@ -327,7 +327,7 @@ void AnnotationToolbar::changeButtonSkinByLocation(QToolButton *button)
         base += QStringLiteral("_width");
         action->setToolTip(QWidget::tr("enlarge"));
     }
-    if (isVerticalEdge(m_location))
+    if (isVertical(m_location))
         base += QStringLiteral("_V");
     button->setStyleSheet(StyleToolbarHelper::getStyleSheetString(base));
 }
@@ -362,9 +362,9 @@ bool AnnotationToolbar::isOverMoveHandle(const QPoint &point) const
     const int x = point.x();
     const int y = point.y();
     switch (m_location) {
-    case TopEdge:
+    case ScreenEdge::Top:
         return x > 50 && x < 60 && y > 10 && y < 37;
-    case BottomEdge:
+    case ScreenEdge::Bottom:
         return x > 50 && x < 60 && y > 20 && y < 52;
     default:
         return x > 10 && x < 37 && y > 50 && y < 70;

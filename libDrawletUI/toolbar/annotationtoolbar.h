@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/screenedge.h"
 #include "drawletui_global.h"
 
 #include <QList>
@@ -38,13 +39,13 @@ public:
     void setGeometryLayout(QToolButton *button, const int &x, const int &y);
     void setMutualExclusionGroup(QButtonGroup *group);
     void setConnection();
-    QLabel *addSeparater(int location);
+    QLabel *addSeparater(platform::ScreenEdge location);
     void removeSeparater();
     void setHLayout();
     void setVLayout();
     toolBarButtonStyle_t *getToolButtonStyle(QString objectName);
 
-    int location() const { return m_location; }
+    platform::ScreenEdge location() const { return m_location; }
     bool isWhiteboardMode() const { return m_whiteboardMode; }
     bool isShrunk() const { return m_shrunk; }
     QPoint firstButtonOrigin() const { return m_firstButtonOrigin; }
@@ -55,11 +56,11 @@ public:
     QButtonGroup *mutualExclusionGroup() const { return m_exclusionGroup; }
 
 public slots:
-    void changeButtonLocation(int type);
-    void changeButtonToTopLocation(int switchType);
-    void changeButtonToBottomLocation(int switchType);
-    void changeButtonToLeftLocation(int switchType);
-    void changeButtonToRightLocation(int switchType);
+    void changeButtonLocation(platform::ScreenEdge edge);
+    void changeButtonToTopLocation();
+    void changeButtonToBottomLocation();
+    void changeButtonToLeftLocation();
+    void changeButtonToRightLocation();
     void enteredWhiteboardAnnotationStateSlot();
     void exitedWhiteboardAnnotationStateSlot();
     void setMainToolBarShrinkSlot(bool shrunk);
@@ -73,7 +74,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    void changeLocation(int location, int keepingLocation);
+    void changeLocation(platform::ScreenEdge edge);
     void layOut(bool row);
     void changeCloseButtonLocationWhenResize();
     void changeButtonSkinByLocation(QToolButton *button);
@@ -84,7 +85,7 @@ private:
 
     QList<toolBarButtonStyle_t *> m_buttons;
     QButtonGroup *m_exclusionGroup = nullptr;
-    int m_location = 0;
+    platform::ScreenEdge m_location = platform::ScreenEdge::Top;
     int m_separatorPositions[3] = {2, 5, 14};
     QPoint m_shrinkButtonPosition;
     QPoint m_closeButtonPosition;

@@ -164,14 +164,15 @@ QString StyleToolbarHelper::getStyleSheetString(const QString &skin)
         + QStringLiteral("_pressed.png);}");
 }
 
-QString StyleToolbarHelper::toolBarLoactionToString(int locationCode)
+QString StyleToolbarHelper::toolBarLoactionToString(platform::ScreenEdge location)
 {
-    switch (locationCode) {
-    case 1:
+    using platform::ScreenEdge;
+    switch (location) {
+    case ScreenEdge::Bottom:
         return QStringLiteral("bottom");
-    case 2:
+    case ScreenEdge::Left:
         return QStringLiteral("left");
-    case 3:
+    case ScreenEdge::Right:
         return QStringLiteral("right");
     default:
         return QStringLiteral("top");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/screenedge.h"
 #include "drawletui_global.h"
 
 #include <QPointer>
@@ -66,8 +67,8 @@ public:
     // checked the selected one even under the pointer, and pressing the pressed one even when
     // checked.
     static QString getStyleSheetString(const QString &skin);
-    // "top", "bottom", "left" or "right" for an edge code; any other code reads as "top".
-    static QString toolBarLoactionToString(int locationCode);
+    // "top", "bottom", "left" or "right" for an edge; anything else reads as "top".
+    static QString toolBarLoactionToString(platform::ScreenEdge location);
 
 private:
     QPointer<SkinDockWidget> m_skin;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/screenedge.h"
 #include "drawletui_global.h"
 
 #include <QAction>
@@ -32,14 +33,14 @@ public:
     QToolButton *getOwnerButton() const { return ownerButton; }
 
 public slots:
-    virtual void changeToolbuttonStyleSheet(int location_code) = 0;
+    virtual void changeToolbuttonStyleSheet(platform::ScreenEdge location) = 0;
     void setHideByToolbuttonObjectName(QString objectName);
     virtual void changeToolTips() = 0;
 
 signals:
     void hide();
     void setToolbuttonStyleSheet(QString stylesheet);
-    void updateButtonLocation(int location);
+    void updateButtonLocation(platform::ScreenEdge location);
 
 protected:
     QSharedPointer<StyleToolbarHelper> toolbarHelper;

@@ -172,8 +172,8 @@ void ShapeSelWidget::clickButton()
     if (!action)
         return;
     QString skin = action->data().toString();
-    // Any other location keeps the plain skin.
-    if (m_location >= 0 && m_location <= 3)
+    // Anything but an edge keeps the plain skin.
+    if (platform::screenEdgeFromCode(int(m_location)))
         skin += QLatin1Char('_') + StyleToolbarHelper::toolBarLoactionToString(m_location);
     emit buttonSkinChanged(skin);
 }
@@ -185,9 +185,9 @@ void ShapeSelWidget::changePainterSlot(bool checked)
         emit action->toggled(checked);
 }
 
-void ShapeSelWidget::changeLocationSlot(int code)
+void ShapeSelWidget::changeLocationSlot(platform::ScreenEdge edge)
 {
-    m_location = code;
+    m_location = edge;
     clickButton();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/screenedge.h"
 #include "drawletui_global.h"
 
 #include <QColor>
@@ -44,7 +45,7 @@ public:
     void setHideDelay(int milliseconds) { m_hideDelay = milliseconds; }
     int hideDelay() const { return m_hideDelay; }
     QTimer *hideTimer() const { return m_timer; }
-    int location() const { return m_location; }
+    platform::ScreenEdge location() const { return m_location; }
     QButtonGroup *buttonGroup() const { return m_buttonGroup; }
     QList<QToolButton *> buttons() const;
     QList<ClosedShapePainter *> painters() const { return m_painters; }
@@ -52,7 +53,7 @@ public:
 public slots:
     void clickButton();
     void changePainterSlot(bool checked);
-    void changeLocationSlot(int code);
+    void changeLocationSlot(platform::ScreenEdge edge);
     void setButtonToolTip();
 
 signals:
@@ -72,7 +73,7 @@ private:
     int m_hideDelay = DefaultHideDelayMs;
     AnnotationEditor *m_editor = nullptr;
     QButtonGroup *m_buttonGroup = nullptr;
-    int m_location = 0;
+    platform::ScreenEdge m_location = platform::ScreenEdge::Top;
     QList<QAction *> m_actions;
     QList<ClosedShapePainter *> m_painters;
 };

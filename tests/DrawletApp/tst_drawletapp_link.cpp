@@ -102,7 +102,7 @@ void TestDrawletAppLink::screenHandedOverBothWays()
     QVERIFY(window->isVisible());
     QVERIFY(frame->isVisible());
     QVERIFY(!frame->isNarrowMode());
-    QCOMPARE(frame->location(), 0);
+    QCOMPARE(frame->location(), platform::ScreenEdge::Top);
     QCOMPARE(frame->y(), frame->statusBarRect().height());
 
     // Left where it went, then closed: the main program gets back the place it handed over, not the
@@ -126,7 +126,7 @@ void TestDrawletAppLink::screenHandedOverBothWays()
     QCOMPARE(activeModeState(window.get()), QStringLiteral("mouseModeState"));
     fakePanel().emitLumideskHided(screen.width() / 2 - 200, screen.height() - 20);
     QVERIFY(window->isVisible());
-    QCOMPARE(frame->location(), 1);
+    QCOMPARE(frame->location(), platform::ScreenEdge::Bottom);
 }
 
 void TestDrawletAppLink::followsTheMainProgramsLanguage()

@@ -40,6 +40,7 @@
 
 using drawlet::application::DrawletApp;
 using namespace drawlet::ui;
+using Edge = platform::ScreenEdge;
 
 using ReachedCheck = std::function<bool(DrawletApp *)>;
 Q_DECLARE_METATYPE(ReachedCheck)
@@ -101,14 +102,14 @@ private:
 };
 
 // Where the frame's move handle is, for the edge it is docked to.
-QPoint moveHandle(int edge)
+QPoint moveHandle(Edge edge)
 {
     switch (edge) {
-    case 1:
+    case Edge::Bottom:
         return {55, 30};
-    case 2:
+    case Edge::Left:
         return {20, 60};
-    case 3:
+    case Edge::Right:
         return {35, 60};
     default:
         return {55, 20};
@@ -542,18 +543,18 @@ void TestDrawletAppToolbar::anEdgeLaysTheToolbarOut_data()
 {
     // Where the main program's toolbar stood, as parts of the screen's width and height.
     QTest::addColumn<QList<QPointF>>("handOvers");
-    QTest::addColumn<int>("edge");
+    QTest::addColumn<Edge>("edge");
 
-    QTest::newRow("left") << QList<QPointF>{{0, 0.5}} << 2;
-    QTest::newRow("right") << QList<QPointF>{{0.99, 0.5}} << 3;
-    QTest::newRow("bottom") << QList<QPointF>{{0.5, 0.99}} << 1;
-    QTest::newRow("left, then the top again") << QList<QPointF>{{0, 0.5}, {0.5, 0}} << 0;
+    QTest::newRow("left") << QList<QPointF>{{0, 0.5}} << Edge::Left;
+    QTest::newRow("right") << QList<QPointF>{{0.99, 0.5}} << Edge::Right;
+    QTest::newRow("bottom") << QList<QPointF>{{0.5, 0.99}} << Edge::Bottom;
+    QTest::newRow("left, then the top again") << QList<QPointF>{{0, 0.5}, {0.5, 0}} << Edge::Top;
 }
 
 void TestDrawletAppToolbar::anEdgeLaysTheToolbarOut()
 {
     QFETCH(QList<QPointF>, handOvers);
-    QFETCH(int, edge);
+    QFETCH(Edge, edge);
     auto window = makeWindow();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     for (const QPointF &part : handOvers) {
@@ -564,11 +565,11 @@ void TestDrawletAppToolbar::anEdgeLaysTheToolbarOut()
     QCOMPARE(window->toolbar()->location(), edge);
     // The buttons run along the edge: the close button ends the row, or the column.
     const QPoint close = toolButton(window.get(), "closeButton")->pos();
-    QCOMPARE(edge >= 2 ? close.y() : close.x(), 737);
+    QCOMPARE(platform::isVertical(edge) ? close.y() : close.x(), 737);
     const QPoint freehand = toolButton(window.get(), "freehandButton")->pos();
     const QPoint mouse = toolButton(window.get(), "mouseModeButton")->pos();
-    QVERIFY(edge >= 2 ? freehand.x() == mouse.x() && freehand.y() > mouse.y()
-                      : freehand.y() == mouse.y() && freehand.x() > mouse.x());
+    QVERIFY(platform::isVertical(edge) ? freehand.x() == mouse.x() && freehand.y() > mouse.y()
+                                       : freehand.y() == mouse.y() && freehand.x() > mouse.x());
 }
 
 void TestDrawletAppToolbar::selectEraseAndClearNeedAnnotations()

@@ -15,6 +15,7 @@ using drawlet::ui::DockScreen;
 using drawlet::ui::MultiSkinDockWidget;
 using drawlet::ui::SkinDockWidget;
 using drawlet::ui::StyleToolbarHelper;
+using Edge = platform::ScreenEdge;
 
 namespace {
 
@@ -78,27 +79,27 @@ void TestDrawletDock::edgeChoice_data()
 {
     QTest::addColumn<QRect>("screen");
     QTest::addColumn<QPoint>("point");
-    QTest::addColumn<int>("edge");
+    QTest::addColumn<Edge>("edge");
 
     // 1000 x 800: left fifth below x 200, right fifth above x 800, the halves split at y 400.
     const QRect screen(0, 0, 1000, 800);
-    QTest::newRow("left fifth, top") << screen << QPoint(199, 0) << 2;
-    QTest::newRow("10% of the width, low") << screen << QPoint(100, 790) << 2;
-    QTest::newRow("at the left limit: middle band") << screen << QPoint(200, 10) << 0;
-    QTest::newRow("half height counts as top") << screen << QPoint(500, 400) << 0;
-    QTest::newRow("50% / 60%: bottom") << screen << QPoint(500, 480) << 1;
-    QTest::newRow("at the right limit: middle band") << screen << QPoint(800, 700) << 1;
-    QTest::newRow("right fifth") << screen << QPoint(801, 10) << 3;
+    QTest::newRow("left fifth, top") << screen << QPoint(199, 0) << Edge::Left;
+    QTest::newRow("10% of the width, low") << screen << QPoint(100, 790) << Edge::Left;
+    QTest::newRow("at the left limit: middle band") << screen << QPoint(200, 10) << Edge::Top;
+    QTest::newRow("half height counts as top") << screen << QPoint(500, 400) << Edge::Top;
+    QTest::newRow("50% / 60%: bottom") << screen << QPoint(500, 480) << Edge::Bottom;
+    QTest::newRow("at the right limit: middle band") << screen << QPoint(800, 700) << Edge::Bottom;
+    QTest::newRow("right fifth") << screen << QPoint(801, 10) << Edge::Right;
     // A primary screen that does not start at the origin: limits count from its own corner.
-    QTest::newRow("offset screen, left") << QRect(1000, 0, 1000, 800) << QPoint(1100, 10) << 2;
-    QTest::newRow("offset screen, top") << QRect(1000, 0, 1000, 800) << QPoint(1500, 10) << 0;
+    QTest::newRow("offset screen, left") << QRect(1000, 0, 1000, 800) << QPoint(1100, 10) << Edge::Left;
+    QTest::newRow("offset screen, top") << QRect(1000, 0, 1000, 800) << QPoint(1500, 10) << Edge::Top;
 }
 
 void TestDrawletDock::edgeChoice()
 {
     QFETCH(QRect, screen);
     QFETCH(QPoint, point);
-    QFETCH(int, edge);
+    QFETCH(Edge, edge);
     DockScreen::setOverride(screen, screen);
     SkinDockWidget panel(QString(), nullptr, true, nullptr);
     QCOMPARE(panel.checkDockWidgetPosition(point), edge);
@@ -169,22 +170,23 @@ void TestDrawletDock::onlyAPressOnTheHandleDrags()
 
 void TestDrawletDock::popUpOpensBesideItsOwner_data()
 {
-    QTest::addColumn<int>("edge");
+    QTest::addColumn<Edge>("edge");
     QTest::addColumn<QPoint>("owner");
     QTest::addColumn<QPoint>("expected");
 
     // A 322 x 58 pop-up for an owner button at the given global place.
-    QTest::newRow("top") << 0 << QPoint(300, 200) << QPoint(300, 200 + 58 - 4);
-    QTest::newRow("top, near the right edge") << 0 << QPoint(1700, 0) << QPoint(1920 - 322, 54);
-    QTest::newRow("bottom") << 1 << QPoint(300, 1000) << QPoint(300, 1000 - 58 - 8);
-    QTest::newRow("left") << 2 << QPoint(10, 400) << QPoint(10 + 58 - 5, 400);
-    QTest::newRow("right") << 3 << QPoint(1870, 400) << QPoint(1870 - 322 - 9, 400);
-    QTest::newRow("unknown edge: stays") << 7 << QPoint(300, 200) << QPoint(11, 22);
+    QTest::newRow("top") << Edge::Top << QPoint(300, 200) << QPoint(300, 200 + 58 - 4);
+    QTest::newRow("top, near the right edge") << Edge::Top << QPoint(1700, 0) << QPoint(1920 - 322, 54);
+    QTest::newRow("bottom") << Edge::Bottom << QPoint(300, 1000) << QPoint(300, 1000 - 58 - 8);
+    QTest::newRow("left") << Edge::Left << QPoint(10, 400) << QPoint(10 + 58 - 5, 400);
+    QTest::newRow("right") << Edge::Right << QPoint(1870, 400) << QPoint(1870 - 322 - 9, 400);
+    // A number no edge has (only a cast makes one).
+    QTest::newRow("unknown edge: stays") << Edge(7) << QPoint(300, 200) << QPoint(11, 22);
 }
 
 void TestDrawletDock::popUpOpensBesideItsOwner()
 {
-    QFETCH(int, edge);
+    QFETCH(Edge, edge);
     QFETCH(QPoint, owner);
     QFETCH(QPoint, expected);
     DockScreen::setOverride(FullHd, FullHd);
@@ -299,7 +301,7 @@ void TestDrawletDock::reskinsOnlyOnANewEdge()
 
     dockAt(frame.data(), QPoint(10, 100));
     QCOMPARE(edges.size(), 3);
-    QCOMPARE(edges.last().at(0).toInt(), 2);
+    QCOMPARE(qvariant_cast<Edge>(edges.last().at(0)), Edge::Left);
     QCOMPARE(frame->size(), QSize(56, 776));
 }
 
@@ -369,7 +371,7 @@ void TestDrawletDock::releaseWhileNarrowDoesNotDock()
     sendMouse(frame.data(), QEvent::MouseMove, QPoint(55, 700), Qt::LeftButton);
     sendMouse(frame.data(), QEvent::MouseButtonRelease, QPoint(55, 700), Qt::NoButton);
     QCOMPARE(edges.size(), 1);
-    QCOMPARE(edges.at(0).at(0).toInt(), 1);
+    QCOMPARE(qvariant_cast<Edge>(edges.at(0).at(0)), Edge::Bottom);
     QCOMPARE(frame->y(), 1080 - 56);
 }
 

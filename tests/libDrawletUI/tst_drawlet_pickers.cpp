@@ -24,6 +24,7 @@
 #include <QtTest>
 
 using namespace drawlet::ui;
+using Edge = platform::ScreenEdge;
 
 namespace {
 
@@ -142,13 +143,14 @@ void TestDrawletPickers::shapeSkinFollowsTheEdge()
     SkinDockWidget panel(QStringLiteral(":/resource/skin/bg_shape.png"), &owner, nullptr);
     ShapeSelWidget picker(&editor, &panel);
     QSignalSpy skins(&picker, &ShapeSelWidget::buttonSkinChanged);
-    picker.changeLocationSlot(2);
+    picker.changeLocationSlot(Edge::Left);
     picker.buttons().at(3)->click();
     QCOMPARE(skins.last().at(0).toString(), QStringLiteral("btn_shape_solid-circle_left"));
     QCOMPARE(owner.styleSheet(), ownerSheet(QStringLiteral("btn_shape_solid-circle_left")));
-    picker.changeLocationSlot(3);
+    picker.changeLocationSlot(Edge::Right);
     QCOMPARE(skins.last().at(0).toString(), QStringLiteral("btn_shape_solid-circle_right"));
-    picker.changeLocationSlot(9);
+    // A number no edge has (only a cast makes one).
+    picker.changeLocationSlot(Edge(9));
     QCOMPARE(skins.last().at(0).toString(), QStringLiteral("btn_shape_solid-circle"));
     QCOMPARE(skins.size(), 4);
     QCOMPARE(activeTool(editor), static_cast<ToolAction *>(picker.buttons().at(3)->defaultAction())->tool());
@@ -290,10 +292,10 @@ void TestDrawletPickers::colourButtonFollowsTheEdge()
     QToolButton owner;
     ColorStyleAction colours(QStringLiteral(":/resource/skin/bg_color.png"), nullptr, &owner, nullptr);
     colours.getToolButton().at(3)->click();
-    colours.changeToolbuttonStyleSheet(2);
+    colours.changeToolbuttonStyleSheet(Edge::Left);
     QCOMPARE(owner.styleSheet(), ownerSheet(QStringLiteral("btn_color_blue_left")));
-    QCOMPARE(colours.getColorActions().at(0)->getToolBarLocation(), 2);
-    colours.changeToolbuttonStyleSheet(7);
+    QCOMPARE(colours.getColorActions().at(0)->getToolBarLocation(), Edge::Left);
+    colours.changeToolbuttonStyleSheet(Edge(7));
     QCOMPARE(owner.styleSheet(), ownerSheet(QStringLiteral("btn_color_blue_top")));
 }
 
@@ -338,7 +340,7 @@ void TestDrawletPickers::widthPickerStartsWithThePenList()
             QStringLiteral("url(:/resource/button/btn_line-style__solid_normal.png)")));
     QCOMPARE(picker.getCurrentWidth(), 4);
 
-    picker.changeToolbuttonStyleSheet(2);
+    picker.changeToolbuttonStyleSheet(Edge::Left);
     QVERIFY(owner.styleSheet().startsWith(
             QStringLiteral("QToolButton{border-image: url(:/resource/button/btn_line-style_left_normal.png);}")));
 }

@@ -23,6 +23,7 @@
 #include <QtTest>
 
 using namespace drawlet::ui;
+using Edge = platform::ScreenEdge;
 
 class TestDrawletSubToolbar : public QObject
 {
@@ -57,19 +58,20 @@ void TestDrawletSubToolbar::styleSheetOfAnImageBase()
 
 void TestDrawletSubToolbar::edgeNames_data()
 {
-    QTest::addColumn<int>("edge");
+    QTest::addColumn<Edge>("edge");
     QTest::addColumn<QString>("name");
-    QTest::newRow("0") << 0 << "top";
-    QTest::newRow("1") << 1 << "bottom";
-    QTest::newRow("2") << 2 << "left";
-    QTest::newRow("3") << 3 << "right";
-    QTest::newRow("7") << 7 << "top";
-    QTest::newRow("-1") << -1 << "top";
+    QTest::newRow("0") << Edge::Top << "top";
+    QTest::newRow("1") << Edge::Bottom << "bottom";
+    QTest::newRow("2") << Edge::Left << "left";
+    QTest::newRow("3") << Edge::Right << "right";
+    // Numbers no edge has (only a cast makes one).
+    QTest::newRow("7") << Edge(7) << "top";
+    QTest::newRow("-1") << Edge(-1) << "top";
 }
 
 void TestDrawletSubToolbar::edgeNames()
 {
-    QFETCH(int, edge);
+    QFETCH(Edge, edge);
     QFETCH(QString, name);
     QCOMPARE(StyleToolbarHelper::toolBarLoactionToString(edge), name);
 }
@@ -134,15 +136,15 @@ void TestDrawletSubToolbar::popUpOpensOnItsOwnerAndClosesForOthers()
     QCOMPARE(hide.size(), 1);
     QVERIFY(!popUp->isVisible());
 
-    emit colours.updateButtonLocation(3);
-    QCOMPARE(popUp->location(), 3);
+    emit colours.updateButtonLocation(Edge::Right);
+    QCOMPARE(popUp->location(), Edge::Right);
 }
 
 void TestDrawletSubToolbar::ownerButtonsFollowTheEdge()
 {
     QToolButton owner;
     CaptureAction capture(QStringLiteral(":/resource/skin/bg_capture.png"), nullptr, &owner, nullptr);
-    capture.changeToolbuttonStyleSheet(1);
+    capture.changeToolbuttonStyleSheet(Edge::Bottom);
     QCOMPARE(owner.styleSheet(),
              StyleToolbarHelper::getStyleSheetString(QStringLiteral(":/resource/button/btn_screen-capture_bottom")));
     const QList<QToolButton *> buttons = capture.getCaptureButtons();

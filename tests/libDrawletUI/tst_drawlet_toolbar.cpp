@@ -11,6 +11,7 @@
 
 using drawlet::ui::AnnotationToolbar;
 using drawlet::ui::StyleToolbarHelper;
+using Edge = platform::ScreenEdge;
 
 namespace {
 
@@ -84,7 +85,7 @@ private slots:
 // button go, and where the frame's two buttons go, for every edge on the desktop and the whiteboard.
 void TestDrawletToolbar::layoutPerEdge_data()
 {
-    QTest::addColumn<int>("edge");
+    QTest::addColumn<Edge>("edge");
     QTest::addColumn<bool>("whiteboard");
     QTest::addColumn<QPoint>("first");
     QTest::addColumn<QPoint>("separator1");
@@ -96,32 +97,32 @@ void TestDrawletToolbar::layoutPerEdge_data()
     QTest::addColumn<QPoint>("close");
 
     // Desktop: b2 is skipped, separators after the 2nd (b1), 5th (b5) and 14th (b14) laid-out button.
-    QTest::newRow("top") << 0 << false << QPoint(65, 3) << QPoint(153, 3) << QPoint(157, 3) << QPoint(289, 3)
-                         << QPoint(689, 3) << QPoint(693, 3) << QPoint(4, 0) << QPoint(737, 0);
-    QTest::newRow("bottom") << 1 << false << QPoint(65, 8) << QPoint(153, 8) << QPoint(157, 8) << QPoint(289, 8)
-                            << QPoint(689, 8) << QPoint(693, 8) << QPoint(4, 19) << QPoint(737, 19);
-    QTest::newRow("left") << 2 << false << QPoint(3, 65) << QPoint(3, 153) << QPoint(3, 157) << QPoint(3, 289)
-                          << QPoint(3, 689) << QPoint(3, 693) << QPoint(0, 4) << QPoint(0, 737);
-    QTest::newRow("right") << 3 << false << QPoint(8, 65) << QPoint(8, 153) << QPoint(8, 157) << QPoint(8, 289)
-                           << QPoint(8, 689) << QPoint(8, 693) << QPoint(21, 4) << QPoint(21, 737);
+    QTest::newRow("top") << Edge::Top << false << QPoint(65, 3) << QPoint(153, 3) << QPoint(157, 3)
+                         << QPoint(289, 3) << QPoint(689, 3) << QPoint(693, 3) << QPoint(4, 0) << QPoint(737, 0);
+    QTest::newRow("bottom") << Edge::Bottom << false << QPoint(65, 8) << QPoint(153, 8) << QPoint(157, 8)
+                            << QPoint(289, 8) << QPoint(689, 8) << QPoint(693, 8) << QPoint(4, 19) << QPoint(737, 19);
+    QTest::newRow("left") << Edge::Left << false << QPoint(3, 65) << QPoint(3, 153) << QPoint(3, 157)
+                          << QPoint(3, 289) << QPoint(3, 689) << QPoint(3, 693) << QPoint(0, 4) << QPoint(0, 737);
+    QTest::newRow("right") << Edge::Right << false << QPoint(8, 65) << QPoint(8, 153) << QPoint(8, 157)
+                           << QPoint(8, 289) << QPoint(8, 689) << QPoint(8, 693) << QPoint(21, 4) << QPoint(21, 737);
     // Whiteboard: b2 takes its place, separators after the 3rd (b2), 6th (b5) and 15th (b14).
-    QTest::newRow("top whiteboard") << 0 << true << QPoint(65, 3) << QPoint(197, 3) << QPoint(201, 3)
+    QTest::newRow("top whiteboard") << Edge::Top << true << QPoint(65, 3) << QPoint(197, 3) << QPoint(201, 3)
                                     << QPoint(333, 3) << QPoint(733, 3) << QPoint(737, 3) << QPoint(4, 0)
                                     << QPoint(781, 0);
-    QTest::newRow("bottom whiteboard") << 1 << true << QPoint(65, 8) << QPoint(197, 8) << QPoint(201, 8)
+    QTest::newRow("bottom whiteboard") << Edge::Bottom << true << QPoint(65, 8) << QPoint(197, 8) << QPoint(201, 8)
                                        << QPoint(333, 8) << QPoint(733, 8) << QPoint(737, 8) << QPoint(4, 19)
                                        << QPoint(781, 19);
-    QTest::newRow("left whiteboard") << 2 << true << QPoint(3, 65) << QPoint(3, 197) << QPoint(3, 201)
+    QTest::newRow("left whiteboard") << Edge::Left << true << QPoint(3, 65) << QPoint(3, 197) << QPoint(3, 201)
                                      << QPoint(3, 333) << QPoint(3, 733) << QPoint(3, 737) << QPoint(0, 4)
                                      << QPoint(0, 781);
-    QTest::newRow("right whiteboard") << 3 << true << QPoint(8, 65) << QPoint(8, 197) << QPoint(8, 201)
+    QTest::newRow("right whiteboard") << Edge::Right << true << QPoint(8, 65) << QPoint(8, 197) << QPoint(8, 201)
                                       << QPoint(8, 333) << QPoint(8, 733) << QPoint(8, 737) << QPoint(21, 4)
                                       << QPoint(21, 781);
 }
 
 void TestDrawletToolbar::layoutPerEdge()
 {
-    QFETCH(int, edge);
+    QFETCH(Edge, edge);
     QFETCH(bool, whiteboard);
     QFETCH(QPoint, first);
     QFETCH(QPoint, separator1);
@@ -153,7 +154,8 @@ void TestDrawletToolbar::layoutPerEdge()
     // Leaving the whiteboard puts everything back where the desktop has it.
     if (whiteboard) {
         toolbar->exitedWhiteboardAnnotationStateSlot();
-        QCOMPARE(fixture.buttons.at(3)->pos(), separators.at(0)->pos() + (edge >= 2 ? QPoint(0, 4) : QPoint(4, 0)));
+        QCOMPARE(fixture.buttons.at(3)->pos(),
+                 separators.at(0)->pos() + (platform::isVertical(edge) ? QPoint(0, 4) : QPoint(4, 0)));
         QVERIFY(fixture.close->pos().x() == 737 || fixture.close->pos().y() == 737);
     }
 }
@@ -167,11 +169,11 @@ void TestDrawletToolbar::separatorsFollowTheOrientation()
     QCOMPARE(horizontal.at(0)->objectName(), QStringLiteral("separater"));
 
     // Top to bottom: the same separators.
-    toolbar->changeButtonLocation(1);
+    toolbar->changeButtonLocation(Edge::Bottom);
     QCOMPARE(toolbar->separators(), horizontal);
 
     // To the left edge: three new, turned ones.
-    toolbar->changeButtonLocation(2);
+    toolbar->changeButtonLocation(Edge::Left);
     const QList<QLabel *> vertical = toolbar->separators();
     for (int i = 0; i < 3; ++i) {
         QVERIFY(vertical.at(i));
@@ -180,39 +182,40 @@ void TestDrawletToolbar::separatorsFollowTheOrientation()
     QCOMPARE(toolbar->findChildren<QLabel *>(QStringLiteral("separater")).size(), 3);
 
     // Left to right keeps them; right to top turns them back.
-    toolbar->changeButtonLocation(3);
+    toolbar->changeButtonLocation(Edge::Right);
     QCOMPARE(toolbar->separators(), vertical);
-    toolbar->changeButtonLocation(0);
+    toolbar->changeButtonLocation(Edge::Top);
     QCOMPARE(toolbar->separators().at(2)->size(), QSize(4, 44));
 }
 
 void TestDrawletToolbar::unknownEdgeChangesNothing()
 {
     ToolbarFixture fixture;
-    fixture.toolbar->changeButtonLocation(2);
+    fixture.toolbar->changeButtonLocation(Edge::Left);
     const QPoint before = fixture.buttons.at(7)->pos();
-    fixture.toolbar->changeButtonLocation(4);
-    fixture.toolbar->changeButtonLocation(-1);
-    QCOMPARE(fixture.toolbar->location(), 2);
+    // Numbers no edge has (only a cast makes one).
+    fixture.toolbar->changeButtonLocation(Edge(4));
+    fixture.toolbar->changeButtonLocation(Edge(-1));
+    QCOMPARE(fixture.toolbar->location(), Edge::Left);
     QCOMPARE(fixture.buttons.at(7)->pos(), before);
 }
 
 void TestDrawletToolbar::shrinkButtonSkin_data()
 {
-    QTest::addColumn<int>("edge");
+    QTest::addColumn<Edge>("edge");
     QTest::addColumn<bool>("shrunk");
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("toolTip");
 
-    QTest::newRow("top wide") << 0 << false << "btn_shrink_narrow" << "collapse";
-    QTest::newRow("bottom shrunk") << 1 << true << "btn_shrink_width" << "expand";
-    QTest::newRow("left wide") << 2 << false << "btn_shrink_narrow_V" << "collapse";
-    QTest::newRow("right shrunk") << 3 << true << "btn_shrink_width_V" << "expand";
+    QTest::newRow("top wide") << Edge::Top << false << "btn_shrink_narrow" << "collapse";
+    QTest::newRow("bottom shrunk") << Edge::Bottom << true << "btn_shrink_width" << "expand";
+    QTest::newRow("left wide") << Edge::Left << false << "btn_shrink_narrow_V" << "collapse";
+    QTest::newRow("right shrunk") << Edge::Right << true << "btn_shrink_width_V" << "expand";
 }
 
 void TestDrawletToolbar::shrinkButtonSkin()
 {
-    QFETCH(int, edge);
+    QFETCH(Edge, edge);
     QFETCH(bool, shrunk);
     QFETCH(QString, base);
     QFETCH(QString, toolTip);
@@ -229,9 +232,9 @@ void TestDrawletToolbar::toolbarWithoutFrameButtons()
 {
     // The frame buttons are the application's to register; without them every change still works.
     ToolbarFixture fixture(false);
-    for (int edge = 0; edge < 4; ++edge) {
+    for (const Edge edge : {Edge::Top, Edge::Bottom, Edge::Left, Edge::Right}) {
         fixture.toolbar->changeButtonLocation(edge);
-        fixture.toolbar->setMainToolBarShrinkSlot(edge % 2 == 0);
+        fixture.toolbar->setMainToolBarShrinkSlot(edge == Edge::Top || edge == Edge::Left);
         fixture.toolbar->resize(300, 40);
     }
     fixture.toolbar->enteredWhiteboardAnnotationStateSlot();
@@ -268,7 +271,7 @@ void TestDrawletToolbar::closeButtonFollowsTheFrameSize()
     QCOMPARE(fixture.toolbar->size(), QSize(781, 56));
     QCOMPARE(fixture.close->pos(), QPoint(781, 0));
 
-    fixture.toolbar->changeButtonLocation(3);
+    fixture.toolbar->changeButtonLocation(Edge::Right);
     fixture.frame.resize(56, 776);
     fixture.toolbar->resize(56, 776);
     QCOMPARE(fixture.toolbar->size(), QSize(56, 737));

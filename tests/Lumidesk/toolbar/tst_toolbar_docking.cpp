@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QtTest>
 
-using Edge = AbstractCaptureScreenAction::Edge;
+using Edge = platform::ScreenEdge;
 
 class TestDocking : public QObject
 {
@@ -35,25 +35,25 @@ void TestDocking::boundariesOfTheScreen()
 void TestDocking::classify_data()
 {
     QTest::addColumn<QPoint>("point");
-    QTest::addColumn<int>("previous");
-    QTest::addColumn<int>("edge");
+    QTest::addColumn<Edge>("previous");
+    QTest::addColumn<Edge>("edge");
 
-    QTest::newRow("left fifth") << QPoint(100, 500) << int(Edge::Top) << int(Edge::Left);
-    QTest::newRow("right fifth") << QPoint(1800, 900) << int(Edge::Top) << int(Edge::Right);
-    QTest::newRow("upper middle") << QPoint(960, 100) << int(Edge::Left) << int(Edge::Top);
-    QTest::newRow("lower middle") << QPoint(960, 1000) << int(Edge::Left) << int(Edge::Bottom);
-    QTest::newRow("corner of both rules") << QPoint(384, 540) << int(Edge::Right) << int(Edge::Top);
-    QTest::newRow("right boundary, lower") << QPoint(1536, 541) << int(Edge::Top) << int(Edge::Bottom);
-    QTest::newRow("just left of middle") << QPoint(383, 100) << int(Edge::Top) << int(Edge::Left);
-    QTest::newRow("just right of middle") << QPoint(1537, 100) << int(Edge::Top) << int(Edge::Right);
-    QTest::newRow("off screen left keeps rule") << QPoint(-2000, -2000) << int(Edge::Bottom) << int(Edge::Left);
+    QTest::newRow("left fifth") << QPoint(100, 500) << Edge::Top << Edge::Left;
+    QTest::newRow("right fifth") << QPoint(1800, 900) << Edge::Top << Edge::Right;
+    QTest::newRow("upper middle") << QPoint(960, 100) << Edge::Left << Edge::Top;
+    QTest::newRow("lower middle") << QPoint(960, 1000) << Edge::Left << Edge::Bottom;
+    QTest::newRow("corner of both rules") << QPoint(384, 540) << Edge::Right << Edge::Top;
+    QTest::newRow("right boundary, lower") << QPoint(1536, 541) << Edge::Top << Edge::Bottom;
+    QTest::newRow("just left of middle") << QPoint(383, 100) << Edge::Top << Edge::Left;
+    QTest::newRow("just right of middle") << QPoint(1537, 100) << Edge::Top << Edge::Right;
+    QTest::newRow("off screen left keeps rule") << QPoint(-2000, -2000) << Edge::Bottom << Edge::Left;
 }
 
 void TestDocking::classify()
 {
     QFETCH(QPoint, point);
-    QFETCH(int, previous);
-    QFETCH(int, edge);
+    QFETCH(Edge, previous);
+    QFETCH(Edge, edge);
     AbstractCaptureScreenAction helper;
     AbstractCaptureScreenAction::toolBarLoaction = previous;
     QCOMPARE(helper.checkDockWidgetPosition(point), edge);
@@ -64,37 +64,37 @@ void TestDocking::dockedGeometry_data()
 {
     QTest::addColumn<QRect>("start");
     QTest::addColumn<QRect>("available");
-    QTest::addColumn<int>("edge");
+    QTest::addColumn<Edge>("edge");
     QTest::addColumn<QRect>("expected");
 
     const QRect screen(0, 0, 1920, 1080);
     const QRect belowPanel(0, 0, 1920, 1040);
-    QTest::newRow("bottom, above a panel") << QRect(716, 700, 488, 55) << belowPanel << int(Edge::Bottom)
+    QTest::newRow("bottom, above a panel") << QRect(716, 700, 488, 55) << belowPanel << Edge::Bottom
                                            << QRect(716, 985, 488, 55);
-    QTest::newRow("top") << QRect(716, 700, 488, 55) << screen << int(Edge::Top) << QRect(716, 0, 488, 55);
+    QTest::newRow("top") << QRect(716, 700, 488, 55) << screen << Edge::Top << QRect(716, 0, 488, 55);
     QTest::newRow("horizontal past the right edge")
-            << QRect(1800, 500, 488, 55) << screen << int(Edge::Bottom) << QRect(1431, 1025, 488, 55);
+            << QRect(1800, 500, 488, 55) << screen << Edge::Bottom << QRect(1431, 1025, 488, 55);
     QTest::newRow("left, top above the screen")
-            << QRect(40, -30, 488, 55) << screen << int(Edge::Left) << QRect(0, 0, 55, 488);
+            << QRect(40, -30, 488, 55) << screen << Edge::Left << QRect(0, 0, 55, 488);
     QTest::newRow("left, below the screen")
-            << QRect(40, 900, 55, 488) << screen << int(Edge::Left) << QRect(0, 592, 55, 488);
+            << QRect(40, 900, 55, 488) << screen << Edge::Left << QRect(0, 592, 55, 488);
     QTest::newRow("right, from a horizontal bar")
-            << QRect(1500, 300, 488, 55) << screen << int(Edge::Right) << QRect(1865, 300, 55, 488);
+            << QRect(1500, 300, 488, 55) << screen << Edge::Right << QRect(1865, 300, 55, 488);
     QTest::newRow("right, top above the screen")
-            << QRect(1900, -10, 55, 488) << screen << int(Edge::Right) << QRect(1864, 0, 55, 488);
+            << QRect(1900, -10, 55, 488) << screen << Edge::Right << QRect(1864, 0, 55, 488);
     QTest::newRow("unknown edge keeps geometry")
-            << QRect(10, 20, 488, 55) << screen << 7 << QRect(10, 20, 488, 55);
+            << QRect(10, 20, 488, 55) << screen << Edge(7) << QRect(10, 20, 488, 55);
 }
 
 void TestDocking::dockedGeometry()
 {
     QFETCH(QRect, start);
     QFETCH(QRect, available);
-    QFETCH(int, edge);
+    QFETCH(Edge, edge);
     QFETCH(QRect, expected);
     const QRect docked = Lumidesk::dockedGeometry(start, available, edge);
     QCOMPARE(docked, expected);
-    if (edge >= 0 && edge <= 3)
+    if (platform::screenEdgeFromCode(int(edge)))
         QVERIFY(available.contains(docked));
 }
 

@@ -15,6 +15,7 @@
 using namespace toolbar;
 using platform::SimulatedCamera;
 using platform::SimulatedCameras;
+using Edge = platform::ScreenEdge;
 
 namespace {
 
@@ -104,34 +105,37 @@ void TestLayouts::clearOfTheBar_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QRect>("bar");
-    QTest::addColumn<int>("edge");
+    QTest::addColumn<Edge>("edge");
     QTest::addColumn<QPoint>("firstShift");
     QTest::addColumn<QPoint>("secondShift");
 
     // Picture in picture on a 1920 x 1080 screen: the large window 464..1919 x 181..1030, the small one
     // in its corner. Both move by the same distance, so the small one stays in the corner.
-    QTest::newRow("right, covering") << 3 << QRect(1865, 300, 55, 488) << 3 << QPoint(-55, 0) << QPoint(-55, 0);
-    QTest::newRow("left, clear") << 3 << QRect(0, 300, 55, 488) << 2 << QPoint(0, 0) << QPoint(0, 0);
+    QTest::newRow("right, covering") << 3 << QRect(1865, 300, 55, 488) << Edge::Right << QPoint(-55, 0)
+                                     << QPoint(-55, 0);
+    QTest::newRow("left, clear") << 3 << QRect(0, 300, 55, 488) << Edge::Left << QPoint(0, 0) << QPoint(0, 0);
     // No room beside the large window: it stays on the screen, under the bar's end.
-    QTest::newRow("left, wider than the room") << 3 << QRect(0, 300, 480, 488) << 2 << QPoint(0, 0) << QPoint(0, 0);
-    QTest::newRow("bottom, covering the large one") << 3 << QRect(716, 1025, 488, 55) << 1 << QPoint(0, -6)
-                                                    << QPoint(0, -6);
-    QTest::newRow("bottom, right corner") << 3 << QRect(1432, 1025, 488, 55) << 1 << QPoint(0, -6) << QPoint(0, -6);
-    QTest::newRow("top, clear") << 3 << QRect(716, 0, 488, 55) << 0 << QPoint(0, 0) << QPoint(0, 0);
-    QTest::newRow("top, covering") << 3 << QRect(716, 0, 488, 200) << 0 << QPoint(0, 19) << QPoint(0, 19);
+    QTest::newRow("left, wider than the room") << 3 << QRect(0, 300, 480, 488) << Edge::Left << QPoint(0, 0)
+                                               << QPoint(0, 0);
+    QTest::newRow("bottom, covering the large one")
+            << 3 << QRect(716, 1025, 488, 55) << Edge::Bottom << QPoint(0, -6) << QPoint(0, -6);
+    QTest::newRow("bottom, right corner") << 3 << QRect(1432, 1025, 488, 55) << Edge::Bottom << QPoint(0, -6)
+                                          << QPoint(0, -6);
+    QTest::newRow("top, clear") << 3 << QRect(716, 0, 488, 55) << Edge::Top << QPoint(0, 0) << QPoint(0, 0);
+    QTest::newRow("top, covering") << 3 << QRect(716, 0, 488, 200) << Edge::Top << QPoint(0, 19) << QPoint(0, 19);
     // Two small windows, one at each end of the right edge (1248..1919 x 0..409 and 621..1030): moved
     // together, the upper one would leave the screen; each moves as far as it needs.
     QTest::newRow("two cameras, bottom, under the lower one")
-            << 2 << QRect(1432, 1025, 488, 55) << 1 << QPoint(0, -6) << QPoint(0, 0);
+            << 2 << QRect(1432, 1025, 488, 55) << Edge::Bottom << QPoint(0, -6) << QPoint(0, 0);
     QTest::newRow("two cameras, top, over the upper one")
-            << 2 << QRect(1432, 0, 488, 55) << 0 << QPoint(0, 0) << QPoint(0, 55);
+            << 2 << QRect(1432, 0, 488, 55) << Edge::Top << QPoint(0, 0) << QPoint(0, 55);
 }
 
 void TestLayouts::clearOfTheBar()
 {
     QFETCH(int, mode);
     QFETCH(QRect, bar);
-    QFETCH(int, edge);
+    QFETCH(Edge, edge);
     QFETCH(QPoint, firstShift);
     QFETCH(QPoint, secondShift);
     const QRect screen(0, 0, 1920, 1080);

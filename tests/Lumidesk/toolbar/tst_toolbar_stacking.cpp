@@ -756,11 +756,11 @@ struct Dock
 {
     const char *name;
     QPoint place;
-    int edge;
+    platform::ScreenEdge edge;
 };
 
-const Dock Docks[] = {{"bottom", BottomPlace, AbstractCaptureScreenAction::Bottom},
-                      {"right", RightPlace, AbstractCaptureScreenAction::Right}};
+const Dock Docks[] = {{"bottom", BottomPlace, platform::ScreenEdge::Bottom},
+                      {"right", RightPlace, platform::ScreenEdge::Right}};
 
 const QPair<const char *, int> Layouts[] = {{"one camera", PipWidget::SingleCamera},
                                             {"two cameras", PipWidget::DualCamera},
@@ -874,7 +874,7 @@ void TestStacking::eachStepOfTheUser_data()
 {
     QTest::addColumn<int>("server");
     QTest::addColumn<QPoint>("place");
-    QTest::addColumn<int>("edge");
+    QTest::addColumn<platform::ScreenEdge>("edge");
     QTest::addColumn<int>("mode");
 
     // Two cameras first, and picture in picture first: the layouts a user opens over the desktop, each
@@ -896,7 +896,7 @@ void TestStacking::eachStepOfTheUser()
 {
     QFETCH(int, server);
     QFETCH(QPoint, place);
-    QFETCH(int, edge);
+    QFETCH(platform::ScreenEdge, edge);
     QFETCH(int, mode);
 
     TestDesktop desktop(server);

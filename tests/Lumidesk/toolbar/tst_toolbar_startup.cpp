@@ -133,7 +133,7 @@ void TestStartup::laterStartShowsTheToolbarWhereItWas()
     QCOMPARE(startup.logLevel(), 7);
     QCOMPARE(Journix::getSysJournix()->logLevel(), 7);
     // (30, 400) lies in the left fifth: the toolbar stands at the left edge.
-    QCOMPARE(startup.toolbar()->dockEdge(), 2);
+    QCOMPARE(startup.toolbar()->dockEdge(), platform::ScreenEdge::Left);
     QCOMPARE(startup.toolbar()->geometry(), QRect(0, 400, 55, 488));
     QVERIFY(startup.toolbar()->firstCameraWindow() && !startup.toolbar()->firstCameraWindow()->isVisible());
 }
@@ -145,7 +145,7 @@ void TestStartup::closingStoresThePosition()
         LumideskStartup startup;
         // First start without a saved place: bottom centre, docked at the bottom.
         QCOMPARE(startup.toolbar()->geometry(), QRect(716, 1025, 488, 55));
-        QCOMPARE(startup.toolbar()->dockEdge(), 1);
+        QCOMPARE(startup.toolbar()->dockEdge(), platform::ScreenEdge::Bottom);
         startup.toolbar()->move(900, 0);
         QVERIFY(startup.toolbar()->close());
         QVERIFY(!startup.toolbar()->isVisible());
@@ -155,7 +155,7 @@ void TestStartup::closingStoresThePosition()
     QVERIFY(!Journix::getSysJournix()->isLogging());
 
     LumideskStartup again;
-    QCOMPARE(again.toolbar()->dockEdge(), 0);
+    QCOMPARE(again.toolbar()->dockEdge(), platform::ScreenEdge::Top);
     QCOMPARE(again.toolbar()->geometry(), QRect(900, 0, 488, 55));
 }
 

@@ -32,6 +32,7 @@
 using namespace toolbar;
 
 using Places = QList<QPair<QString, QPoint>>;
+using Edge = platform::ScreenEdge;
 Q_DECLARE_METATYPE(Places)
 
 namespace {
@@ -293,7 +294,7 @@ void TestToolbar::firstStartAtBottomCentre()
 {
     auto bar = makeToolbar();
     QCOMPARE(bar->geometry(), QRect(716, 1025, 488, 55));
-    QCOMPARE(bar->dockEdge(), 1);
+    QCOMPARE(bar->dockEdge(), Edge::Bottom);
     QVERIFY(bar->horizontalWidget->isVisible());
     QVERIFY(!bar->verticleWidget->isVisible());
 }
@@ -301,39 +302,43 @@ void TestToolbar::firstStartAtBottomCentre()
 void TestToolbar::dockedOnEachEdge_data()
 {
     QTest::addColumn<QPoint>("saved");
-    QTest::addColumn<int>("edge");
+    QTest::addColumn<Edge>("edge");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("barImage");
     QTest::addColumn<QString>("narrowImage");
     QTest::addColumn<Places>("places");
 
-    QTest::newRow("bottom") << QPoint(716, 1025) << 1 << QRect(716, 1025, 488, 55) << "bg_t_b_downbar" << "btn_narrow_t"
+    QTest::newRow("bottom") << QPoint(716, 1025) << Edge::Bottom << QRect(716, 1025, 488, 55) << "bg_t_b_downbar"
+                            << "btn_narrow_t"
                             << Places{{"narrowBtn", {0, 20}},   {"moveBtn", {35, 14}},     {"selectLayoutBtn", {0, 8}},
                                       {"recordBtn", {112, 8}},  {"drawletBtn", {336, 8}},  {"closeBtn", {453, 20}}};
-    QTest::newRow("top") << QPoint(900, 0) << 0 << QRect(900, 0, 488, 55) << "bg_t_b_topbar" << "btn_narrow_t"
+    QTest::newRow("top") << QPoint(900, 0) << Edge::Top << QRect(900, 0, 488, 55) << "bg_t_b_topbar"
+                         << "btn_narrow_t"
                          << Places{{"narrowBtn", {0, 0}},     {"moveBtn", {35, 3}},      {"captureBtn", {56, 3}},
                                    {"settingsBtn", {280, 3}}, {"closeBtn", {453, 0}}};
     QTest::newRow("top, pushed past the right edge")
-            << QPoint(1500, 20) << 0 << QRect(1431, 0, 488, 55) << "bg_t_b_topbar" << "btn_narrow_t"
+            << QPoint(1500, 20) << Edge::Top << QRect(1431, 0, 488, 55) << "bg_t_b_topbar" << "btn_narrow_t"
             << Places{{"closeBtn", {453, 0}}};
-    QTest::newRow("left") << QPoint(30, 400) << 2 << QRect(0, 400, 55, 488) << "bg_t_b_leftbar" << "btn_narrow3_t"
+    QTest::newRow("left") << QPoint(30, 400) << Edge::Left << QRect(0, 400, 55, 488) << "bg_t_b_leftbar"
+                          << "btn_narrow3_t"
                           << Places{{"narrowBtnVer", {0, 0}},      {"moveBtnVer", {0, 35}},
                                     {"selectLayoutBtnVer", {3, 0}}, {"streamingBtnVer", {3, 168}},
                                     {"closeBtnVer", {0, 453}}};
-    QTest::newRow("right") << QPoint(1700, 300) << 3 << QRect(1865, 300, 55, 488) << "bg_t_b_rightbar"
+    QTest::newRow("right") << QPoint(1700, 300) << Edge::Right << QRect(1865, 300, 55, 488) << "bg_t_b_rightbar"
                            << "btn_narrow3_t"
                            << Places{{"narrowBtnVer", {20, 0}},     {"moveBtnVer", {8, 35}},
                                      {"previewBtnVer", {8, 224}},   {"drawletBtnVer", {8, 336}},
                                      {"closeBtnVer", {20, 453}}};
     // Pushed up from below, the bar ends one pixel inside the right edge.
     QTest::newRow("right, low: bottom on the screen's")
-            << QPoint(1800, 900) << 3 << QRect(1864, 592, 55, 488) << "bg_t_b_rightbar" << "btn_narrow3_t" << Places{};
+            << QPoint(1800, 900) << Edge::Right << QRect(1864, 592, 55, 488) << "bg_t_b_rightbar" << "btn_narrow3_t"
+            << Places{};
 }
 
 void TestToolbar::dockedOnEachEdge()
 {
     QFETCH(QPoint, saved);
-    QFETCH(int, edge);
+    QFETCH(Edge, edge);
     QFETCH(QRect, geometry);
     QFETCH(QString, barImage);
     QFETCH(QString, narrowImage);
@@ -343,7 +348,7 @@ void TestToolbar::dockedOnEachEdge()
     auto bar = makeToolbar();
     QCOMPARE(bar->dockEdge(), edge);
     QCOMPARE(bar->geometry(), geometry);
-    const bool vertical = edge >= 2;
+    const bool vertical = platform::isVertical(edge);
     QWidget *shown = vertical ? bar->verticleWidget : bar->horizontalWidget;
     QWidget *hidden = vertical ? bar->horizontalWidget : bar->verticleWidget;
     QVERIFY(shown->isVisible());
@@ -390,7 +395,7 @@ void TestToolbar::narrowOnEachEdge()
 
     auto bar = makeToolbar();
     const QRect docked = bar->geometry();
-    const bool vertical = bar->dockEdge() >= 2;
+    const bool vertical = platform::isVertical(bar->dockEdge());
     QWidget *barWidget = vertical ? bar->verticleWidget : bar->horizontalWidget;
     QToolButton *narrowButton = vertical ? bar->narrowBtnVer : bar->narrowBtn;
     QWidget *group = vertical ? bar->functionGroupVer : bar->functionGroup;
@@ -422,7 +427,7 @@ void TestToolbar::dockingKeepsTheNarrowForm()
     bar->narrowBtn->click();
     // Back from DrawletApp at the top: the narrow bar keeps its narrow image and its close button.
     QMetaObject::invokeMethod(bar.get(), "showLumidesk", Q_ARG(int, 900), Q_ARG(int, 0));
-    QCOMPARE(bar->dockEdge(), 0);
+    QCOMPARE(bar->dockEdge(), Edge::Top);
     QVERIFY(bar->isNarrow());
     QCOMPARE(bar->horizontalWidget->size(), QSize(70, 55));
     QVERIFY(bar->horizontalWidget->styleSheet().contains("/bg_t_s_topbar.png"));
@@ -478,7 +483,7 @@ void TestToolbar::dragDocksWhereReleased()
     const QPoint grabbedAt = target - handle->mapTo(bar.get(), grab);
     QCOMPARE(bar->pos(), grabbedAt);
     QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(target));
-    QCOMPARE(bar->dockEdge(), 2);
+    QCOMPARE(bar->dockEdge(), Edge::Left);
     QCOMPARE(bar->geometry(), QRect(0, grabbedAt.y(), 55, 488));
 
     // The right button drags nothing.
@@ -487,7 +492,7 @@ void TestToolbar::dragDocksWhereReleased()
     QTest::mouseMove(vertical, QPoint(40, 300));
     QTest::mouseRelease(vertical, Qt::RightButton, {}, QPoint(40, 300));
     QCOMPARE(bar->geometry(), QRect(0, grabbedAt.y(), 55, 488));
-    QCOMPARE(bar->dockEdge(), 2);
+    QCOMPARE(bar->dockEdge(), Edge::Left);
 }
 
 void TestToolbar::penHandsOverToThePanel()
@@ -504,7 +509,7 @@ void TestToolbar::penHandsOverToThePanel()
 
     panel.send("cap_showLumidesk/p1700/p300");
     QTRY_COMPARE(bar->geometry(), QRect(1865, 300, 55, 488));
-    QCOMPARE(bar->dockEdge(), 3);
+    QCOMPARE(bar->dockEdge(), Edge::Right);
     QVERIFY(bar->isVisible());
 }
 
