@@ -345,9 +345,14 @@ private:
     // A row for each desktop of the run (and each edge, or the right one), with a column of whether the
     // compositing selection is claimed where `claims` asks for one.
     void addRows(bool withEdges, bool managedOnly, bool claims = false);
-    // The columns of a desktop alone, and its row, named by the desktop and `what`.
+    // The columns of a desktop alone, and its row, named by the desktop and `what`; or a row for each
+    // desktop of the run with nothing else.
     static void addDesktopColumns();
     static QTestData &addDesktopRow(int kind, const QString &what = QString());
+    static void addDesktopRows();
+    // The manager of the current row's desktop, and the desktop started with it: empty, or why not.
+    static WindowManagerRun::Manager rowManager();
+    QString startRowDesktop(WindowManagerRun &run);
 
     QProcess m_program;
 };
@@ -729,6 +734,26 @@ QTestData &TestDrawletAppCapturePopUp::addDesktopRow(int kind, const QString &wh
                                            << TestDesktop::composites(kind);
 }
 
+void TestDrawletAppCapturePopUp::addDesktopRows()
+{
+    addDesktopColumns();
+    for (int kind : TestDesktop::ofThisRun())
+        addDesktopRow(kind);
+}
+
+WindowManagerRun::Manager TestDrawletAppCapturePopUp::rowManager()
+{
+    QFETCH(int, manager);
+    return WindowManagerRun::Manager(manager);
+}
+
+QString TestDrawletAppCapturePopUp::startRowDesktop(WindowManagerRun &run)
+{
+    QFETCH(bool, managed);
+    QFETCH(bool, composites);
+    return startDesktop(run, managed, composites);
+}
+
 // What the user clicks to open each pop-up: the buttons along the toolbar, and -1 for a click in the
 // drawing. The text tool's style panel comes with a text being typed; the line style serves the pen, which
 // is chosen first.
@@ -757,13 +782,11 @@ void TestDrawletAppCapturePopUp::popUpsAskForNothing_data()
 void TestDrawletAppCapturePopUp::popUpsAskForNothing()
 {
     QFETCH(bool, managed);
-    QFETCH(int, manager);
-    QFETCH(bool, composites);
     QFETCH(QList<int>, clicks);
     QFETCH(QString, title);
 
-    WindowManagerRun windowManager{WindowManagerRun::Manager(manager)};
-    const QString why = startDesktop(windowManager, managed, composites);
+    WindowManagerRun windowManager{rowManager()};
+    const QString why = startRowDesktop(windowManager);
     QVERIFY2(why.isEmpty(), qPrintable(why));
     LinkRawServer server;
     QVERIFY(startProgram(server));
@@ -786,21 +809,15 @@ void TestDrawletAppCapturePopUp::popUpsAskForNothing()
 
 void TestDrawletAppCapturePopUp::firstColourIsTaken_data()
 {
-    addDesktopColumns();
-    for (int kind : TestDesktop::ofThisRun())
-        addDesktopRow(kind);
+    addDesktopRows();
 }
 
 // The first colour the user picks in the colours pop-up is the one the pen draws with next, as every
 // later one is: the click on it is the pop-up's, whatever the manager makes of the pop-up's first showing.
 void TestDrawletAppCapturePopUp::firstColourIsTaken()
 {
-    QFETCH(bool, managed);
-    QFETCH(int, manager);
-    QFETCH(bool, composites);
-
-    WindowManagerRun windowManager{WindowManagerRun::Manager(manager)};
-    const QString why = startDesktop(windowManager, managed, composites);
+    WindowManagerRun windowManager{rowManager()};
+    const QString why = startRowDesktop(windowManager);
     QVERIFY2(why.isEmpty(), qPrintable(why));
     PatternedDesktop desktop;
     QVERIFY2(desktop.showOnScreen(), "the patterned desktop is not on the screen");
@@ -833,9 +850,7 @@ void TestDrawletAppCapturePopUp::firstColourIsTaken()
 
 void TestDrawletAppCapturePopUp::panelAsksForNothing_data()
 {
-    addDesktopColumns();
-    for (int kind : TestDesktop::ofThisRun())
-        addDesktopRow(kind);
+    addDesktopRows();
 }
 
 // The main program's record button opens the record and live panel while the user works in the main
@@ -844,11 +859,9 @@ void TestDrawletAppCapturePopUp::panelAsksForNothing_data()
 void TestDrawletAppCapturePopUp::panelAsksForNothing()
 {
     QFETCH(bool, managed);
-    QFETCH(int, manager);
-    QFETCH(bool, composites);
 
-    WindowManagerRun windowManager{WindowManagerRun::Manager(manager)};
-    const QString why = startDesktop(windowManager, managed, composites);
+    WindowManagerRun windowManager{rowManager()};
+    const QString why = startRowDesktop(windowManager);
     QVERIFY2(why.isEmpty(), qPrintable(why));
     LinkRawServer server;
     QVERIFY(startProgram(server));
