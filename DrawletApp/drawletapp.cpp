@@ -65,7 +65,10 @@ DrawletApp::DrawletApp(QWidget *parent)
     m_frame = new MultiSkinDockWidget(QStringLiteral(":/resource/skin/bg_topbar_left.png"),
                                       QStringLiteral(":/resource/skin/bg_topbar_center.png"),
                                       QStringLiteral(":/resource/skin/bg_topbar_right.png"), this);
-    m_frame->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // The toolbar takes no focus: the overlay keeps the keyboard for the text being typed while the user
+    // works the toolbar, and the pop-ups, which belong to the overlay, open beside a focused owner.
+    m_frame->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                            | Qt::WindowDoesNotAcceptFocus);
     m_frame->setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     m_frame->hide();
     // Its pop-ups open beside its buttons, wherever the toolkit has the toolbar.

@@ -103,6 +103,7 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Construction steps.
@@ -140,6 +141,8 @@ private:
     void connectPopUpClosing();
     // The shape panel and the colour, line and capture pop-ups.
     void hidePopUps();
+    // Those and the text style panel: the windows the toolbar opens beside itself.
+    QList<QWidget *> popUps() const;
     void connectFrameLocation();
 
     // The screen without a compositing manager: a still of the desktop behind desktop annotation,

@@ -78,9 +78,8 @@ void DrawletApp::moveWindowLocationForLumideskHidedSlot(int x, int y)
 void DrawletApp::showOverlay()
 {
     // The user pressed the pen on the main program's toolbar: what shows now answers that press.
-    platform::WindowSystem::answerUserActionNow();
     winId();
-    platform::WindowSystem::needsNoAttentionOnceShown(windowHandle());
+    platform::WindowSystem::answerUserActionWith(windowHandle());
     platform::WindowSystem::activateOnceShown(windowHandle());
     show();
     setShadow(m_editor);

@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QToolButton>
+#include <QWindow>
 
 namespace drawlet {
 namespace application {
@@ -292,6 +293,27 @@ void DrawletApp::connectPopUpClosing()
                 &SubToolbarAction::setHideByToolbuttonObjectName);
     connect(m_toolbar, &AnnotationToolbar::mainToolBarButtonClicked, m_shapePanel,
             &SkinDockWidget::setHideByToolbuttonObjectName);
+    for (QWidget *popUp : popUps())
+        popUp->installEventFilter(this);
+}
+
+QList<QWidget *> DrawletApp::popUps() const
+{
+    return {m_shapePanel, m_colorAction->getSkin(), m_lineStyleAction->getSkin(), m_captureAction->getSkin(),
+            m_textStyleWidget};
+}
+
+bool DrawletApp::eventFilter(QObject *watched, QEvent *event)
+{
+    // The pop-ups belong to the overlay for the window manager, not to the toolbar they open beside: the
+    // overlay keeps the focus while the pen is in use, and a manager that gives a new window the focus
+    // only beside a focused owner (icewm) lists one whose owner has it not as asking for attention.
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        QWindow *popUp = static_cast<QWidget *>(watched)->windowHandle();
+        if (popUp && windowHandle() && popUp->transientParent() != windowHandle())
+            popUp->setTransientParent(windowHandle());
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void DrawletApp::hidePopUps()

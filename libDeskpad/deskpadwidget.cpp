@@ -10,6 +10,7 @@
 
 #include "desktop/installlayout.h"
 #include "desktop/seethroughshape.h"
+#include "desktop/windowsystem.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -42,7 +43,10 @@ DeskpadWidget::DeskpadWidget(QDockWidget *parent)
     // The panel draws its own title row; an empty title bar keeps the dock widget from painting its
     // frame, title and float and close buttons over it when it floats as a window of its own.
     setTitleBarWidget(new QWidget(this));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    // A utility window to a window manager (a palette the user keeps up while doing other things), not a
+    // dialog: it has no owner on the screen (the main program's bar that opens it is another program's),
+    // and mutter lists a dialog without one in the taskbar whatever the dialog asks.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
 
     m_languagePath = platform::InstallLayout::languagesAbove(QCoreApplication::applicationDirPath());
@@ -237,6 +241,9 @@ void DeskpadWidget::showPageAlone(QWidget *page)
     page->show();
     ui->widgetMain->move(0, 0);
     placeAtTopLeft();
+    // The main program passed the user's click on its record or live button on: the panel answers it.
+    winId();
+    platform::WindowSystem::answerUserActionWith(windowHandle());
     show();
 }
 

@@ -42,7 +42,13 @@ SkinDockWidget::SkinDockWidget(const QString &skinName, QWidget *parent, bool mo
         setFixedSize(m_background.size());
         setMask(skinMask(m_background));
     }
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    // A pop-up takes no focus: the overlay keeps the keyboard for the text being typed, and a manager
+    // that gives a new window the focus only beside a focused owner (icewm) would otherwise take it for
+    // one it kept from the focus and list it as asking for attention.
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;
+    if (!m_movable)
+        flags |= Qt::WindowDoesNotAcceptFocus;
+    setWindowFlags(flags);
     detectWinOSTaskbar();
     m_recordedDockRect = m_dockRect;
     m_recordedStatusBarRect = m_statusBarRect;

@@ -459,4 +459,10 @@ void WindowSystem::answerUserActionNow()
     QX11Info::setAppUserTime(now);
 }
 
+void WindowSystem::answerUserActionWith(QWindow *window)
+{
+    answerUserActionNow();
+    needsNoAttentionOnceShown(window);
+}
+
 } // namespace platform

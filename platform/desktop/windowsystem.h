@@ -126,6 +126,12 @@ public:
     // pen on the main toolbar, the close button of the annotation toolbar): it would leave the windows
     // under the focused one and mark them as asking for attention.
     static void answerUserActionNow();
+    // A hidden window about to be shown in answer to an action the user has just taken, here or in
+    // another program of ours that passed it on (the main program's bar opens the record and live panel):
+    // it carries the time of now as the user's latest action (answerUserActionNow), so that a manager that
+    // keeps programs from stealing the focus (kwin) takes it in as the user's rather than marking it as
+    // asking for attention, and it asks for no attention once on the screen (needsNoAttentionOnceShown).
+    static void answerUserActionWith(QWindow *window);
 
 signals:
     // Once for a burst of changes in the order or the set of the screen's windows, or of the user's

@@ -4,7 +4,9 @@
 // opens the pop-up beside it, and one click on an entry takes the picture in that entry's way; the
 // colours open beside their button the same way. Each window the program shows is on the screen and
 // shows what it painted, and the pen's overlay shows the desktop under it, from the first use of the pen
-// on, also when the window manager lags behind the program.
+// on, also when the window manager lags behind the program. Every pop-up of the toolbar, and the record and
+// live panel that the main program's bar opens, comes up as a window the user asked for: kept out of the
+// taskbar and the pager, asking for no attention; and the first colour the user picks is the pen's.
 #include "busymanager.h"
 #include "linkrawserver.h"
 #include "linkrawsocket.h"
@@ -15,12 +17,16 @@
 #include "windowmanagerrun.h"
 #include "xmanagerview.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QThread>
+#include <QWidget>
 #include <QX11Info>
 #include <QtTest>
 
@@ -179,6 +185,92 @@ bool viewable(quint32 window)
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+// The one mapped window of that title; 0 when there is none or more than one.
+quint32 windowIdNamed(const QString &title)
+{
+    QString ids;
+    if (!xdotool({"search", "--onlyvisible", "--name", QLatin1Char('^') + title + QLatin1Char('$')}, &ids))
+        return 0;
+    const QStringList found = ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return found.size() == 1 ? found.first().toUInt() : 0;
+}
+
+// A window's states as a taskbar reads them: every state it had on the way, and the last ones.
+struct StatesSeen
+{
+    QStringList ever;
+    QStringList last;
+};
+
+// Reads the window's states each time they change, until the window manager has answered for everything
+// it was given before (the window's mapping among it) and they then stood still for a quiet spell: a
+// manager can mark a window a moment after it took the window in.
+StatesSeen statesUntilSettled(quint32 window)
+{
+    StatesSeen seen;
+    const auto read = [&seen, window] {
+        seen.last = XManagerView::states(window);
+        for (const QString &state : qAsConst(seen.last)) {
+            if (!seen.ever.contains(state))
+                seen.ever.append(state);
+        }
+    };
+    // A connection of its own hears of the window's changes, so that none reaches the toolkit's.
+    xcb_connection_t *watch = xcb_connect(nullptr, nullptr);
+    const auto closing = qScopeGuard([watch] { xcb_disconnect(watch); });
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(watch, window, XCB_CW_EVENT_MASK, &mask);
+    free(xcb_get_input_focus_reply(watch, xcb_get_input_focus(watch), nullptr));
+    read();
+    WindowManagerRun::settle();
+    read();
+    const quint32 stateAtom = XManagerView::atom("_NET_WM_STATE");
+    const int quietMs = 1000;
+    const QDeadlineTimer bound(WaitMs);
+    QDeadlineTimer quiet(quietMs);
+    while (!quiet.hasExpired() && !bound.hasExpired() && !xcb_connection_has_error(watch)) {
+        bool changed = false;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(watch)) {
+            const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            changed |= (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && property->atom == stateAtom;
+            free(event);
+        }
+        if (changed) {
+            read();
+            quiet.setRemainingTime(quietMs);
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    read();
+    return seen;
+}
+
+// What is wrong of the states of a window the user opened: asking for attention at any time on the way
+// to the manager's settling, or, under a manager, not kept out of the taskbar and the pager at the end;
+// empty when nothing is.
+QString wrongStates(const StatesSeen &seen, bool managed)
+{
+    QStringList wrong;
+    if (seen.ever.contains(QStringLiteral("_NET_WM_STATE_DEMANDS_ATTENTION")))
+        wrong << QStringLiteral("asked for attention");
+    for (const char *kept : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+        if (managed && !seen.last.contains(QLatin1String(kept)))
+            wrong << QStringLiteral("without %1").arg(QLatin1String(kept));
+    }
+    if (wrong.isEmpty())
+        return QString();
+    return wrong.join(QStringLiteral(", "))
+           + QStringLiteral(" (states seen: %1; at the end: %2)")
+                     .arg(seen.ever.join(QLatin1Char(' ')), seen.last.join(QLatin1Char(' ')));
+}
+
+// The colour of the screen at a point.
+QRgb screenAt(const QPoint &point)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, point.x(), point.y(), 1, 1).toImage().pixel(0, 0);
+}
+
 // A program that claims the screen's compositing selection and composites nothing, as a window
 // manager can: the X server draws the screen, and see-through pixels show black.
 class CompositingClaim
@@ -227,6 +319,12 @@ private slots:
     void penShowsTheDesktop();
     void windowsComeBackAfterABusyManager_data();
     void windowsComeBackAfterABusyManager();
+    void popUpsAskForNothing_data();
+    void popUpsAskForNothing();
+    void firstColourIsTaken_data();
+    void firstColourIsTaken();
+    void panelAsksForNothing_data();
+    void panelAsksForNothing();
 
 private:
     // Starts the program against the stand-in main program; false when its panel does not connect.
@@ -245,6 +343,14 @@ private:
     // A row for each desktop of the run (and each edge, or the right one), with a column of whether the
     // compositing selection is claimed where `claims` asks for one.
     void addRows(bool withEdges, bool managedOnly, bool claims = false);
+    // The columns of a desktop alone, and its row, named by the desktop and `what`; or a row for each
+    // desktop of the run with nothing else.
+    static void addDesktopColumns();
+    static QTestData &addDesktopRow(int kind, const QString &what = QString());
+    static void addDesktopRows();
+    // The manager of the current row's desktop, and the desktop started with it: empty, or why not.
+    static WindowManagerRun::Manager rowManager();
+    QString startRowDesktop(WindowManagerRun &run);
 
     QProcess m_program;
 };
@@ -576,6 +682,179 @@ void TestDrawletAppCapturePopUp::windowsComeBackAfterABusyManager()
     QVERIFY(WindowManagerRun::settle());
     faults = faultsOnScreen();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+
+    server.close();
+    QVERIFY(m_program.waitForFinished(WaitMs));
+}
+
+void TestDrawletAppCapturePopUp::addDesktopColumns()
+{
+    QTest::addColumn<bool>("managed");
+    QTest::addColumn<int>("manager");
+    QTest::addColumn<bool>("composites");
+}
+
+QTestData &TestDrawletAppCapturePopUp::addDesktopRow(int kind, const QString &what)
+{
+    const QString name = TestDesktop::name(kind) + (what.isEmpty() ? QString() : QLatin1Char(' ') + what);
+    return QTest::newRow(qPrintable(name)) << TestDesktop::managed(kind) << int(TestDesktop::manager(kind))
+                                           << TestDesktop::composites(kind);
+}
+
+void TestDrawletAppCapturePopUp::addDesktopRows()
+{
+    addDesktopColumns();
+    for (int kind : TestDesktop::ofThisRun())
+        addDesktopRow(kind);
+}
+
+WindowManagerRun::Manager TestDrawletAppCapturePopUp::rowManager()
+{
+    QFETCH(int, manager);
+    return WindowManagerRun::Manager(manager);
+}
+
+QString TestDrawletAppCapturePopUp::startRowDesktop(WindowManagerRun &run)
+{
+    QFETCH(bool, managed);
+    QFETCH(bool, composites);
+    return startDesktop(run, managed, composites);
+}
+
+// What the user clicks to open each pop-up: the buttons along the toolbar, and -1 for a click in the
+// drawing. The text tool's style panel comes with a text being typed; the line style serves the pen, which
+// is chosen first.
+void TestDrawletAppCapturePopUp::popUpsAskForNothing_data()
+{
+    addDesktopColumns();
+    QTest::addColumn<QList<int>>("clicks");
+    QTest::addColumn<QString>("title");
+    const int pen = 337;
+    const int shapes = 469;
+    const int text = 513;
+    const int lineStyle = 601;
+    const QList<QPair<QString, QList<int>>> popUps = {{QStringLiteral("Colors"), {ColourAlong}},
+                                                      {QStringLiteral("Line Style"), {pen, lineStyle}},
+                                                      {QStringLiteral("Capture"), {CaptureAlong}},
+                                                      {QStringLiteral("Shapes"), {shapes}},
+                                                      {QStringLiteral("Text Style"), {text, -1}}};
+    for (int kind : TestDesktop::ofThisRun()) {
+        for (const auto &popUp : popUps)
+            addDesktopRow(kind, popUp.first) << popUp.second << QStringLiteral("DrawletApp - ") + popUp.first;
+    }
+}
+
+// A pop-up the user opens from the toolbar is no window of its own to a taskbar, and asks for no attention:
+// a manager that lists the windows that ask for it (icewm) would list it.
+void TestDrawletAppCapturePopUp::popUpsAskForNothing()
+{
+    QFETCH(bool, managed);
+    QFETCH(QList<int>, clicks);
+    QFETCH(QString, title);
+
+    WindowManagerRun windowManager{rowManager()};
+    const QString why = startRowDesktop(windowManager);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    LinkRawServer server;
+    QVERIFY(startProgram(server));
+    const QRect toolbar = handOver(server, Top);
+    QVERIFY2(toolbar.isValid(), qPrintable(QStringLiteral("the toolbar did not dock at the edge; ") + toolbarState()));
+
+    for (int along : qAsConst(clicks))
+        QVERIFY(click(along < 0 ? QPoint(960, 540) : buttonCentre(Top, toolbar, along)));
+    quint32 popUp = 0;
+    QTRY_VERIFY2_WITH_TIMEOUT((popUp = windowIdNamed(title)) != 0, qPrintable(title + QStringLiteral(" did not open")),
+                              WaitMs);
+    // The pointer rests on it: a pop-up the pointer never enters goes again by itself.
+    QVERIFY(moveTo(geometryOf(QString::number(popUp)).center()));
+    const QString wrong = wrongStates(statesUntilSettled(popUp), managed);
+    QVERIFY2(wrong.isEmpty(), qPrintable(title + QStringLiteral(": ") + wrong));
+
+    server.close();
+    QVERIFY(m_program.waitForFinished(WaitMs));
+}
+
+void TestDrawletAppCapturePopUp::firstColourIsTaken_data()
+{
+    addDesktopRows();
+}
+
+// The first colour the user picks in the colours pop-up is the one the pen draws with next, as every
+// later one is: the click on it is the pop-up's, whatever the manager makes of the pop-up's first showing.
+void TestDrawletAppCapturePopUp::firstColourIsTaken()
+{
+    WindowManagerRun windowManager{rowManager()};
+    const QString why = startRowDesktop(windowManager);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    PatternedDesktop desktop;
+    QVERIFY2(desktop.showOnScreen(), "the patterned desktop is not on the screen");
+    LinkRawServer server;
+    QVERIFY(startProgram(server));
+    const QRect toolbar = handOver(server, Bottom);
+    QVERIFY2(toolbar.isValid(), qPrintable(QStringLiteral("the toolbar did not dock at the edge; ") + toolbarState()));
+
+    // Blue, the fourth entry, as a user picks it: the pointer goes onto it, then clicks.
+    QVERIFY(click(buttonCentre(Bottom, toolbar, ColourAlong)));
+    QRect colours;
+    QTRY_VERIFY_WITH_TIMEOUT((colours = windowNamed(QStringLiteral("DrawletApp - Colors"))).isValid(), WaitMs);
+    const QPoint blue = entryCentre(colours, 3);
+    QVERIFY(moveTo(blue));
+    QVERIFY(xdotool({"click", "1"}));
+
+    // A stroke of the pen through the middle of the screen, in the colour picked.
+    const QPoint middle(960, 500);
+    QVERIFY(drag(middle - QPoint(150, 100), middle + QPoint(150, 100)));
+    const QRgb picked = qRgb(0x29, 0xAA, 0xE1);
+    QRgb drawn = 0;
+    QTRY_VERIFY2_WITH_TIMEOUT((drawn = screenAt(middle)) == picked,
+                              qPrintable(QStringLiteral("the stroke shows #%1, not the blue picked")
+                                                 .arg(drawn & 0xffffff, 6, 16, QLatin1Char('0'))),
+                              WaitMs);
+
+    server.close();
+    QVERIFY(m_program.waitForFinished(WaitMs));
+}
+
+void TestDrawletAppCapturePopUp::panelAsksForNothing_data()
+{
+    addDesktopRows();
+}
+
+// The main program's record button opens the record and live panel while the user works in the main
+// program: the panel comes up kept out of the taskbar and the pager, and asks for no attention, though the
+// program that shows it is not the one the user clicked in.
+void TestDrawletAppCapturePopUp::panelAsksForNothing()
+{
+    QFETCH(bool, managed);
+
+    WindowManagerRun windowManager{rowManager()};
+    const QString why = startRowDesktop(windowManager);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    LinkRawServer server;
+    QVERIFY(startProgram(server));
+
+    // The main program's bar, which the user clicks: the window the manager makes active then.
+    QWidget bar;
+    bar.setWindowTitle(QStringLiteral("Lumidesk"));
+    bar.setGeometry(700, 900, 480, 60);
+    bar.show();
+    QTRY_VERIFY_WITH_TIMEOUT(viewable(quint32(bar.winId())), WaitMs);
+    QVERIFY(WindowManagerRun::settle());
+    const QPoint record = geometryOf(QString::number(bar.winId())).center();
+    QVERIFY(click(record));
+    if (managed)
+        QTRY_VERIFY_WITH_TIMEOUT(XManagerView::activeWindow() == quint32(bar.winId()), WaitMs);
+    QVERIFY(WindowManagerRun::settle());
+    QVERIFY(XManagerView::waitUntilQuiet());
+    // The click on the record button, in the bar that has the focus: nothing changes on the screen for it
+    // until the panel comes.
+    QVERIFY(click(record));
+    server.newestPeer()->writeFrame(QStringLiteral("cap_showRecordWidget"));
+    quint32 panel = 0;
+    QTRY_VERIFY2_WITH_TIMEOUT((panel = windowIdNamed(QStringLiteral("DrawletApp - Deskpad"))) != 0,
+                              "the panel did not open", WaitMs);
+    const QString wrong = wrongStates(statesUntilSettled(panel), managed);
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("the panel: ") + wrong));
 
     server.close();
     QVERIFY(m_program.waitForFinished(WaitMs));
