@@ -262,16 +262,32 @@ void Lumidesk::doCapture()
     // The screen source encodes its next frame as JPEG on the capture thread; the sound and the flash
     // follow once the file is written, so the flash is never in the picture.
     m_session->getJPGFileAsync(path);
-    QTimer::singleShot(m_timing.snapshotTimeoutMs, this, [this, path] {
-        if (m_snapshotRunning && m_snapshotPath == path)
-            snapshotWritten(path, QorvCaptureSession::SnapshotNotWritten);
+    if (!m_timing.deferSnapshotDeadline) {
+        QTimer::singleShot(m_timing.snapshotTimeoutMs, this, [this, path] { snapshotDeadlinePassed(path); });
+        return;
+    }
+    m_timing.deferSnapshotDeadline([toolbar = QPointer<Lumidesk>(this), path] {
+        if (toolbar)
+            toolbar->snapshotDeadlinePassed(path);
     });
+}
+
+void Lumidesk::snapshotDeadlinePassed(const QString &path)
+{
+    if (path != m_snapshotPath)
+        return;
+    // No frame came for it: withdrawn, it is never written, and the failure is true. A frame taken
+    // for it is being written, or was: the writer's own answer, on its way, tells how that went.
+    if (m_session->withdrawJPGFile(path))
+        snapshotWritten(path, QorvCaptureSession::SnapshotNotWritten);
 }
 
 void Lumidesk::snapshotWritten(const QString &path, qint32 result)
 {
     if (!m_snapshotRunning || path != m_snapshotPath)
         return;
+    // Answered: the deadline, which may pass while the flash shows, has nothing more to say.
+    m_snapshotPath.clear();
     if (result == 0) {
         const QRect screen = primaryGeometry();
         m_dockHelper->executeSuccessResponse(QRect(QPoint(0, 0), screen.size()));
@@ -279,8 +295,8 @@ void Lumidesk::snapshotWritten(const QString &path, qint32 result)
         _LumideskLog::log(ErrorLevel, QStringLiteral("Desktop snapshot not written: %s."), path.toUtf8().constData());
         showNotificationDialog(tr("Tivlo"), tr("The picture could not be saved."), 0);
     }
+    // Until the flash is gone, so that the next picture never shows it.
     m_snapshotRunning = false;
-    m_snapshotPath.clear();
     sendAnalytics(SnapshotEvent);
 }
 
