@@ -283,6 +283,7 @@ private:
     void scheduleRecordStop(qint32 reason);
     void snapshotWritten(const QString &path, qint32 result);
     void snapshotDeadlinePassed(const QString &path);
+    void giveBackRecordingMemory();
     void replaceAudioSource(QorvAudioSource *source);
     void dropAudioSource();
     // Reads the sound inputs and sends them to the panel: when they changed, or always.

@@ -10,6 +10,7 @@
 #include "common/abstractcapturescreenaction.h"
 #include "common/lumidesklog.h"
 #include "common/remotepayload.h"
+#include "core/freememory.h"
 #include "dialogs/livestreamsettingdialog.h"
 #include "qorvrtmpintf.h"
 #include "telegate.h"
@@ -26,6 +27,7 @@ namespace {
 
 const Journix::LogLevel ErrorLevel = Journix::LogLevel(2);
 const Journix::LogLevel StateLevel = Journix::LogLevel(4);
+const Journix::LogLevel TraceLevel = Journix::LogLevel(7);
 
 } // namespace
 
@@ -138,8 +140,21 @@ void Lumidesk::recordFinish(QString path, int result)
                           path.toUtf8().constData());
     // The movie may have ended without the panel's stop (the writer gave up): whatever comes next is
     // new trouble and is told. A movie finished late while the next one records changes nothing.
-    if (!m_session->isRecording())
+    if (!m_session->isRecording()) {
         recordingEnded();
+        // Once the writer's threads have let go of their frames, on the next pass of the event loop.
+        QTimer::singleShot(1000, this, &Lumidesk::giveBackRecordingMemory);
+    }
+}
+
+void Lumidesk::giveBackRecordingMemory()
+{
+    // The frames a recording freed stay with the program otherwise, scattered between what it keeps.
+    if (m_session->isRecording())
+        return;
+    const qint64 freed = platform::FreeMemory::giveBack();
+    _LumideskLog::log(TraceLevel, QStringLiteral("Recording over: %lld KiB of free memory given back."),
+                      static_cast<long long>(freed / 1024));
 }
 
 // Commands that begin in the program reach the slots through the panel, which echoes them once the
