@@ -501,20 +501,17 @@ QLocalSocket *LocalServer::connectionToClose(QLocalSocket *newcomer) const
 
 QLocalSocket *LocalServer::connectionToServe() const
 {
-    // The most recent answer wins, DrawletApp's before any other's.
+    // The most recent answer wins; while DrawletApp has a connection open, only among its own.
+    bool panelProcessOpen = false;
+    for (QLocalSocket *socket : qAsConst(m_sockets))
+        panelProcessOpen = panelProcessOpen || isPanelProcess(*m_peers.find(socket));
     QLocalSocket *chosen = nullptr;
-    bool chosenPanelProcess = false;
     quint64 newest = 0;
     for (QLocalSocket *socket : qAsConst(m_sockets)) {
         const Peer &peer = *m_peers.find(socket);
-        if (peer.panelSince == 0)
-            continue;
-        const bool panelProcess = isPanelProcess(peer);
-        const bool better = !chosen || (panelProcess != chosenPanelProcess ? panelProcess : peer.panelSince > newest);
-        if (better) {
+        if (peer.panelSince > newest && (!panelProcessOpen || isPanelProcess(peer))) {
             newest = peer.panelSince;
             chosen = socket;
-            chosenPanelProcess = panelProcess;
         }
     }
     return chosen;

@@ -26,7 +26,8 @@ class LocalListener;
 // The panel is DrawletApp, which this program starts: once setPanelProgram() named it, a connection
 // whose process (as the kernel tells) runs that program, or is one this program started as it, is
 // preferred to any other. A connection of another process that answers PanelQuestion becomes current
-// only while no such panel has answered, and never hears of the microphones (their names and ids).
+// only while DrawletApp has no connection open, and never hears of the microphones (their names and
+// ids).
 //
 // Messages go to the current connection: the panel that answered most recently. While no connection
 // is current, senders drop their messages and isPanelConnected() is false, so the toolbar carries its
