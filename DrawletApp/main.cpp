@@ -1,5 +1,6 @@
 #include "debugmessagefilehandler.h"
 #include "desktop/commandline.h"
+#include "desktop/endrequest.h"
 #include "desktop/taskbarentry.h"
 #include "drawletapp.h"
 #ifdef DRAWLETAPP_WITH_TEST_HOOK
@@ -67,6 +68,10 @@ int main(int argc, char **argv)
     new DrawletTestHook(application);
 #endif
 
+    // A logout or kill ends it as Lumidesk's going away does: the event loop ends and everything is
+    // taken down in order.
+    platform::EndRequest endRequest;
+    QObject::connect(&endRequest, &platform::EndRequest::requested, application, &QCoreApplication::quit);
     const int result = application->exec();
     delete window;
     delete tr;

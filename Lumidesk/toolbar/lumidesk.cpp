@@ -257,6 +257,8 @@ void Lumidesk::startDrawlet()
                           m_drawletProgram.toUtf8().constData());
         return;
     }
+    // Its panel is preferred to any other program's that answers as a panel on the link.
+    m_localServer->setPanelProgram(m_drawletProgram);
     // It keeps its own log file; what it says before that is open stays out of this program's terminal.
     QString error;
     const qint64 pid = platform::DetachedProcess::start(m_drawletProgram, QStringList(), &error);
@@ -265,6 +267,7 @@ void Lumidesk::startDrawlet()
                           m_drawletProgram.toUtf8().constData(), error.toUtf8().constData());
         return;
     }
+    m_localServer->addPanelProcess(pid);
     _LumideskLog::log(StateLevel, QStringLiteral("DrawletApp started (%lld)."), static_cast<long long>(pid));
 }
 

@@ -85,7 +85,10 @@ public:
         int stopNoticeDelayMs = 1000;
         int reconnectDelayMs = 5000;
         int audioPollMs = 1000;
+        // How long a snapshot may wait for a frame; one whose frame was taken waits for its file.
         int snapshotTimeoutMs = 5000;
+        // Lets the snapshot's deadline pass; empty: a timer of snapshotTimeoutMs. A test holds it.
+        std::function<void(std::function<void()> expire)> deferSnapshotDeadline;
         // What counts the record and live seconds when no panel does.
         ElapsedCounter::Clock clock;
         // Runs the stop notice once its delay is over; empty: a timer of stopNoticeDelayMs. A test
@@ -284,6 +287,8 @@ private:
     // notice that says why; once, however often the failure is reported meanwhile.
     void scheduleRecordStop(qint32 reason);
     void snapshotWritten(const QString &path, qint32 result);
+    void snapshotDeadlinePassed(const QString &path);
+    void giveBackRecordingMemory();
     void replaceAudioSource(QorvAudioSource *source);
     void dropAudioSource();
     // Reads the sound inputs and sends them to the panel: when they changed, or always.

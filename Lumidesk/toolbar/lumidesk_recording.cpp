@@ -10,6 +10,7 @@
 #include "common/abstractcapturescreenaction.h"
 #include "common/lumidesklog.h"
 #include "common/remotepayload.h"
+#include "core/freememory.h"
 #include "dialogs/livestreamsettingdialog.h"
 #include "qorvrtmpintf.h"
 #include "telegate.h"
@@ -26,6 +27,7 @@ namespace {
 
 const Journix::LogLevel ErrorLevel = Journix::LogLevel(2);
 const Journix::LogLevel StateLevel = Journix::LogLevel(4);
+const Journix::LogLevel TraceLevel = Journix::LogLevel(7);
 
 } // namespace
 
@@ -138,8 +140,21 @@ void Lumidesk::recordFinish(QString path, int result)
                           path.toUtf8().constData());
     // The movie may have ended without the panel's stop (the writer gave up): whatever comes next is
     // new trouble and is told. A movie finished late while the next one records changes nothing.
-    if (!m_session->isRecording())
+    if (!m_session->isRecording()) {
         recordingEnded();
+        // Once the writer's threads have let go of their frames, on the next pass of the event loop.
+        QTimer::singleShot(1000, this, &Lumidesk::giveBackRecordingMemory);
+    }
+}
+
+void Lumidesk::giveBackRecordingMemory()
+{
+    // The frames a recording freed stay with the program otherwise, scattered between what it keeps.
+    if (m_session->isRecording())
+        return;
+    const qint64 freed = platform::FreeMemory::giveBack();
+    _LumideskLog::log(TraceLevel, QStringLiteral("Recording over: %lld KiB of free memory given back."),
+                      static_cast<long long>(freed / 1024));
 }
 
 // Commands that begin in the program reach the slots through the panel, which echoes them once the
@@ -262,16 +277,32 @@ void Lumidesk::doCapture()
     // The screen source encodes its next frame as JPEG on the capture thread; the sound and the flash
     // follow once the file is written, so the flash is never in the picture.
     m_session->getJPGFileAsync(path);
-    QTimer::singleShot(m_timing.snapshotTimeoutMs, this, [this, path] {
-        if (m_snapshotRunning && m_snapshotPath == path)
-            snapshotWritten(path, QorvCaptureSession::SnapshotNotWritten);
+    if (!m_timing.deferSnapshotDeadline) {
+        QTimer::singleShot(m_timing.snapshotTimeoutMs, this, [this, path] { snapshotDeadlinePassed(path); });
+        return;
+    }
+    m_timing.deferSnapshotDeadline([toolbar = QPointer<Lumidesk>(this), path] {
+        if (toolbar)
+            toolbar->snapshotDeadlinePassed(path);
     });
+}
+
+void Lumidesk::snapshotDeadlinePassed(const QString &path)
+{
+    if (path != m_snapshotPath)
+        return;
+    // No frame came for it: withdrawn, it is never written, and the failure is true. A frame taken
+    // for it is being written, or was: the writer's own answer, on its way, tells how that went.
+    if (m_session->withdrawJPGFile(path))
+        snapshotWritten(path, QorvCaptureSession::SnapshotNotWritten);
 }
 
 void Lumidesk::snapshotWritten(const QString &path, qint32 result)
 {
     if (!m_snapshotRunning || path != m_snapshotPath)
         return;
+    // Answered: the deadline, which may pass while the flash shows, has nothing more to say.
+    m_snapshotPath.clear();
     if (result == 0) {
         const QRect screen = primaryGeometry();
         m_dockHelper->executeSuccessResponse(QRect(QPoint(0, 0), screen.size()));
@@ -279,8 +310,8 @@ void Lumidesk::snapshotWritten(const QString &path, qint32 result)
         _LumideskLog::log(ErrorLevel, QStringLiteral("Desktop snapshot not written: %s."), path.toUtf8().constData());
         showNotificationDialog(tr("Tivlo"), tr("The picture could not be saved."), 0);
     }
+    // Until the flash is gone, so that the next picture never shows it.
     m_snapshotRunning = false;
-    m_snapshotPath.clear();
     sendAnalytics(SnapshotEvent);
 }
 

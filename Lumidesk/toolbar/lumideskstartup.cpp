@@ -72,6 +72,19 @@ LumideskStartup::~LumideskStartup()
     m_guide = nullptr;
 }
 
+void LumideskStartup::end(int signalNumber)
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    _LumideskLog::log(StateLevel, QStringLiteral("Signal %d: Lumidesk ends as when closed."), signalNumber);
+    // Closing the toolbar runs its close path, which a close button run before leaves alone; the loop
+    // is ended here as well, should a window of the program's still be open (the first-run guide).
+    if (m_toolbar)
+        m_toolbar->close();
+    QCoreApplication::quit();
+}
+
 NavigationDialog *LumideskStartup::guide()
 {
     if (!m_guide && m_toolbar) {

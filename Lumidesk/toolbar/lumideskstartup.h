@@ -32,6 +32,11 @@ public:
     AutoSerialFileLogger *logger() const { return m_logger.get(); }
     int logLevel() const { return m_logLevel; }
 
+public slots:
+    // Ends the program as the toolbar's close button does, for a signal that asks it to end: the
+    // close path (recording finished, settings saved) runs once, and the event loop ends with 0.
+    void end(int signalNumber);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -54,5 +59,6 @@ private:
     QPointer<QWindow> m_firstWindow;
     QString m_refusal;
     bool m_drawletStarted = false;
+    bool m_ending = false;
     int m_logLevel = 4;
 };

@@ -6,6 +6,7 @@
 
 #include "desktop/brokenpipeguard.h"
 #include "desktop/commandline.h"
+#include "desktop/endrequest.h"
 #include "desktop/taskbarentry.h"
 
 #include <QApplication>
@@ -60,6 +61,9 @@ int main(int argc, char *argv[])
     // The toolbar and the camera windows stand for the program in a taskbar; its dialogs and notices
     // belong to them.
     platform::TaskbarEntry::keepOutAllButEntries();
+    // A logout, kill or Ctrl+C ends the program as its close button does; one that comes while the
+    // windows are being made waits for the event loop.
+    platform::EndRequest endRequest;
     int result = 0;
     {
         // The start lock stays held until the program ends.
@@ -71,6 +75,7 @@ int main(int argc, char *argv[])
 #ifdef LUMIDESK_WITH_TEST_HOOK
         new StartupTestHook(&startup, &app);
 #endif
+        QObject::connect(&endRequest, &platform::EndRequest::requested, &startup, &LumideskStartup::end);
         platform::BrokenPipeGuard::install();
         result = app.exec();
     }

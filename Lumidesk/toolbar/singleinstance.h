@@ -2,7 +2,12 @@
 
 #include "ipc/startlock.h"
 
+#include <QDeadlineTimer>
 #include <QString>
+
+namespace platform {
+class PlaceWatch;
+}
 
 // One Lumidesk per user. A second toolbar would write the same settings file and fight the first for
 // the local link and the panel, so a start first looks for a running Lumidesk of the same user: one
@@ -11,9 +16,10 @@
 //
 // The lock is the kernel's, held from the look until the program ends, so two starts at the same
 // moment cannot both go on, and a lock whose holder died, or a file a crash left behind, is simply
-// taken over. Since every Lumidesk holds it, something that answers on the link's socket while this
-// start holds the lock is some other program; and a holder of the lock is a running Lumidesk only
-// once it answers there.
+// taken over. A holder of the lock is a running Lumidesk only once it has answered StartQuestion on
+// the link's socket: a socket takes connections while its program is stopped, and any program can
+// listen there. Since every Lumidesk holds the lock, something that serves the socket while this start
+// holds the lock is some other program.
 class SingleInstance
 {
 public:
@@ -28,22 +34,29 @@ public:
     SingleInstance();
 
     // Go when this start may go on: no other Lumidesk of this user runs or is starting, and the link's
-    // places will serve. AlreadyRunning when the holder of the lock answers on the link's socket.
-    // Refused, with the reason in refusal(), when the lock's or the link's places cannot serve, or the
-    // lock's holder does not answer (a start still under way, stopped before its link, or another
-    // program). A running Lumidesk is only connected to and left at once; a socket file nobody answers
-    // on is removed while this start holds the lock.
+    // places will serve. AlreadyRunning when the holder of the lock answered the question on the
+    // link's socket as Lumidesk. Refused, with the reason in refusal(), when the lock's or the link's
+    // places cannot serve, or the lock's holder does not answer within AnswerWaitMs (a start still
+    // under way, a stopped one, or another program). The wait sleeps until something happens: the
+    // lock is let go, the socket begins to serve, the holder ends or answers. A running Lumidesk is
+    // only asked and left; a socket file nobody answers on is removed while this start holds the lock.
     Outcome claim();
     QString refusal() const { return m_refusal; }
 
 private:
+    // What came of asking the link's socket whether Lumidesk serves it.
+    enum Answer { Answered, NoServer, HungUp, Silent, Foreign };
+
     Outcome takeTheLink();
     Outcome awaitTheHolder();
+    Answer ask(const platform::StartLock::Holder &holder, const QDeadlineTimer &deadline);
     QString silentHolder(const platform::StartLock::Holder &holder) const;
     Outcome refuse(const QString &reason);
 
     QString m_socketPath;
     QString m_lockPath;
     QString m_refusal;
+    // Why an answer on the socket was no Lumidesk's.
+    QString m_foreign;
     platform::StartLock m_lock;
 };

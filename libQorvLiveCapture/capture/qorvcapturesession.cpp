@@ -273,17 +273,26 @@ int QorvCaptureSession::getJPGFileAsync(QString path)
     return 0;
 }
 
+bool QorvCaptureSession::withdrawJPGFile(const QString &path)
+{
+    QorvFrameSourceImpl *impl = sourceImpl();
+    return impl && impl->withdrawPendingPath(path);
+}
+
 void QorvCaptureSession::grabScreenSnapshot(const QString &path)
 {
+    // Answered whatever comes of it: the caller waits for the answer.
     const QImage screen = sourceImpl()->grabScreenImage();
     QByteArray jpeg;
     if (screen.isNull() || !platform::JpegEncoder::encode(screen, 1.0, &jpeg)) {
         qCWarning(lcCapture, "Get Screen image error");
+        Q_EMIT finishedWritingFrame(path, SnapshotNotWritten);
         return;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size() || !file.commit()) {
         qCWarning(lcCapture, "cannot write the snapshot %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+        Q_EMIT finishedWritingFrame(path, SnapshotNotWritten);
         return;
     }
     Q_EMIT finishedWritingFrame(path, 0);

@@ -99,7 +99,12 @@ public:
     int enableAudioVolumeLevelExport(bool on);
     // Switching off returns once no BGRFrameReceived is in progress; none comes after it.
     int enableBGRFrameExport(bool on, unsigned interval);
+    // Writes the next frame as a JPEG file at path; finishedWritingFrame answers, with 0 or
+    // SnapshotNotWritten, unless the request is withdrawn first.
     int getJPGFileAsync(QString path);
+    // Withdraws the request for path when no frame was taken for it yet: true then, and it is never
+    // written nor answered. False when its writing is under way or done: its answer comes.
+    bool withdrawJPGFile(const QString &path);
     int getJPGFrameAsync();
     int setFrameSourceRect(QorvFrameSource *source, QRect rect, int, bool);
 

@@ -268,6 +268,12 @@ void QorvFrameSourceImpl::getRGBA32FrameAsync(const QString &path, QorvCaptureSe
         m_owner = session;
 }
 
+bool QorvFrameSourceImpl::withdrawPendingPath(const QString &path)
+{
+    QMutexLocker locker(&m_mutex);
+    return m_pendingPaths.removeOne(path);
+}
+
 void QorvFrameSourceImpl::requestJPGFrame()
 {
     ++m_jpegRequests;

@@ -83,6 +83,10 @@ public:
 
     // Snapshot of the next frame into `path`; with a session, it becomes the owner.
     void getRGBA32FrameAsync(const QString &path, QorvCaptureSession *session);
+    // Withdraws a picture asked for with getRGBA32FrameAsync that no frame was taken for yet: true
+    // when it is withdrawn and will never be written; false when the writing is under way or done, so
+    // that finishedWritingFrame comes for it.
+    bool withdrawPendingPath(const QString &path);
     void requestJPGFrame();
     // Off returns once no BGR frame is being delivered: no frame reaches the receivers after it.
     void enableSendRGBFrame(bool on, int interval);

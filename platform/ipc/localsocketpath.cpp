@@ -4,11 +4,10 @@
 #include "desktop/placecheck.h"
 #include "ipc/startlock.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QThread>
 
 #include <cerrno>
 
@@ -24,7 +23,6 @@ const int ConnectTimeoutMs = 250;
 // A claim holds the socket lock for a look, a removal and a listen: moments. One held longer is no
 // claim under way.
 const int ClaimLockWaitMs = 2000;
-const int ClaimLockPollMs = 10;
 
 const char SocketRole[] = "the socket";
 const char LockRole[] = "the socket lock";
@@ -79,29 +77,21 @@ QString clearPlace(const QString &path)
 // that cannot hold the lock, fails the claim with what is in the way.
 bool takeClaimLock(StartLock &lock, const QString &path, QString *error)
 {
-    QElapsedTimer waited;
-    waited.start();
     const QString lockFile = lockPath(path);
-    for (;;) {
-        QString reason;
-        switch (lock.take(lockFile, &reason)) {
-        case StartLock::Taken:
-            return true;
-        case StartLock::Unusable:
-            setError(error, reason);
-            return false;
-        case StartLock::HeldByAnother:
-            break;
-        }
-        if (waited.hasExpired(ClaimLockWaitMs)) {
-            setError(error, QStringLiteral("%1 %2 is held by %3 for longer than %4 s")
-                                .arg(QLatin1String(LockRole), lockFile,
-                                     StartLock::describe(StartLock::holderOf(lockFile)))
-                                .arg(ClaimLockWaitMs / 1000));
-            return false;
-        }
-        QThread::msleep(ClaimLockPollMs);
+    QString reason;
+    switch (lock.takeWithin(lockFile, QDeadlineTimer(ClaimLockWaitMs), &reason)) {
+    case StartLock::Taken:
+        return true;
+    case StartLock::Unusable:
+        setError(error, reason);
+        return false;
+    case StartLock::HeldByAnother:
+        break;
     }
+    setError(error, QStringLiteral("%1 %2 is held by %3 for longer than %4 s")
+                        .arg(QLatin1String(LockRole), lockFile, StartLock::describe(StartLock::holderOf(lockFile)))
+                        .arg(ClaimLockWaitMs / 1000));
+    return false;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "ipc/startlock.h"
 
 #include "desktop/placecheck.h"
+#include "ipc/peerprocess.h"
+#include "ipc/placewatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,11 +52,6 @@ qint64 lockingPid(const QByteArray &key)
     return 0;
 }
 
-QString programOf(qint64 pid)
-{
-    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
-}
-
 } // namespace
 
 StartLock::StartLock(const QString &role)
@@ -69,6 +66,8 @@ StartLock::~StartLock()
 
 StartLock::Result StartLock::take(const QString &path, QString *reason)
 {
+    if (m_fd >= 0 && !m_held && path == m_path)
+        return lock(reason);
     release();
     const QByteArray native = QFile::encodeName(path);
     // Looked at before it is opened: a named pipe or a device in the place is never opened.
@@ -92,29 +91,62 @@ StartLock::Result StartLock::take(const QString &path, QString *reason)
         setReason(reason, opened);
         return Unusable;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int failure = errno;
-        ::close(fd);
-        if (failure == EWOULDBLOCK) {
-            setReason(reason, QStringLiteral("%1 %2 is held by another process").arg(m_role, QDir::toNativeSeparators(path)));
-            return HeldByAnother;
-        }
-        setReason(reason, QStringLiteral("%1 %2 cannot be locked (%3)")
-                              .arg(m_role, QDir::toNativeSeparators(path), qt_error_string(failure)));
-        return Unusable;
-    }
     m_fd = fd;
-    return Taken;
+    m_path = path;
+    return lock(reason);
+}
+
+StartLock::Result StartLock::lock(QString *reason)
+{
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+        m_held = true;
+        return Taken;
+    }
+    const int failure = errno;
+    const QString path = QDir::toNativeSeparators(m_path);
+    if (failure == EWOULDBLOCK) {
+        setReason(reason, QStringLiteral("%1 %2 is held by another process").arg(m_role, path));
+        return HeldByAnother;
+    }
+    close();
+    setReason(reason, QStringLiteral("%1 %2 cannot be locked (%3)").arg(m_role, path, qt_error_string(failure)));
+    return Unusable;
+}
+
+StartLock::Result StartLock::takeWithin(const QString &path, const QDeadlineTimer &deadline, QString *reason)
+{
+    const QFileInfo file(path);
+    // Made before the first try, so that a release between the try and the wait still wakes it.
+    PlaceWatch watch(file.path(), {file.fileName()});
+    for (;;) {
+        const Result result = take(path, reason);
+        if (result != HeldByAnother)
+            return result;
+        // A holder that dies without letting go closes the file a moment before the kernel frees the
+        // lock; its end, which the kernel reports after that, wakes the wait again.
+        watch.watchProcess(holderOf(path).pid);
+        if (!watch.wait(deadline))
+            return take(path, reason);
+    }
 }
 
 void StartLock::release()
 {
+    if (m_held)
+        ::flock(m_fd, LOCK_UN);
+    m_held = false;
+    close();
+}
+
+void StartLock::close()
+{
     if (m_fd < 0)
         return;
-    // Closing the descriptor ends the lock. The file stays: removing it would let a start that opened
-    // it a moment before lock a file nobody else finds any more.
+    // The file stays: removing it would let a start that opened it a moment before lock a file
+    // nobody else finds any more.
     ::close(m_fd);
     m_fd = -1;
+    m_path.clear();
 }
 
 StartLock::Holder StartLock::holderOf(const QString &path)
@@ -125,11 +157,10 @@ StartLock::Holder StartLock::holderOf(const QString &path)
         holder.pid = 0;
         return holder;
     }
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(holder.pid));
-    if (comm.open(QIODevice::ReadOnly))
-        holder.name = QString::fromLocal8Bit(comm.readAll().trimmed());
-    const QString program = programOf(holder.pid);
-    holder.runsThisProgram = !program.isEmpty() && program == programOf(::getpid());
+    const PeerProcess process(holder.pid);
+    holder.name = process.name();
+    holder.runsThisProgram = process.runs(PeerProcess::self().program());
+    holder.stopped = process.isStopped();
     return holder;
 }
 

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
 namespace {
 
 // How long the test waits for what the program is to do. A condition met returns at once, so the bound
@@ -34,6 +36,8 @@ private slots:
     void refusesToStart_data();
     void refusesToStart();
     void takesAndGivesBackTheScreen();
+    void endSignalEndsItCleanly_data();
+    void endSignalEndsItCleanly();
 
 private:
     static QString logText();
@@ -184,6 +188,36 @@ void TestDrawletAppProgram::takesAndGivesBackTheScreen()
     QVERIFY(m_program.waitForFinished(WaitBoundMs));
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program.exitCode(), 0);
+}
+
+// A logout, kill or Ctrl+C ends it as the main program's going away does: in order, with 0, and with
+// its single-instance socket taken away (a process the kernel ended leaves the file behind).
+void TestDrawletAppProgram::endSignalEndsItCleanly_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestDrawletAppProgram::endSignalEndsItCleanly()
+{
+    QFETCH(int, signalNumber);
+    LinkRawServer server;
+    QVERIFY(server.listen(QStringLiteral("LumideskServer")));
+    m_program.start(QStringLiteral(DRAWLETAPP_PROGRAM), QStringList());
+    QTRY_VERIFY_WITH_TIMEOUT(server.newestPeer() && server.newestPeer()->isConnected(), WaitBoundMs);
+    LinkRawSocket *panel = server.newestPeer();
+    panel->writeFrame(QStringLiteral("cap_getRecordTime"));
+    QTRY_VERIFY_WITH_TIMEOUT(panel->messages().contains(QStringLiteral("cap_getRecordTime/p0")), WaitBoundMs);
+    const QString single = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/Drawlet";
+    QVERIFY(QFileInfo::exists(single));
+
+    QCOMPARE(::kill(pid_t(m_program.processId()), signalNumber), 0);
+    QVERIFY(m_program.waitForFinished(WaitBoundMs));
+    QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_program.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(single));
 }
 
 QTEST_MAIN(TestDrawletAppProgram)

@@ -5,7 +5,10 @@
 #include "ipc/localcommandtext.h"
 #include "ipc/localframecodec.h"
 #include "ipc/locallistener.h"
+#include "ipc/peerprocess.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -20,6 +23,9 @@ const char LocalServer::PanelGreeting[] = "cap_panelReady";
 // The panel answers it at once, with the seconds it recorded, whatever it is doing; answering it asks
 // nothing of the toolbar.
 const char LocalServer::PanelQuestion[] = "cap_getRecordTime";
+// The answer differs from the question, so that a server that echoes what it reads answers wrong.
+const char LocalServer::StartQuestion[] = "cap_isLumidesk";
+const char LocalServer::StartAnswer[] = "cap_lumideskRuns";
 
 namespace {
 
@@ -169,6 +175,39 @@ bool LocalServer::isPanelConnected() const
     return m_socket && m_socket->state() == QLocalSocket::ConnectedState;
 }
 
+void LocalServer::setPanelProgram(const QString &program)
+{
+    const QString canonical = QFileInfo(program).canonicalFilePath();
+    m_panelProgram = canonical.isEmpty() ? program : canonical;
+    // A stranger current so far gives the place to the panel that answered, if one did.
+    QLocalSocket *chosen = connectionToServe();
+    if (chosen != m_socket)
+        serve(chosen);
+}
+
+void LocalServer::addPanelProcess(qint64 pid)
+{
+    if (pid > 0 && !m_panelProcesses.contains(pid))
+        m_panelProcesses.append(pid);
+}
+
+bool LocalServer::isPanelProcess(const Peer &peer) const
+{
+    if (m_panelProgram.isEmpty())
+        return true;
+    return (peer.pid > 0 && m_panelProcesses.contains(peer.pid)) || peer.program == m_panelProgram;
+}
+
+void LocalServer::sendToPanelProcess(const QString &text)
+{
+    if (isPanelConnected() && !isPanelProcess(m_peers.value(m_socket))) {
+        _LumideskLog::log(TraceLevel, QStringLiteral("Not sent to a panel of another program: %s"),
+                          LocalCommandText::sections(text).value(0).toLatin1().constData());
+        return;
+    }
+    sendMessage(text);
+}
+
 void LocalServer::sendMessage(const QString &text)
 {
     _LumideskLog::log(TraceLevel, QStringLiteral("Send message = %s"), text.toLatin1().constData());
@@ -302,7 +341,7 @@ void LocalServer::updateAudioList(const QList<QString> &names)
 {
     QStringList arguments{number(names.size())};
     arguments += names;
-    sendMessage(LocalCommandText::build(QStringLiteral("cap_updateAudioList"), arguments));
+    sendToPanelProcess(LocalCommandText::build(QStringLiteral("cap_updateAudioList"), arguments));
 }
 
 void LocalServer::updateAudioList(const QList<QString> &names, const QList<QString> &ids)
@@ -313,12 +352,12 @@ void LocalServer::updateAudioList(const QList<QString> &names, const QList<QStri
         arguments += names.at(i);
         arguments += ids.value(i);
     }
-    sendMessage(LocalCommandText::build(QStringLiteral("cap_MacUpdateAudioList"), arguments));
+    sendToPanelProcess(LocalCommandText::build(QStringLiteral("cap_MacUpdateAudioList"), arguments));
 }
 
 void LocalServer::updateAudioSource(const QString &id)
 {
-    sendMessage(LocalCommandText::build(QStringLiteral("cap_updateAudioSource"), {id}));
+    sendToPanelProcess(LocalCommandText::build(QStringLiteral("cap_updateAudioSource"), {id}));
 }
 
 void LocalServer::updateVolume(int v)
@@ -413,6 +452,9 @@ void LocalServer::socketConnected(QLocalSocket *socket)
     m_sockets.append(socket);
     Peer peer;
     peer.lastActivity = ++m_activityCount;
+    const platform::PeerProcess process = platform::PeerProcess::ofSocket(socket->socketDescriptor());
+    peer.pid = process.pid();
+    peer.program = process.program();
     m_peers.insert(socket, peer);
     // Not served before it answers PanelQuestion: a connection that says nothing, or only greets, must
     // not take the panel's place.
@@ -459,13 +501,16 @@ QLocalSocket *LocalServer::connectionToClose(QLocalSocket *newcomer) const
 
 QLocalSocket *LocalServer::connectionToServe() const
 {
-    // The most recent answer wins.
+    // The most recent answer wins; while DrawletApp has a connection open, only among its own.
+    bool panelProcessOpen = false;
+    for (QLocalSocket *socket : qAsConst(m_sockets))
+        panelProcessOpen = panelProcessOpen || isPanelProcess(*m_peers.find(socket));
     QLocalSocket *chosen = nullptr;
     quint64 newest = 0;
     for (QLocalSocket *socket : qAsConst(m_sockets)) {
-        const quint64 panelSince = m_peers.value(socket).panelSince;
-        if (panelSince > newest) {
-            newest = panelSince;
+        const Peer &peer = *m_peers.find(socket);
+        if (peer.panelSince > newest && (!panelProcessOpen || isPanelProcess(peer))) {
+            newest = peer.panelSince;
             chosen = socket;
         }
     }
@@ -521,18 +566,30 @@ void LocalServer::receive(QLocalSocket *socket, const QString &text)
     Peer &peer = *found;
     peer.lastActivity = ++m_activityCount;
     const QString word = LocalCommandText::sections(text).value(0);
+    if (word == QLatin1String(StartQuestion)) {
+        answerStart(socket);
+        return;
+    }
     if (peer.asked && word == QLatin1String(PanelQuestion)) {
         // The answer shows a panel; the seconds it carries are for no one. Served before anything
-        // else it sends is carried out: what that makes the toolbar send goes back to it.
+        // else it sends is carried out: what that makes the toolbar send goes back to it. Another
+        // program's answer leaves DrawletApp's panel where it is.
         peer.asked = false;
         peer.panelSince = peer.lastActivity;
-        serve(socket);
+        if (connectionToServe() == socket)
+            serve(socket);
         return;
     }
     const bool echo = takeEcho(peer, word);
     if (!echo && peer.panelSince == 0 && !peer.asked && findCommand(text))
         askWhetherPanel(socket);
     readMessage(text);
+}
+
+void LocalServer::answerStart(QLocalSocket *socket)
+{
+    write(socket, LocalCommandText::build(QLatin1String(StartAnswer),
+                                          {QString::number(QCoreApplication::applicationPid())}));
 }
 
 void LocalServer::askWhetherPanel(QLocalSocket *socket)

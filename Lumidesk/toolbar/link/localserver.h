@@ -23,6 +23,12 @@ class LocalListener;
 // connection a panel. Until then it is sent nothing but that question: neither the microphones, nor
 // the language, nor any command.
 //
+// The panel is DrawletApp, which this program starts: once setPanelProgram() named it, a connection
+// whose process (as the kernel tells) runs that program, or is one this program started as it, is
+// preferred to any other. A connection of another process that answers PanelQuestion becomes current
+// only while DrawletApp has no connection open, and never hears of the microphones (their names and
+// ids).
+//
 // Messages go to the current connection: the panel that answered most recently. While no connection
 // is current, senders drop their messages and isPanelConnected() is false, so the toolbar carries its
 // commands out itself. Messages from every open connection are read. A panel that a newer one
@@ -56,6 +62,10 @@ public:
     static const char PanelGreeting[];
     // Asked of a connection that claims to be the panel; its answer is for no one.
     static const char PanelQuestion[];
+    // Asked by a second start of Lumidesk; answered at once with StartAnswer and this process's id
+    // ("cap_lumideskRuns/p4242"). It makes the connection nothing.
+    static const char StartQuestion[];
+    static const char StartAnswer[];
 
     // The panel echoes a command when it has carried it out, in well under this.
     static const int EchoDeadlineMs = 2000;
@@ -72,6 +82,12 @@ public:
 
     bool isListening() const;
     bool isPanelConnected() const;
+
+    // The program file of DrawletApp: from now on a connection of a process running it is preferred
+    // for the panel's place (see above). Connections made before are judged anew.
+    void setPanelProgram(const QString &program);
+    // A process this program started as DrawletApp.
+    void addPanelProcess(qint64 pid);
 
     void sendMessage(const QString &text);
     void readMessage(const QString &text);
@@ -148,9 +164,17 @@ private:
         bool asked = false;
         // Commands sent to it whose echo has not come, oldest first.
         QList<Awaited> awaited;
+        // The process at the other end, as it was when it connected, and the program file it ran.
+        qint64 pid = 0;
+        QString program;
     };
 
     void receive(QLocalSocket *socket, const QString &text);
+    void answerStart(QLocalSocket *socket);
+    // Whether the peer is the DrawletApp this program starts (every peer is, while none is named).
+    bool isPanelProcess(const Peer &peer) const;
+    // Sends text only to a current connection of the DrawletApp this program starts.
+    void sendToPanelProcess(const QString &text);
     // Asks a connection that claims to be the panel whether it is; it is asked once until it answers.
     void askWhetherPanel(QLocalSocket *socket);
     void serve(QLocalSocket *socket);
@@ -179,6 +203,8 @@ private:
     quint64 m_activityCount = 0;
     quint64 m_awaitedCount = 0;
     int m_echoDeadlineMs = EchoDeadlineMs;
+    QString m_panelProgram;
+    QList<qint64> m_panelProcesses;
     DeadlineKeeper m_deadlineKeeper;
     LogRateLimit m_messageErrorLog;
     LogRateLimit m_connectionLog;

@@ -71,6 +71,8 @@ private slots:
     void closingWhileRecordingFinishesTheFile_data();
     void closingWhileRecordingFinishesTheFile();
     void snapshotsInOneSecond();
+    void snapshotOutcomeIsTheWritersOwn_data();
+    void snapshotOutcomeIsTheWritersOwn();
     void previewOpensTheFolder();
     void soundInputFromThePanel();
     void aPanelIsToldOfTheInputOnlyOnceItAnswers();
@@ -528,6 +530,48 @@ void TestDesktopRecording::snapshotsInOneSecond()
         QCOMPARE(reader.format(), QByteArray("jpeg"));
         QCOMPARE(reader.size(), QSize(1920, 1080));
     }
+}
+
+// The snapshot's deadline passing is no failure by itself. Held by the test, it passes either once the
+// picture is on disk but its answer has not yet reached the toolbar (the event loop was busy), or at
+// once, before a frame could be taken. Either way the toolbar says what the disk holds: a notice of
+// failure exactly when no picture was written, and never a picture written after it said so.
+void TestDesktopRecording::snapshotOutcomeIsTheWritersOwn_data()
+{
+    QTest::addColumn<bool>("afterTheFile");
+    QTest::newRow("deadline passes once the file is written") << true;
+    QTest::newRow("deadline passes at once") << false;
+}
+
+void TestDesktopRecording::snapshotOutcomeIsTheWritersOwn()
+{
+    QFETCH(bool, afterTheFile);
+    auto bar = makeToolbar();
+    std::function<void()> deadline;
+    Lumidesk::Timing timing = testTiming();
+    timing.deferSnapshotDeadline = [&deadline](std::function<void()> expire) { deadline = std::move(expire); };
+    bar->setTiming(timing);
+    QSignalSpy analytics(bar.get(), &Lumidesk::sendCommand);
+
+    bar->captureBtn->click();
+    QVERIFY(deadline);
+    if (afterTheFile) {
+        // Without the event loop, which would deliver the writer's answer: the picture is on disk and
+        // the toolbar has not heard of it.
+        QDeadlineTimer bound(30000);
+        while (filesIn(tivlo("Picture"), "Pic*.jpg").isEmpty() && !bound.hasExpired())
+            QThread::msleep(5);
+        QCOMPARE(filesIn(tivlo("Picture"), "Pic*.jpg").size(), 1);
+    }
+    deadline();
+    QTRY_COMPARE(countOf(analytics, Lumidesk::SnapshotEvent), 1);
+    const bool failureTold = bar->notification()->isVisible();
+    // Gone with its capture threads, the toolbar can write nothing more.
+    bar.reset();
+    const int written = filesIn(tivlo("Picture"), "Pic*.jpg").size();
+    QCOMPARE(written, failureTold ? 0 : 1);
+    if (afterTheFile)
+        QVERIFY(!failureTold);
 }
 
 void TestDesktopRecording::previewOpensTheFolder()

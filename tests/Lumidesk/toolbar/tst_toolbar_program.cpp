@@ -1,5 +1,7 @@
 #include "lockholder.h"
+#include "phoneclient.h"
 #include "scriptedhttpserver.h"
+#include "writerprobe.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -151,6 +153,10 @@ private slots:
     void secondStartEndsBeforeAnyWindow();
     void secondStartWhileTheFirstStarts_data();
     void secondStartWhileTheFirstStarts();
+    void secondStartBesideAStoppedFirst_data();
+    void secondStartBesideAStoppedFirst();
+    void endRequestFinishesTheRecording_data();
+    void endRequestFinishesTheRecording();
     void settingsPipeIsNeverOpened();
     void silentUpdateServerHoldsNoWindowBack();
     void standInsOfEndedRunsGoAtTheNextStart();
@@ -307,6 +313,8 @@ void TestProgram::secondStartWhileTheFirstStarts_data()
     QTest::newRow("the first goes on") << "go";
     QTest::newRow("the first stays where it is") << "stay";
     QTest::newRow("the first is killed") << "kill";
+    // Any program may listen on the socket while the start that holds the lock has not taken it yet.
+    QTest::newRow("another program serves the socket meanwhile") << "foreign server";
 }
 
 void TestProgram::secondStartWhileTheFirstStarts()
@@ -319,6 +327,9 @@ void TestProgram::secondStartWhileTheFirstStarts()
     start(held, hold);
     QCOMPARE(waitForLine(held, "holding"), QStringLiteral("holding"));
 
+    QLocalServer foreign;
+    if (first == "foreign server")
+        QVERIFY(foreign.listen(runtimePath("LumideskServer")));
     QProcess second;
     start(second);
     if (first == "go")
@@ -340,6 +351,19 @@ void TestProgram::secondStartWhileTheFirstStarts()
     if (first == "go") {
         QCOMPARE(second.readAllStandardError(), QByteArray("Lumidesk is already running.\n"));
         QCOMPARE(second.exitCode(), 0);
+    } else if (first == "foreign server") {
+        QCOMPARE(second.exitCode(), 1);
+        const QString errors = QString::fromUtf8(second.readAllStandardError());
+        QVERIFY2(errors.startsWith(QStringLiteral("Lumidesk cannot start: %1 is served by process %2 (")
+                                       .arg(runtimePath("LumideskServer"))
+                                       .arg(QCoreApplication::applicationPid())),
+                 qPrintable(errors));
+        QVERIFY2(errors.endsWith(", not by the Lumidesk that holds the start lock " + runtimePath("LumideskServer.start")
+                                 + ".\n"),
+                 qPrintable(errors));
+        // With the socket free again, the held start goes on as the Lumidesk.
+        foreign.close();
+        held.write("go\n");
     } else {
         QCOMPARE(second.exitCode(), 1);
         QCOMPARE(QString::fromUtf8(second.readAllStandardError()),
@@ -351,6 +375,114 @@ void TestProgram::secondStartWhileTheFirstStarts()
     }
     QCOMPARE(waitForLine(held, "shown "), QStringLiteral("shown Lumidesk 55x488+1865+300"));
     closeAndExpectCleanEnd(held);
+}
+
+// A socket takes connections while its program is stopped (Ctrl+Z, SIGSTOP, a debugger): a second
+// start asks the running one and waits for its answer, within the bound. A first that is continued
+// meanwhile answers; one that is not is named as stopped, and the second ends with a failure.
+void TestProgram::secondStartBesideAStoppedFirst_data()
+{
+    QTest::addColumn<bool>("continued");
+    QTest::newRow("continued while the second waits") << true;
+    QTest::newRow("stopped for good") << false;
+}
+
+void TestProgram::secondStartBesideAStoppedFirst()
+{
+    QFETCH(bool, continued);
+    writeLaterStart();
+    QProcess first;
+    start(first);
+    QCOMPARE(waitForLine(first, "shown "), QStringLiteral("shown Lumidesk 55x488+1865+300"));
+    const pid_t firstPid = pid_t(first.processId());
+    QCOMPARE(::kill(firstPid, SIGSTOP), 0);
+
+    QProcess second;
+    start(second);
+    // Whenever it comes, within the bound, the answer is the running one's.
+    if (continued)
+        QCOMPARE(::kill(firstPid, SIGCONT), 0);
+    QVERIFY2(second.waitForFinished(WaitMs), "the second start did not end");
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.readAllStandardOutput(), QByteArray());
+    if (continued) {
+        QCOMPARE(second.readAllStandardError(), QByteArray("Lumidesk is already running.\n"));
+        QCOMPARE(second.exitCode(), 0);
+    } else {
+        QCOMPARE(QString::fromUtf8(second.readAllStandardError()),
+                 QStringLiteral("Lumidesk cannot start: another start of Lumidesk (process %1) holds the start lock %2 "
+                                "and has not answered on %3 within 10 s; it is stopped.\n")
+                     .arg(firstPid)
+                     .arg(runtimePath("LumideskServer.start"), runtimePath("LumideskServer")));
+        QCOMPARE(second.exitCode(), 1);
+        QCOMPARE(::kill(firstPid, SIGCONT), 0);
+    }
+    QVERIFY(linkAnswers());
+    closeAndExpectCleanEnd(first);
+}
+
+// A logout (SIGTERM), Ctrl+C in a terminal (SIGINT) or the terminal closing (SIGHUP) ends the program as
+// its close button does: the recording under way is finished and reported written, the settings are
+// saved, the private stand-in folder goes, and the exit status is 0.
+void TestProgram::endRequestFinishesTheRecording_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestProgram::endRequestFinishesTheRecording()
+{
+    QFETCH(int, signalNumber);
+    writeLaterStart();
+    QDir(logFolder()).removeRecursively();
+    const QString videos = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).first()
+                           + "/Qorv/Tivlo/Video";
+    QDir(videos).removeRecursively();
+    // A settings-like file the program refuses gets a stand-in in the run's private folder.
+    const QString userInfo = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/UserInfo.ini";
+    QVERIFY(QDir().mkpath(QFileInfo(userInfo).path()));
+    QFile::remove(userInfo);
+    QCOMPARE(::mkfifo(QFile::encodeName(userInfo).constData(), 0600), 0);
+    const QDir temporary(QDir::tempPath());
+    const QStringList standIns{"Lumidesk-files-*"};
+
+    QProcess program;
+    start(program);
+    QCOMPARE(waitForLine(program, "shown "), QStringLiteral("shown Lumidesk 55x488+1865+300"));
+    QTRY_COMPARE_WITH_TIMEOUT(temporary.entryList(standIns, QDir::Dirs | QDir::Hidden).size(), 1, WaitMs);
+    const QRegularExpression listening(QStringLiteral("Remote-control server listening on 127.0.0.1:(\\d+)"));
+    QRegularExpressionMatch port;
+    QTRY_VERIFY_WITH_TIMEOUT((port = listening.match(QString::fromUtf8(logText()))).hasMatch(), WaitMs);
+    PhoneClient phone;
+    QVERIFY(phone.connectTo(quint16(port.captured(1).toUInt())));
+    phone.send(0x80000004, PhoneClient::int32s({1}));
+    // Once a fragment of it is on disk, the recording is well under way.
+    const auto movieBytes = [&videos] {
+        const QFileInfoList movies = QDir(videos).entryInfoList({"Video*.mov"}, QDir::Files);
+        return movies.size() == 1 ? movies.first().size() : qint64(0);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(movieBytes() > 100000, WaitMs);
+
+    QCOMPARE(::kill(pid_t(program.processId()), signalNumber), 0);
+    QVERIFY2(program.waitForFinished(WaitMs), "the program did not end");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QFile::remove(userInfo);
+
+    QVERIFY(logText().contains("Toolbar closing."));
+    const QStringList movies = QDir(videos).entryList({"Video*.mov"}, QDir::Files);
+    QCOMPARE(movies.size(), 1);
+    // Finished, not cut: the writer's last act puts the fragments' index at the end of the file,
+    // closing with its "mfro" box; a movie cut short ends inside a fragment.
+    const QByteArray movie = fileBytes(videos + "/" + movies.first());
+    QCOMPARE(movie.right(16).mid(4, 4), QByteArray("mfro"));
+    const WriterProbe probe = WriterProbe::run(videos + "/" + movies.first());
+    QVERIFY2(probe.ok, qPrintable(probe.error));
+    QCOMPARE(probe.stream(QStringLiteral("video")).codecName, QStringLiteral("h264"));
+    QCOMPARE(temporary.entryList(standIns, QDir::AllEntries | QDir::Hidden), QStringList());
+    QCOMPARE(QSettings(settingsFile(), QSettings::IniFormat).value("POSITION/X").toInt(), 1865);
 }
 
 void TestProgram::settingsPipeIsNeverOpened()

@@ -8,13 +8,31 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using platform::StartLock;
+
+namespace {
+
+// The inotify instances this process has open: a waiter's watch.
+int watchesOpen()
+{
+    int count = 0;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo &fd : descriptors.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+        if (fd.symLinkTarget().endsWith(QLatin1String("inotify")))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
 
 class TestStartLock : public QObject
 {
@@ -25,6 +43,8 @@ private slots:
     void freedWhenTheHolderDies();
     void anotherProgramHoldingItIsNamed();
     void noStartedProgramKeepsIt();
+    void waiterWakesWhenTheHolderLetsGo_data();
+    void waiterWakesWhenTheHolderLetsGo();
     void placeThatCannotServe_data();
     void placeThatCannotServe();
 
@@ -122,6 +142,40 @@ void TestStartLock::noStartedProgramKeepsIt()
     QCOMPARE(next.take(lockPath()), StartLock::Taken);
     child.kill();
     QVERIFY(child.waitForFinished());
+}
+
+// A start waiting for the lock sleeps until its holder lets go of it or ends, and then has it: it does not
+// look again and again, nor wait out its bound. Its bound here is far beyond the test's own.
+void TestStartLock::waiterWakesWhenTheHolderLetsGo_data()
+{
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("the holder lets go") << false;
+    QTest::newRow("the holder is killed") << true;
+}
+
+void TestStartLock::waiterWakesWhenTheHolderLetsGo()
+{
+    QFETCH(bool, killed);
+    StartLock holder;
+    LockHolder other;
+    if (killed)
+        QVERIFY(other.start(lockPath()));
+    else
+        QCOMPARE(holder.take(lockPath()), StartLock::Taken);
+
+    StartLock waiter;
+    std::atomic<int> result{-1};
+    std::thread waiting([&] { result = waiter.takeWithin(lockPath(), QDeadlineTimer(120000)); });
+    // Let go only once the waiter watches the lock: a lock free at its first look proves nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(watchesOpen() == 1, 30000);
+    if (killed)
+        other.stop();
+    else
+        holder.release();
+    QTRY_VERIFY_WITH_TIMEOUT(result != -1, 30000);
+    waiting.join();
+    QCOMPARE(result.load(), int(StartLock::Taken));
+    QVERIFY(waiter.isHeld());
 }
 
 void TestStartLock::placeThatCannotServe_data()
