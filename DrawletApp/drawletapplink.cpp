@@ -93,6 +93,18 @@ void DrawletApp::showOverlay()
     platform::WindowSystem::needsNoAttentionOnceShown(m_frame->windowHandle());
     m_frame->show();
     updateSeeThroughShape();
+    // The record panel stays above the overlay while the pen is in use, as a window above the one it
+    // belongs to.
+    if (QWidget *panel = m_valid ? m_controller->getPluginWidget() : nullptr) {
+        panel->winId();
+        platform::WindowSystem::setTransientFor(panel->windowHandle(), windowHandle());
+        // Up already, it is shown anew over the overlay mapped over it: a manager that takes a new owner
+        // for a window mapped already (icewm) leaves it where it was.
+        if (panel->isVisible()) {
+            WindowRelease::hideWindow(panel);
+            WindowRelease::showWindow(panel);
+        }
+    }
 }
 
 void DrawletApp::showLumideskSlot()
@@ -106,6 +118,8 @@ void DrawletApp::showLumideskSlot()
     // toolkit has it can still be the corner of the frame the manager made for it.)
     const QPoint position = m_handedOver ? m_handedOverAt : m_frame->pos();
     m_handedOver = false;
+    if (QWidget *panel = m_valid ? m_controller->getPluginWidget() : nullptr)
+        platform::WindowSystem::setTransientFor(panel->windowHandle(), nullptr);
     if (m_valid)
         m_controller->drawletHided(position.x(), position.y());
 }

@@ -7,6 +7,7 @@
 #include <QRegion>
 #include <QSocketNotifier>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -38,7 +39,10 @@ int DrawletTestHook::render(const QString &folder)
 {
     int count = 0;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (!widget->isVisible() || !widget->internalWinId() || widget->windowType() == Qt::ToolTip)
+        // The window that shows it now: the toolkit may have made the widget's native window anew since
+        // the widget was given its id.
+        const QWindow *window = widget->windowHandle();
+        if (!widget->isVisible() || !window || !window->handle() || widget->windowType() == Qt::ToolTip)
             continue;
         QImage image = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
         const QRegion mask = widget->mask();
@@ -48,7 +52,7 @@ int DrawletTestHook::render(const QString &folder)
             painter.setClipRegion(QRegion(image.rect()) - mask);
             painter.fillRect(image.rect(), Qt::transparent);
         }
-        const QString name = QString::number(quint64(widget->internalWinId()), 16) + QStringLiteral(".png");
+        const QString name = QString::number(quint64(window->winId()), 16) + QStringLiteral(".png");
         if (image.save(QDir(folder).filePath(name)))
             ++count;
     }

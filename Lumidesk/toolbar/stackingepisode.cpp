@@ -18,10 +18,12 @@ StackingEpisode::Action StackingEpisode::on(Event event)
     case Event::StackingChanged:
         return Action::Look;
     case Event::OrderHolds:
-        // A later undoing starts counting afresh. Answers still to come are still waited for: the
+        // The correction held, for now. An undoing that comes later with nobody having done anything
+        // is a try of this episode still: a manager that undoes each correction a moment after it held
+        // is given up on as one that undoes it at once. Answers still to come are still waited for: the
         // manager may not be through with the requests yet.
-        m_state = State::AtRest;
-        m_tries = 0;
+        if (m_state != State::GivenUp)
+            m_state = State::AtRest;
         m_showingAnnounced = false;
         return Action::None;
     case Event::OrderBroken:

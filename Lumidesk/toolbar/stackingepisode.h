@@ -10,7 +10,8 @@
 // or once the manager says it has handled it where it was asked to. Found wrong again with nobody
 // having done anything, the correction did not hold: it is made again, by raising as the user's where
 // the manager did not do what it was asked, and after MaxTries the episode is given up, said once in a
-// run. The order seen holding ends the episode.
+// run. Only the program's change or the user's action starts the next episode: an order seen holding
+// and undone later, by nobody the program knows of, is a try of the same one.
 class StackingEpisode
 {
 public:

@@ -3,6 +3,7 @@
 #include "desktop/windowsystem.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVariant>
@@ -59,6 +60,28 @@ void restackLevelledWindows()
     }
 }
 
+// Puts the levelled windows back in their order each time one of them comes on the screen: a window
+// manager maps a window on top of its layer, over the windows of higher levels shown before it (the
+// overlay shown over the record panel).
+class LevelKeeper : public QObject
+{
+public:
+    explicit LevelKeeper(QWidget *window)
+        : QObject(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (QWindow *shown = static_cast<QWidget *>(watched)->windowHandle())
+                platform::WindowSystem::onceShownOnScreen(shown, "level", [](QWindow *) { restackLevelledWindows(); });
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 void setWidgetLevel(QWidget *widget, int offset)
@@ -66,6 +89,8 @@ void setWidgetLevel(QWidget *widget, int offset)
     if (!widget)
         return;
     QWidget *window = widget->window();
+    if (!window->property(levelProperty).isValid())
+        new LevelKeeper(window);
     window->setProperty(levelProperty, offset);
     changeWindowFlag(window, Qt::WindowStaysOnTopHint, true);
     changeWindowFlag(window, Qt::WindowTransparentForInput, false);

@@ -140,6 +140,12 @@ private:
 
 } // namespace
 
+void WindowSystem::onceShownOnScreen(QWindow *window, const char *purpose, std::function<void(QWindow *)> then)
+{
+    if (window)
+        OnceExposed::attach(window, purpose, std::move(then));
+}
+
 void WindowSystem::activateOnceShown(QWindow *window)
 {
     if (!x11() || !window || window->isVisible())
@@ -177,6 +183,18 @@ void WindowSystem::setStayOnTop(QWindow *window, bool onTop)
 {
     if (window)
         window->setFlag(Qt::WindowStaysOnTopHint, onTop);
+}
+
+void WindowSystem::setTransientFor(QWindow *window, QWindow *owner)
+{
+    if (!window)
+        return;
+    // For its next showings (the toolkit tells the manager as it maps the window), and for a window
+    // shown now, at once.
+    window->setTransientParent(owner);
+    X11WindowManager *manager = x11();
+    if (manager && window->handle() && window->isVisible())
+        manager->setTransientFor(idOf(window), owner && owner->handle() ? idOf(owner) : xcb_window_t(XCB_WINDOW_NONE));
 }
 
 void WindowSystem::setShadow(QWindow *window, bool shadow)

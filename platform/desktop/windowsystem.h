@@ -54,6 +54,14 @@ public:
     // to another window (the program that passed the action on letting its own window go): a manager
     // that keeps programs from stealing the focus (mutter) takes the older request for stealing.
     static void activateOnceShown(QWindow *window);
+    // Calls `then` once the window is on the screen (exposed) at its next showing; forgotten if it is
+    // hidden first. One of each `purpose` waits at a time.
+    static void onceShownOnScreen(QWindow *window, const char *purpose, std::function<void(QWindow *)> then);
+    // Keeps `window` above `owner` as the window manager keeps a window above the one it is transient
+    // for; without an owner, it belongs to the program as a whole again. For a window that shows
+    // beside another only while that one is shown: a window transient for one that is not mapped is
+    // taken for one without an owner, or for a fault (mutter).
+    static void setTransientFor(QWindow *window, QWindow *owner);
     // Asks the window manager (or compositor) to draw no shadow around the window.
     static void setShadow(QWindow *window, bool shadow);
     // Makes the window system draw the window afresh (the caller marks what is to be painted).

@@ -11,6 +11,7 @@ namespace {
 const char *const AtomNames[X11Atoms::AtomCount] = {
     "WM_STATE",
     "WM_CHANGE_STATE",
+    "WM_CLIENT_LEADER",
     "_NET_WM_STATE",
     "_NET_WM_STATE_ABOVE",
     "_NET_WM_STATE_SKIP_TASKBAR",

@@ -14,6 +14,8 @@ public:
     enum Atom {
         WmState,
         WmChangeState,
+        // The window that stands for the program's group of windows (ICCCM).
+        WmClientLeader,
         NetWmState,
         NetWmStateAbove,
         NetWmStateSkipTaskbar,

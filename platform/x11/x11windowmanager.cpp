@@ -107,6 +107,25 @@ void X11WindowManager::hintStartNormal(xcb_window_t window)
     xcb_flush(m_connection);
 }
 
+void X11WindowManager::setTransientFor(xcb_window_t window, xcb_window_t owner)
+{
+    // The group, the window's client leader: the toolkit's own choice for a dialog or tool window
+    // without a parent.
+    xcb_window_t to = owner;
+    if (to == XCB_WINDOW_NONE) {
+        const X11Reply<xcb_get_property_reply_t> leader(xcb_get_property_reply(
+                m_connection,
+                xcb_get_property(m_connection, 0, window, m_atoms[X11Atoms::WmClientLeader], XCB_ATOM_WINDOW, 0, 1),
+                nullptr));
+        if (!leader || xcb_get_property_value_length(leader.get()) != 4)
+            return;
+        to = *static_cast<const xcb_window_t *>(xcb_get_property_value(leader.get()));
+    }
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32,
+                        1, &to);
+    xcb_flush(m_connection);
+}
+
 void X11WindowManager::askForStates(xcb_window_t window, bool add, X11Atoms::Atom first, X11Atoms::Atom second)
 {
     // Without a manager the message reaches nobody, which costs less than asking whether one runs.

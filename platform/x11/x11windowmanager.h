@@ -38,6 +38,9 @@ public:
     // Hints a window that is not mapped to start in the normal state rather than as an icon (ICCCM's
     // WM_HINTS), keeping the rest of its hints.
     void hintStartNormal(xcb_window_t window);
+    // Makes `window` transient for `owner` (ICCCM's WM_TRANSIENT_FOR), whether it is mapped or not; a
+    // manager keeps a transient window above its owner. Without an owner, for the program's group.
+    void setTransientFor(xcb_window_t window, xcb_window_t owner);
     // Asks the manager to add or remove up to two states of a mapped window.
     void askForStates(xcb_window_t window, bool add, X11Atoms::Atom first,
                       X11Atoms::Atom second = X11Atoms::AtomCount);

@@ -15,6 +15,7 @@
 #include "screenjudge.h"
 #include "testdesktop.h"
 #include "windowmanagerrun.h"
+#include "xdesktopread.h"
 #include "xmanagerview.h"
 
 #include <QDeadlineTimer>
@@ -325,6 +326,8 @@ private slots:
     void firstColourIsTaken();
     void panelAsksForNothing_data();
     void panelAsksForNothing();
+    void panelStaysAboveThePen_data();
+    void panelStaysAboveThePen();
 
 private:
     // Starts the program against the stand-in main program; false when its panel does not connect.
@@ -349,8 +352,8 @@ private:
     static QTestData &addDesktopRow(int kind, const QString &what = QString());
     static void addDesktopRows();
     // The manager of the current row's desktop, and the desktop started with it: empty, or why not.
-    static WindowManagerRun::Manager rowManager();
-    QString startRowDesktop(WindowManagerRun &run);
+    // The desktop of the row.
+    static int rowDesktop();
 
     QProcess m_program;
 };
@@ -689,16 +692,13 @@ void TestDrawletAppCapturePopUp::windowsComeBackAfterABusyManager()
 
 void TestDrawletAppCapturePopUp::addDesktopColumns()
 {
-    QTest::addColumn<bool>("managed");
-    QTest::addColumn<int>("manager");
-    QTest::addColumn<bool>("composites");
+    QTest::addColumn<int>("desktop");
 }
 
 QTestData &TestDrawletAppCapturePopUp::addDesktopRow(int kind, const QString &what)
 {
     const QString name = TestDesktop::name(kind) + (what.isEmpty() ? QString() : QLatin1Char(' ') + what);
-    return QTest::newRow(qPrintable(name)) << TestDesktop::managed(kind) << int(TestDesktop::manager(kind))
-                                           << TestDesktop::composites(kind);
+    return QTest::newRow(qPrintable(name)) << kind;
 }
 
 void TestDrawletAppCapturePopUp::addDesktopRows()
@@ -708,17 +708,10 @@ void TestDrawletAppCapturePopUp::addDesktopRows()
         addDesktopRow(kind);
 }
 
-WindowManagerRun::Manager TestDrawletAppCapturePopUp::rowManager()
+int TestDrawletAppCapturePopUp::rowDesktop()
 {
-    QFETCH(int, manager);
-    return WindowManagerRun::Manager(manager);
-}
-
-QString TestDrawletAppCapturePopUp::startRowDesktop(WindowManagerRun &run)
-{
-    QFETCH(bool, managed);
-    QFETCH(bool, composites);
-    return startDesktop(run, managed, composites);
+    QFETCH(int, desktop);
+    return desktop;
 }
 
 // What the user clicks to open each pop-up: the buttons along the toolbar, and -1 for a click in the
@@ -748,12 +741,12 @@ void TestDrawletAppCapturePopUp::popUpsAskForNothing_data()
 // a manager that lists the windows that ask for it (icewm) would list it.
 void TestDrawletAppCapturePopUp::popUpsAskForNothing()
 {
-    QFETCH(bool, managed);
     QFETCH(QList<int>, clicks);
     QFETCH(QString, title);
 
-    WindowManagerRun windowManager{rowManager()};
-    const QString why = startRowDesktop(windowManager);
+    TestDesktop run(rowDesktop());
+    const bool managed = TestDesktop::managed(run.kind());
+    const QString why = run.start();
     QVERIFY2(why.isEmpty(), qPrintable(why));
     LinkRawServer server;
     QVERIFY(startProgram(server));
@@ -783,11 +776,9 @@ void TestDrawletAppCapturePopUp::firstColourIsTaken_data()
 // later one is: the click on it is the pop-up's, whatever the manager makes of the pop-up's first showing.
 void TestDrawletAppCapturePopUp::firstColourIsTaken()
 {
-    WindowManagerRun windowManager{rowManager()};
-    const QString why = startRowDesktop(windowManager);
+    TestDesktop run(rowDesktop());
+    const QString why = run.start();
     QVERIFY2(why.isEmpty(), qPrintable(why));
-    PatternedDesktop desktop;
-    QVERIFY2(desktop.showOnScreen(), "the patterned desktop is not on the screen");
     LinkRawServer server;
     QVERIFY(startProgram(server));
     const QRect toolbar = handOver(server, Bottom);
@@ -825,10 +816,9 @@ void TestDrawletAppCapturePopUp::panelAsksForNothing_data()
 // program that shows it is not the one the user clicked in.
 void TestDrawletAppCapturePopUp::panelAsksForNothing()
 {
-    QFETCH(bool, managed);
-
-    WindowManagerRun windowManager{rowManager()};
-    const QString why = startRowDesktop(windowManager);
+    TestDesktop run(rowDesktop());
+    const bool managed = TestDesktop::managed(run.kind());
+    const QString why = run.start();
     QVERIFY2(why.isEmpty(), qPrintable(why));
     LinkRawServer server;
     QVERIFY(startProgram(server));
@@ -840,7 +830,9 @@ void TestDrawletAppCapturePopUp::panelAsksForNothing()
     bar.show();
     QTRY_VERIFY_WITH_TIMEOUT(viewable(quint32(bar.winId())), WaitMs);
     QVERIFY(WindowManagerRun::settle());
-    const QPoint record = geometryOf(QString::number(bar.winId())).center();
+    // Where the server has it: under a manager's frame, xdotool's answer can lie below the window.
+    const quint32 barId = quint32(bar.winId());
+    const QPoint record = XDesktopRead::take({barId}).windows.value(barId).geometry.center();
     QVERIFY(click(record));
     if (managed)
         QTRY_VERIFY_WITH_TIMEOUT(XManagerView::activeWindow() == quint32(bar.winId()), WaitMs);
@@ -855,6 +847,41 @@ void TestDrawletAppCapturePopUp::panelAsksForNothing()
                               "the panel did not open", WaitMs);
     const QString wrong = wrongStates(statesUntilSettled(panel), managed);
     QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("the panel: ") + wrong));
+
+    server.close();
+    QVERIFY(m_program.waitForFinished(WaitMs));
+}
+
+void TestDrawletAppCapturePopUp::panelStaysAboveThePen_data()
+{
+    addDesktopRows();
+}
+
+// The record panel opened while the pen is in use (a recording started from the phone), and the pen
+// taken again while the panel is up: either way the panel lies above the pen's overlay, on the screen,
+// where the user can stop the recording.
+void TestDrawletAppCapturePopUp::panelStaysAboveThePen()
+{
+    TestDesktop run(rowDesktop());
+    const QString why = run.start();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    LinkRawServer server;
+    QVERIFY(startProgram(server));
+    for (const QString &order : {QStringLiteral("the pen first"), QStringLiteral("the panel first")}) {
+        const QRect toolbar = handOver(server, Bottom);
+        QVERIFY2(toolbar.isValid(), qPrintable(QStringLiteral("the toolbar did not dock at the edge; ") + toolbarState()));
+        QTRY_VERIFY_WITH_TIMEOUT(windowNamed(OverlayTitle).isValid(), WaitMs);
+        server.newestPeer()->writeFrame(QStringLiteral("cap_showRecordWidget"));
+        QTRY_VERIFY2_WITH_TIMEOUT(windowIdNamed(QStringLiteral("DrawletApp - Deskpad")) != 0,
+                                  qPrintable(order + QStringLiteral(": the panel is not up")), WaitMs);
+        QVERIFY(WindowManagerRun::settle());
+        QVERIFY(XManagerView::waitUntilQuiet(100));
+        { const XDesktopRead r = XDesktopRead::take(); QStringList o; for (quint32 w : r.serverStack) { for (quint32 c : r.clients) if (r.windows.value(c).top == w) o << r.windows.value(c).title + QStringLiteral("[%1]").arg(r.windows.value(c).states.join(",")); } qWarning("DBG %s server: %s", qPrintable(order), qPrintable(o.join(" < "))); }
+        const QStringList faults = faultsOnScreen();
+        QVERIFY2(faults.isEmpty(), qPrintable(order + QStringLiteral(": ") + faults.join(QLatin1Char('\n'))));
+        QVERIFY(giveBack(server, Bottom, toolbar));
+        QTRY_VERIFY_WITH_TIMEOUT(!windowNamed(ToolbarTitle).isValid(), WaitMs);
+    }
 
     server.close();
     QVERIFY(m_program.waitForFinished(WaitMs));

@@ -4,6 +4,7 @@
 // picture against the simulated camera's scene, but where its controls lie over the picture.
 
 #include "screenjudge.h"
+#include "xmanagerview.h"
 
 #include "camerawindow/cameramainwidget.h"
 #include "capture/previewlayer.h"
@@ -45,7 +46,7 @@ inline QList<ScreenJudge::Window> judgedOwnWindows()
     for (ScreenJudge::Window &window : windows) {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             auto *camera = qobject_cast<CameraMainWidget *>(widget);
-            if (camera && quint32(camera->internalWinId()) == window.id)
+            if (camera && XManagerView::windowOf(camera) == window.id)
                 window.pictures = judgedCameraWindow(camera).pictures;
         }
     }

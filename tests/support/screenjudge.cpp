@@ -407,6 +407,12 @@ QString Look::judge(const ScreenJudge::Window &window, QImage *shown, QImage *ex
     if (window.id == 0)
         return QStringLiteral("no window to judge");
     const Placed placed = placeOf(window.id);
+    const QImage painted = window.painted ? window.painted().convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                          : QImage();
+    // A window the program no longer has (it made its window anew since it was named, or closed it)
+    // is not its to show.
+    if (!placed.viewable && window.painted && painted.isNull())
+        return QString();
     if (!placed.viewable)
         return QStringLiteral("not on the screen");
     const int index = indexOf(placed.top);
@@ -433,8 +439,6 @@ QString Look::judge(const ScreenJudge::Window &window, QImage *shown, QImage *ex
         return QStringLiteral("nothing of it shows: covered whole, by no window meant to lie over it");
     }
 
-    const QImage painted = window.painted ? window.painted().convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                                          : QImage();
     if (!painted.isNull() && painted.size() != placed.rect.size())
         return QStringLiteral("its rendering is %1x%2, its window %3x%4")
                 .arg(painted.width()).arg(painted.height()).arg(placed.rect.width()).arg(placed.rect.height());
@@ -610,7 +614,7 @@ QImage ScreenJudge::screen(const QRect &area)
 ScreenJudge::Window ScreenJudge::of(QWidget *window, const QString &name)
 {
     Window judged;
-    judged.id = quint32(window->internalWinId());
+    judged.id = XManagerView::windowOf(window);
     judged.name = name.isEmpty() ? QString::fromLatin1(window->metaObject()->className()) + QLatin1Char(' ')
                                            + window->objectName()
                                  : name;
@@ -627,7 +631,7 @@ QList<ScreenJudge::Window> ScreenJudge::ownWindows()
 {
     QList<Window> windows;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && widget->internalWinId() && widget->windowType() != Qt::ToolTip
+        if (widget->isVisible() && XManagerView::windowOf(widget) && widget->windowType() != Qt::ToolTip
             && widget->windowType() != Qt::Desktop && !widget->testAttribute(Qt::WA_DontShowOnScreen)) {
             windows.append(of(widget));
             windows.last().opaque = !isOverlay(widget->size());

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
 #include <QX11Info>
 
 #include <xcb/xcb.h>
@@ -60,7 +61,12 @@ QStringList XManagerView::states(quint32 window)
 
 quint32 XManagerView::windowOf(const QWidget *widget)
 {
-    return widget ? quint32(widget->internalWinId()) : 0;
+    if (!widget)
+        return 0;
+    // The native window that shows it now: the toolkit may have made it anew since the widget was
+    // given its id.
+    const QWindow *window = widget->windowHandle();
+    return window && window->handle() ? quint32(window->winId()) : quint32(widget->internalWinId());
 }
 
 bool XManagerView::iconic(quint32 window)

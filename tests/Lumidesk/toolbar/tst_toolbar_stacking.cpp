@@ -883,9 +883,9 @@ void TestStacking::eachStepOfTheUser_data()
     // each layout stand at each edge, toolbarCoversNoControl judges.
     for (int server : TestDesktop::ofThisRun()) {
         QTest::addRow("%s, bottom, two cameras", qPrintable(TestDesktop::name(server)))
-                << server << BottomPlace << int(AbstractCaptureScreenAction::Bottom) << int(PipWidget::DualCamera);
+                << server << BottomPlace << platform::ScreenEdge::Bottom << int(PipWidget::DualCamera);
         QTest::addRow("%s, right, picture in picture", qPrintable(TestDesktop::name(server)))
-                << server << RightPlace << int(AbstractCaptureScreenAction::Right) << int(PipWidget::PipCamera);
+                << server << RightPlace << platform::ScreenEdge::Right << int(PipWidget::PipCamera);
     }
 }
 

@@ -100,11 +100,16 @@ void TestStackingEpisode::transitions_data()
     QTest::newRow("an announcement is for one showing only")
         << "program broken shown broken shown broken broken" << "look correct - correct - correct correct"
         << "correcting" << 4 << 1 << false;
-    QTest::newRow("a correction that held and is undone later falls back to nothing")
-        << "program broken holds broken holds broken holds broken" << "look correct - correct - correct - correct"
-        << "correcting" << 4 << 0 << true;
-    QTest::newRow("given up, the order holding again ends the episode")
-        << "program broken broken broken broken holds broken" << "look correct correct correct say - correct"
+    // A manager that undoes each correction a moment after the policy saw it hold is given up on too:
+    // counted afresh at each hold, the fight would never end.
+    QTest::newRow("a correction that held and is undone later is tried again, without falling back")
+        << "program broken holds broken holds broken holds broken" << "look correct - correct - correct - say"
+        << "given up" << 3 << 0 << true;
+    QTest::newRow("given up, the order holding and broken again is the same episode")
+        << "program broken broken broken broken holds broken" << "look correct correct correct say - -"
+        << "given up" << 3 << 1 << false;
+    QTest::newRow("given up, the user's click after the order held starts a new episode")
+        << "program broken broken broken broken holds user broken" << "look correct correct correct say - - correct"
         << "correcting" << 4 << 1 << false;
     QTest::newRow("an undoing waits for the manager's answer")
         << "program broken asked broken stack broken answer broken" << "look correct - - look - look correct"
