@@ -2,9 +2,11 @@
 
 #include "ipc/localsocketpath.h"
 #include "ipc/locallistener.h"
+#include "logratelimit.h"
 
 #include <QDebug>
 #include <QLocalSocket>
+#include <QLoggingCategory>
 #include <QTextStream>
 #include <QTimer>
 
@@ -12,6 +14,7 @@ namespace drawlet {
 namespace application {
 
 const char SingleApplication::ApplicationName[] = "Drawlet";
+const char SingleApplication::HandOverKind[] = "hand-overs";
 
 SingleApplication::SingleApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -93,7 +96,10 @@ void SingleApplication::readHandOver(QLocalSocket *socket)
     QString text = QString::fromUtf8(socket->read(HandOverLimitBytes));
     QString word;
     QTextStream(&text) >> word;
-    qDebug() << "The value is: " << word;
+    // Any program of the user can connect in a loop: the hand-overs' records go through their kind's
+    // limit, so the log takes a few of them a minute.
+    if (LogRateLimit::admitKind(HandOverKind, *QLoggingCategory::defaultCategory(), QtDebugMsg))
+        qDebug() << "The value is: " << word;
     socket->abort();
     socket->deleteLater();
 }

@@ -28,6 +28,8 @@ public:
     static const int HandOverWaitMs = 1000;
     // What the running instance reads of a hand-over at most.
     static const int HandOverLimitBytes = 4096;
+    // The kind of the hand-overs' records for the log's rate limit (LogRateLimit::ofKind()).
+    static const char HandOverKind[];
 
     SingleApplication(int &argc, char **argv);
     ~SingleApplication() override;

@@ -61,6 +61,8 @@ Telegate::Telegate(const QHostAddress &address, quint16 port, QObject *parent)
     , m_closingLog(std::make_unique<LogRateLimit>([](int heldBack, int intervalMs) {
         qCWarning(lcTelegate, "closed %d more phones within %d s, not logged one by one", heldBack, intervalMs / 1000);
     }))
+    , m_connectedLog(std::make_unique<LogRateLimit>(
+          LogRateLimit::toCategory(lcTelegate(), QtInfoMsg, "phone connections")))
 {
     connect(m_server, &QTcpServer::newConnection, this, &Telegate::acceptClients);
     listen(address, port);
@@ -146,7 +148,9 @@ void Telegate::addClient(QTcpSocket *client)
     connect(client, &QTcpSocket::readyRead, this, [this, client] { readFrames(client); });
     connect(client, &QTcpSocket::disconnected, this, [this, client] { forgetClient(client); });
     QTimer::singleShot(m_firstFrameTimeout, Qt::PreciseTimer, client, [this, client] { closeIfStillQuiet(client); });
-    qCInfo(lcTelegate, "phone connected from %s", qUtf8Printable(peerName(*client)));
+    // A program that connects in a loop must not fill the log at level 6 either.
+    if (lcTelegate().isInfoEnabled() && m_connectedLog->admit())
+        qCInfo(lcTelegate, "phone connected from %s", qUtf8Printable(peerName(*client)));
     emit clientCountChanged(clientCount());
 }
 

@@ -110,4 +110,5 @@ private:
     PeerUidLookup m_peerUid;
     std::unique_ptr<LogRateLimit> m_refusalLog;
     std::unique_ptr<LogRateLimit> m_closingLog;
+    std::unique_ptr<LogRateLimit> m_connectedLog;
 };
