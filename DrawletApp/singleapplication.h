@@ -44,7 +44,7 @@ public slots:
 
 private:
     bool handOver(const QString &path);
-    void readHandOver(QLocalSocket *socket);
+    void readHandOver(QLocalSocket *socket, const QByteArray &received);
 
     platform::LocalListener *m_localServer = nullptr;
     bool m_running = false;
