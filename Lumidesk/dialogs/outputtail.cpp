@@ -34,10 +34,9 @@ void OutputTail::endLine()
     m_lines.append(m_current);
     m_current.clear();
     m_currentCut = false;
-    if (m_lines.size() > MaxLines) {
+    ++m_ended;
+    if (m_lines.size() > MaxLines)
         m_lines.removeFirst();
-        ++m_dropped;
-    }
 }
 
 QList<QByteArray> OutputTail::lines() const
@@ -51,10 +50,15 @@ QList<QByteArray> OutputTail::lines() const
     return all;
 }
 
+qint64 OutputTail::totalLines() const
+{
+    return m_ended + (!m_current.isEmpty() || m_currentCut ? 1 : 0);
+}
+
 void OutputTail::clear()
 {
     m_lines.clear();
     m_current.clear();
     m_currentCut = false;
-    m_dropped = 0;
+    m_ended = 0;
 }

@@ -16,8 +16,8 @@ public:
     void append(const QByteArray &output);
     // The kept lines, oldest first, the last one included even without its line end.
     QList<QByteArray> lines() const;
-    // Lines that went before the kept ones.
-    qint64 droppedLines() const { return m_dropped; }
+    // Every line printed so far, the kept ones and those before them.
+    qint64 totalLines() const;
     void clear();
 
 private:
@@ -26,5 +26,5 @@ private:
     QList<QByteArray> m_lines;
     QByteArray m_current;
     bool m_currentCut = false;
-    qint64 m_dropped = 0;
+    qint64 m_ended = 0;
 };

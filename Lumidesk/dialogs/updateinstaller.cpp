@@ -125,10 +125,9 @@ void UpdateInstaller::stepFailed(const QString &why)
     if (lines.isEmpty())
         _LumideskLog::log(FailureLevel, "Update install failed: %s %s; it printed nothing.", step,
                           why.toUtf8().constData());
-    else if (m_output.droppedLines() > 0)
+    else if (m_output.totalLines() > lines.size())
         _LumideskLog::log(FailureLevel, "Update install failed: %s %s; the last %d of its %lld lines follow.", step,
-                          why.toUtf8().constData(), int(lines.size()),
-                          static_cast<long long>(m_output.droppedLines() + lines.size()));
+                          why.toUtf8().constData(), int(lines.size()), static_cast<long long>(m_output.totalLines()));
     else
         _LumideskLog::log(FailureLevel, "Update install failed: %s %s; its output follows.", step,
                           why.toUtf8().constData());

@@ -18,6 +18,6 @@ int RecordingDrops::end()
 {
     const int dropped = m_count.exchange(0);
     if (dropped > 0)
-        qCWarning(lcCapture, "the writer was behind: %d recorded frames were dropped", dropped);
+        qCWarning(lcCapture, "the writer was behind: frames the recording dropped: %d", dropped);
     return dropped;
 }
