@@ -1,3 +1,4 @@
+#include "logratelimit.h"
 #include "peerowner.h"
 #include "telegate.h"
 #include "telegateframe.h"
@@ -153,6 +154,15 @@ private:
 QtMessageHandler TelegateLog::s_previous = nullptr;
 QStringList TelegateLog::s_lines;
 
+// The information lines of the server, which the log keeps at level 6.
+QStringList infoLines;
+
+void keepInfo(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (qstrcmp(context.category, "lumidesk.telegate") == 0 && type == QtInfoMsg)
+        infoLines.append(message);
+}
+
 bool canRunAs(uint uid)
 {
     return QProcess::execute(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(uid),
@@ -187,6 +197,7 @@ private slots:
     void floodsAreCounted_data();
     void floodsAreCounted();
     void phoneThatStopsReadingIsGivenUp();
+    void connectionsInALoopAreCounted();
 };
 
 void TestTelegate::listensOnLoopbackAtTheBuildPort()
@@ -663,6 +674,31 @@ void TestTelegate::floodsAreCounted()
     server.reset();
     QCOMPARE(log.lines().size(), lines.size() + 1);
     QCOMPARE(log.lines().last(), count.arg(flood - lines.size()));
+}
+
+// A program of the user that connects and goes in a loop costs the log at level 6 the first few
+// lines a minute and a count, not a line a connection.
+void TestTelegate::connectionsInALoopAreCounted()
+{
+    constexpr int Connections = 200;
+    infoLines.clear();
+    const QtMessageHandler before = qInstallMessageHandler(keepInfo);
+    auto server = std::make_unique<Telegate>(QHostAddress::LocalHost, 0);
+    for (int i = 0; i < Connections; ++i) {
+        {
+            Phone phone(server->serverPort());
+            QVERIFY(phone.connected());
+            QTRY_COMPARE(server->clientCount(), 1);
+        }
+        QTRY_COMPARE(server->clientCount(), 0);
+    }
+    const int connected = infoLines.filter(QStringLiteral("phone connected from")).size();
+    server.reset();
+    qInstallMessageHandler(before);
+    QVERIFY2(connected >= 1 && connected <= LogRateLimit::DefaultBurst, qPrintable(QString::number(connected)));
+    QCOMPARE(infoLines.filter(QStringLiteral("more phone connections within 60 s, not logged one by one")),
+             QStringList{QStringLiteral("%1 more phone connections within 60 s, not logged one by one")
+                                 .arg(Connections - connected)});
 }
 
 void TestTelegate::phoneThatStopsReadingIsGivenUp()
