@@ -1,5 +1,6 @@
 #include "logratelimit.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QHash>
 #include <QLoggingCategory>
@@ -134,6 +135,10 @@ void LogRateLimit::intervalTimedOut()
 
 void LogRateLimit::startTimer(int ms)
 {
+    // A thread without an event loop, or a program whose loop is gone: the next record ends the
+    // interval instead.
+    if (!QAbstractEventDispatcher::instance(m_interval.thread()))
+        return;
     if (QThread::currentThread() == m_interval.thread()) {
         m_interval.start(ms);
         return;

@@ -144,6 +144,8 @@ bool Telegate::isOwnUsersPeer(const QTcpSocket &client)
 
 void Telegate::addClient(QTcpSocket *client)
 {
+    // Above a whole frame (64 KiB and its header), so a frame always fits.
+    client->setReadBufferSize(ReadBufferBytes);
     m_clients.push_back({client, ++m_heardCount, false});
     connect(client, &QTcpSocket::readyRead, this, [this, client] { readFrames(client); });
     connect(client, &QTcpSocket::disconnected, this, [this, client] { forgetClient(client); });
@@ -172,7 +174,16 @@ void Telegate::readFrames(QTcpSocket *socket)
 {
     QPointer<Telegate> self(this);
     QPointer<QTcpSocket> client(socket);
+    int frames = 0;
     while (self && client && findClient(client) && client->bytesAvailable() >= TelegateFrame::HeaderSize) {
+        if (frames++ == FramesPerTurn) {
+            // The others' turn; this one goes on from the event loop.
+            QTimer::singleShot(0, client, [self, client] {
+                if (self)
+                    self->readFrames(client);
+            });
+            return;
+        }
         char header[TelegateFrame::HeaderSize];
         if (client->peek(header, sizeof header) != sizeof header)
             return;

@@ -198,6 +198,7 @@ private slots:
     void floodsAreCounted();
     void phoneThatStopsReadingIsGivenUp();
     void connectionsInALoopAreCounted();
+    void aClientSendingWithoutPauseTakesTurns();
 };
 
 void TestTelegate::listensOnLoopbackAtTheBuildPort()
@@ -699,6 +700,29 @@ void TestTelegate::connectionsInALoopAreCounted()
     QCOMPARE(infoLines.filter(QStringLiteral("more phone connections within 60 s, not logged one by one")),
              QStringList{QStringLiteral("%1 more phone connections within 60 s, not logged one by one")
                                  .arg(Connections - connected)});
+}
+
+// A client that sends commands as fast as it can is served a turn at a time: another phone's command,
+// sent after thousands of the flood's, is handed on after the flood's first turns, not behind all of it.
+void TestTelegate::aClientSendingWithoutPauseTakesTurns()
+{
+    constexpr int Flood = 5000;
+    Telegate server(QHostAddress::LocalHost, 0);
+    QList<quint32> ids;
+    connect(&server, &Telegate::fromClientCmd, &server, [&ids](unsigned id, const QByteArray &) { ids.append(id); });
+    Phone flooder(server.serverPort());
+    Phone ours(server.serverPort());
+    QVERIFY(flooder.connected() && ours.connected());
+    QTRY_COMPARE(server.clientCount(), 2);
+
+    QByteArray flood;
+    for (int i = 0; i < Flood; ++i)
+        flood += TelegateFrame::encode(0x80000243, QByteArray(4, '\x07'));
+    flooder.write(flood);
+    ours.write(TelegateFrame::encode(0x80000005, QByteArray()));
+    QTRY_COMPARE_WITH_TIMEOUT(ids.size(), Flood + 1, 30000);
+    const int turn = ids.indexOf(0x80000005);
+    QVERIFY2(turn >= 0 && turn <= 4 * Telegate::FramesPerTurn, qPrintable(QString::number(turn)));
 }
 
 void TestTelegate::phoneThatStopsReadingIsGivenUp()
