@@ -311,7 +311,7 @@ void CameraMainWidget::remoteSetWindow(const QByteArray &payload)
     }
     if (!usesCameraZoom()) {
         // The crop follows the zoom level and drags only.
-        _LumideskLog::logPeer("phone windows the camera cannot show", Journix::Info,
+        _LumideskLog::logPeer("phone windows for a camera without a region of interest", Journix::Info,
                               "phone window ignored: the camera has no region of interest");
         return;
     }

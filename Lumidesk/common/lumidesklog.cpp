@@ -115,16 +115,15 @@ void _LumideskLog::logPeer(const char *kind, Journix::LogLevel level, QString fo
     const Registration &r = registration();
     if (r.module == -1)
         return;
-    const int burst = level >= Journix::Debug ? PeerTraceBurst : LogRateLimit::DefaultBurst;
+    // The limit decides only for records the threshold keeps or standard error shows: a flood the
+    // threshold drops costs no count and no summary.
+    const bool kept = r.journix->isLogging() && level <= r.journix->logLevel();
+    if (!kept && level > Journix::EchoLevel)
+        return;
     const auto summary = [kind, level](int heldBack, int intervalMs) {
         _LumideskLog::log(level, QStringLiteral("%s"), LogRateLimit::summaryText(heldBack, kind, intervalMs).constData());
     };
-    // The limit decides only for records the threshold keeps or standard error shows: a flood the
-    // threshold drops costs no count and no summary.
-    if (!r.journix->isLogging() && level > Journix::EchoLevel)
-        return;
-    if (level > r.journix->logLevel() && level > Journix::EchoLevel)
-        return;
+    const int burst = level >= Journix::Debug ? PeerTraceBurst : LogRateLimit::DefaultBurst;
     if (!LogRateLimit::ofKind(kind, summary, burst).admit())
         return;
     va_list args;

@@ -126,16 +126,16 @@ QList<AutoSerialFileLogger::LogFile> AutoSerialFileLogger::filesBeside(const QDa
     return files;
 }
 
-int AutoSerialFileLogger::lastSerialOf(const QDate &date) const
+AutoSerialFileLogger::LogFile AutoSerialFileLogger::lastOf(const QDate &date) const
 {
     // The highest, not the first gap: the oldest files of the day may have made room for later ones.
     const QString day = date.toString(QStringLiteral("yyMMdd"));
-    int serial = 0;
+    LogFile last;
     for (const LogFile &file : filesBeside(date)) {
-        if (file.date.isEmpty() || file.date == day)
-            serial = qMax(serial, file.serial);
+        if ((file.date.isEmpty() || file.date == day) && file.serial >= last.serial)
+            last = file;
     }
-    return serial;
+    return last;
 }
 
 void AutoSerialFileLogger::makeRoomBeside(const QString &current, const QDate &date)
@@ -205,17 +205,11 @@ void AutoSerialFileLogger::tellPassedOver(const QString &refusal, const QString 
 bool AutoSerialFileLogger::open()
 {
     const QDate today = m_clock().date();
-    const QList<LogFile> files = filesBeside(today);
-    const QString day = today.toString(QStringLiteral("yyMMdd"));
-    const LogFile *last = nullptr;
-    for (const LogFile &file : files) {
-        if ((file.date.isEmpty() || file.date == day) && (!last || file.serial >= last->serial))
-            last = &file;
-    }
+    const LogFile last = lastOf(today);
     // The day's last file is continued while it has room; what is no file of ours is passed over.
-    if (last && (!last->own || last->size < m_maxFileSize))
-        return openFile(today, last->serial);
-    return openFile(today, last ? last->serial + 1 : 1);
+    if (last.serial > 0 && (!last.own || last.size < m_maxFileSize))
+        return openFile(today, last.serial);
+    return openFile(today, last.serial + 1);
 }
 
 void AutoSerialFileLogger::close()
@@ -230,7 +224,7 @@ void AutoSerialFileLogger::write(const QByteArray &line)
         return;
     const QDate today = m_clock().date();
     if (today != m_date)
-        openFile(today, lastSerialOf(today) + 1);
+        openFile(today, lastOf(today).serial + 1);
     else if (m_file.size() > 0 && m_file.size() + line.size() > m_maxFileSize)
         openFile(today, m_serial + 1);
     if (!m_open)

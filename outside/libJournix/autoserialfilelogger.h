@@ -66,7 +66,8 @@ private:
 
     // The pattern's files beside the one of the date, oldest first.
     QList<LogFile> filesBeside(const QDate &date) const;
-    int lastSerialOf(const QDate &date) const;
+    // The day's file with the highest serial; serial 0 when there is none.
+    LogFile lastOf(const QDate &date) const;
     bool openFile(const QDate &date, int serial);
     void makeRoomBeside(const QString &current, const QDate &date);
     void tellPassedOver(const QString &refusal, const QString &taken);
