@@ -2,16 +2,21 @@
 
 #include "ipc/localsocketpath.h"
 #include "ipc/locallistener.h"
+#include "logratelimit.h"
 
 #include <QDebug>
 #include <QLocalSocket>
+#include <QLoggingCategory>
 #include <QTextStream>
 #include <QTimer>
+
+#include <memory>
 
 namespace drawlet {
 namespace application {
 
 const char SingleApplication::ApplicationName[] = "Drawlet";
+const char SingleApplication::HandOverKind[] = "hand-overs";
 
 SingleApplication::SingleApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -39,7 +44,13 @@ SingleApplication::SingleApplication(int &argc, char **argv)
     qWarning().noquote() << "Running without the single-instance guard:" << error;
 }
 
-SingleApplication::~SingleApplication() = default;
+SingleApplication::~SingleApplication()
+{
+    // Hand-overs still open when the program ends are dropped, not read and logged one by one while
+    // their sockets go.
+    for (QLocalSocket *socket : findChildren<QLocalSocket *>(QString(), Qt::FindDirectChildrenOnly))
+        socket->disconnect();
+}
 
 bool SingleApplication::isGuarding() const
 {
@@ -71,29 +82,44 @@ void SingleApplication::newLocalConnection(QLocalSocket *socket)
         return;
     socket->setParent(this);
     // The other start writes and goes; its text is complete when it disconnects, or taken as it is
-    // after a second. Nothing here waits on the event loop's thread.
+    // after a second. Nothing here waits on the event loop's thread. What arrives is kept as it
+    // comes: a socket the peer closed has nothing left to read (and Qt warns of every read of it).
+    auto received = std::make_shared<QByteArray>();
+    const auto take = [socket, received] {
+        const qint64 wanted = qMin<qint64>(socket->bytesAvailable(), HandOverLimitBytes - received->size());
+        if (wanted > 0)
+            received->append(socket->read(wanted));
+    };
+    const auto finish = [this, socket, received, take] {
+        take();
+        readHandOver(socket, *received);
+    };
     auto *deadline = new QTimer(socket);
     deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, socket, [this, socket] { readHandOver(socket); });
-    connect(socket, &QLocalSocket::disconnected, socket, [this, socket] { readHandOver(socket); });
-    connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-        if (socket->bytesAvailable() >= HandOverLimitBytes)
-            readHandOver(socket);
+    connect(deadline, &QTimer::timeout, socket, finish);
+    connect(socket, &QLocalSocket::disconnected, socket, finish);
+    connect(socket, &QLocalSocket::readyRead, socket, [take, finish, received] {
+        take();
+        if (received->size() >= HandOverLimitBytes)
+            finish();
     });
     deadline->start(HandOverWaitMs);
     if (socket->state() != QLocalSocket::ConnectedState)
-        readHandOver(socket);
+        finish();
 }
 
-void SingleApplication::readHandOver(QLocalSocket *socket)
+void SingleApplication::readHandOver(QLocalSocket *socket, const QByteArray &received)
 {
     if (socket->property("handedOver").toBool())
         return;
     socket->setProperty("handedOver", true);
-    QString text = QString::fromUtf8(socket->read(HandOverLimitBytes));
+    QString text = QString::fromUtf8(received);
     QString word;
     QTextStream(&text) >> word;
-    qDebug() << "The value is: " << word;
+    // Any program of the user can connect in a loop: the hand-overs' records go through their kind's
+    // limit, so the log takes a few of them a minute.
+    if (LogRateLimit::admitKind(HandOverKind, *QLoggingCategory::defaultCategory(), QtDebugMsg))
+        qDebug() << "The value is: " << word;
     socket->abort();
     socket->deleteLater();
 }

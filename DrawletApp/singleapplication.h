@@ -28,6 +28,8 @@ public:
     static const int HandOverWaitMs = 1000;
     // What the running instance reads of a hand-over at most.
     static const int HandOverLimitBytes = 4096;
+    // The kind of the hand-overs' records for the log's rate limit (LogRateLimit::ofKind()).
+    static const char HandOverKind[];
 
     SingleApplication(int &argc, char **argv);
     ~SingleApplication() override;
@@ -42,7 +44,7 @@ public slots:
 
 private:
     bool handOver(const QString &path);
-    void readHandOver(QLocalSocket *socket);
+    void readHandOver(QLocalSocket *socket, const QByteArray &received);
 
     platform::LocalListener *m_localServer = nullptr;
     bool m_running = false;

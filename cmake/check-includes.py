@@ -33,6 +33,7 @@ outside/libVantoQRCode      :
 outside/libVantoHQCapture   : libQorvLiveCapture
 outside/libPlugmux          : platform libDeskpad/deskpadintf.h      # the panel's interface, read only
 libQorvLiveCapture          : platform outside/libPushwire/include   # the live publisher's interface
+                              outside/libJournix/logratelimit.h     # the log's rate limit
 libVantoUpdater             : libQorvLiveCapture
 libDrawletUI                : platform
 libLumideskWidgets          :                                    # Qt only, below both programs
@@ -46,7 +47,7 @@ Lumidesk/camerasettings     : Lumidesk/dialogs
 Lumidesk/camerawindow       : Lumidesk/camerasettings Lumidesk/exif outside/libVantoHQCapture
                               Lumidesk/keystone/keystonesearch.h   # the module's interface, read only
 Lumidesk/toolbar            : Lumidesk/camerawindow outside/libTelegate
-DrawletApp                  : libDrawletUI outside/libPlugmux
+DrawletApp                  : libDrawletUI outside/libPlugmux outside/libJournix/logratelimit.h
 """
 
 # The system's interfaces behind the platform layer, as an include spells them (shell patterns): these

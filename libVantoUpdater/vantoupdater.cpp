@@ -94,6 +94,9 @@ VantoUpdater::VantoUpdater()
       isp(new DownloaderIspChannel(downloader))
 {
     job->setSilenceLimit(watchdogMsecs);
+    // The downloads are the updater's: their failures go under its category, not the capture library's.
+    job->setLogCategory(lcUpdater);
+    downloader->setLogCategory(lcUpdater);
     connect(job, &BoundedDownload::progress, this, &VantoUpdater::tempProgress);
     reprogramTimer.setInterval(DefaultReprogramInterval);
     connect(&reprogramTimer, &QTimer::timeout, this, &VantoUpdater::onReprogramTimerTimeout);
@@ -113,7 +116,7 @@ VantoUpdater::~VantoUpdater()
 DownloadFolder *VantoUpdater::privateFolder() const
 {
     if (!folder) {
-        folder = new DownloadFolder(downloadsParent());
+        folder = new DownloadFolder(downloadsParent(), lcUpdater);
         if (!folder->isValid())
             qCWarning(lcUpdater) << "no private download folder below" << downloadsParent();
     }

@@ -2,6 +2,7 @@
 
 #include "common/remotepayload.h"
 #include "common/supportedcamera.h"
+#include "logratelimit.h"
 
 #include <QLoggingCategory>
 #include <QScopedValueRollback>
@@ -20,6 +21,12 @@ enum Query : uint {
 };
 
 constexpr int CurrentValuesSize = 77;
+
+// The phone's values are a peer's: what they get logged goes through the limit of its kind.
+bool logsPhoneValue(const char *kind)
+{
+    return LogRateLimit::admitKind(kind, lcCameraRemote(), QtWarningMsg);
+}
 constexpr quint8 CapabilityTail = 5;
 
 // A range the camera does not answer goes out as 0, 0; one with minimum equal to maximum as it is.
@@ -91,13 +98,14 @@ void CameraSettingDialog::applyRemoteValue(uint id, const QByteArray &payload)
     if (!m_camera)
         return;
     if (payload.size() < 4) {
-        qCWarning(lcCameraRemote, "command 0x%08x: payload of %d bytes, 4 needed; ignored", id,
-                  int(payload.size()));
+        if (logsPhoneValue("phone setting values too short"))
+            qCWarning(lcCameraRemote, "command 0x%08x: payload of %d bytes, 4 needed; ignored", id,
+                      int(payload.size()));
         return;
     }
     const int value = qFromLittleEndian<qint32>(payload.constData());
     const QScopedValueRollback<bool> remote(m_isRemoteCommand, true);
-    if (!setRemoteValue(id, value))
+    if (!setRemoteValue(id, value) && logsPhoneValue("phone values refused by the camera's range"))
         qCWarning(lcCameraRemote, "command 0x%08x: value %d refused by the camera's range", id, value);
 }
 

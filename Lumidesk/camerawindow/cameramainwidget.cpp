@@ -588,11 +588,13 @@ void CameraMainWidget::SendPictureToClient(void *frameData, uint32_t length, uin
         const float scale = qMax(width, height) / float(PictureMaxExtent);
         const int scaledWidth = int(width / scale + 0.5f);
         const int scaledHeight = int(height / scale + 0.5f);
-        _LumideskLog::log(Journix::Warning, "scaleRatio = %f, scaleWidth = %d, scaleHeight = %d", double(scale),
-                          scaledWidth, scaledHeight);
+        // Each picture the phone asks for comes here: a trace, and limited as the phone's lines are.
+        _LumideskLog::logPeer("phone picture scalings", Journix::Debug, "scaleRatio = %f, scaleWidth = %d, scaleHeight = %d",
+                              double(scale), scaledWidth, scaledHeight);
         QImage image;
         if (!image.loadFromData(picture, "JPG")) {
-            _LumideskLog::log(Journix::Critical, "CameraMainWidget::SendPictureToClient - Load jpg image fail.");
+            _LumideskLog::logPeer("unreadable camera pictures for the phone", Journix::Critical,
+                                  "CameraMainWidget::SendPictureToClient - Load jpg image fail.");
             image = QImage(scaledWidth, scaledHeight, QImage::Format_RGB32);
             image.fill(0);
         } else {

@@ -96,7 +96,8 @@ void CameraMainWidget::startLiveStream()
         return;
     // One stream on the machine, however the start was asked for: the countdown's end, the phone.
     if (streamHeldElsewhere()) {
-        _LumideskLog::log(Journix::Warning, "live start refused: another stream runs");
+        _LumideskLog::logPeer("live starts refused while another stream runs", Journix::Warning,
+                              "live start refused: another stream runs");
         if (recordState == 0)
             setToDisable(false);
         if (!remoteCommandActive)

@@ -122,7 +122,8 @@ void CameraMainWidget::recordClick()
     if (result != QorvCaptureSession::Success) {
         // Anything but success leaves no recording behind: 1 (a previous movie still finishing)
         // counts as a failure like the error codes.
-        _LumideskLog::log(Journix::Warning, "camera recording not started: 0x%08x", unsigned(result));
+        _LumideskLog::logPeer("camera recordings not started", Journix::Warning, "camera recording not started: 0x%08x",
+                              unsigned(result));
         if (result == DiskFull)
             deskSpaceNotEnough();
         else

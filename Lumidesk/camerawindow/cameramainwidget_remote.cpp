@@ -16,7 +16,7 @@
 
 // The phone's commands for this window. A command reads only what its payload holds: a payload too
 // short for what the command reads is logged and left as it came, so the phone gets its request back
-// and nothing changes.
+// and nothing changes. Its records go through the limits of their kinds (_LumideskLog::logPeer).
 
 namespace {
 
@@ -145,7 +145,8 @@ void CameraMainWidget::remoteRecord(QByteArray &payload)
         valid = state == 2;
         break;
     default:
-        _LumideskLog::log(Journix::Warning, "phone record action %d ignored", action);
+        _LumideskLog::logPeer("phone record actions out of range", Journix::Warning, "phone record action %d ignored",
+                              action);
         return;
     }
     if (!valid)
@@ -239,7 +240,8 @@ void CameraMainWidget::remoteCaptureMode(QByteArray &payload)
     if (!RemotePayload::readInt32(payload, CaptureModeId, &mode))
         return;
     if (mode < NormalCapture || mode > HQCapture) {
-        _LumideskLog::log(Journix::Warning, "phone capture mode %d ignored", mode);
+        _LumideskLog::logPeer("phone capture modes out of range", Journix::Warning, "phone capture mode %d ignored",
+                              mode);
         return;
     }
     {
@@ -303,12 +305,14 @@ qint32 CameraMainWidget::remoteZoomMinimum() const
 void CameraMainWidget::remoteSetWindow(const QByteArray &payload)
 {
     if (payload.size() < 4 * int(sizeof(qint16))) {
-        _LumideskLog::log(Journix::Warning, "phone window ignored: %d bytes, 8 needed", int(payload.size()));
+        _LumideskLog::logPeer(RemotePayload::TooShortKind, Journix::Warning, "phone window ignored: %d bytes, 8 needed",
+                              int(payload.size()));
         return;
     }
     if (!usesCameraZoom()) {
         // The crop follows the zoom level and drags only.
-        _LumideskLog::log(Journix::Info, "phone window ignored: the camera has no region of interest");
+        _LumideskLog::logPeer("phone windows for a camera without a region of interest", Journix::Info,
+                              "phone window ignored: the camera has no region of interest");
         return;
     }
     qint16 edges[4];
@@ -327,8 +331,9 @@ void CameraMainWidget::remoteSetWindow(const QByteArray &payload)
     const int lastColumn = qMax(maximum.wROI_Left, maximum.wROI_Right);
     if (turned.size() != 4 || turned[0] < 0 || turned[1] < 0 || turned[0] > turned[2] || turned[1] > turned[3]
         || turned[2] > lastRow || turned[3] > lastColumn) {
-        _LumideskLog::log(Journix::Warning, "phone window %d,%d,%d,%d outside the camera's range ignored",
-                          edges[0], edges[1], edges[2], edges[3]);
+        _LumideskLog::logPeer("phone windows the camera cannot show", Journix::Warning,
+                              "phone window %d,%d,%d,%d outside the camera's range ignored", edges[0], edges[1],
+                              edges[2], edges[3]);
         return;
     }
     uvcx_roi_control_t roi;

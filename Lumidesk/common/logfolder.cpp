@@ -1,6 +1,8 @@
 #include "common/logfolder.h"
 
+#include "autoserialfilelogger.h"
 #include "desktop/desktoppaths.h"
+#include "desktop/placecheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,10 +34,13 @@ void LogFolder::clean(const QDateTime &now)
     make();
     const QFileInfoList entries = QDir(path()).entryInfoList(QDir::Files | QDir::NoDotAndDotDot,
                                                               QDir::Unsorted);
+    const QString pattern = filePattern();
     for (const QFileInfo &entry : entries) {
-        if (entry.lastModified().daysTo(now) < KeepDays)
+        // Only the logger's own files: a user's notes that merely mention the program stay.
+        if (!AutoSerialFileLogger::isLogFileName(pattern, entry.fileName()))
             continue;
-        if (!entry.fileName().contains(QLatin1String(LogNamePart)))
+        const platform::PlaceCheck place(entry.absoluteFilePath());
+        if (!place.isRegularFile() || !place.isOurs() || entry.lastModified().daysTo(now) < KeepDays)
             continue;
         QFile::remove(entry.absoluteFilePath());
     }

@@ -17,8 +17,9 @@ public:
     static QString filePattern();
     // Creates the folder with its parents when it is missing. Returns false when it cannot be made.
     static bool make();
-    // Removes the program's log files whose last change is KeepDays or more before now. Other files
-    // and sub-folders are never touched; a file that cannot be removed is left.
+    // Removes the program's log files (regular files of the user named as filePattern() names them)
+    // whose last change is KeepDays or more before now. Other files, links and sub-folders are never
+    // touched, whatever their names hold; a file that cannot be removed is left.
     static void clean(const QDateTime &now = QDateTime::currentDateTime());
 
 private:

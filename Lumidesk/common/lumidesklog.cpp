@@ -1,5 +1,7 @@
 #include "common/lumidesklog.h"
 
+#include "logratelimit.h"
+
 #include <QByteArray>
 #include <QLoggingCategory>
 #include <QStringList>
@@ -106,6 +108,33 @@ void _LumideskLog::log(Journix::LogLevel level, QString format, ...)
     va_start(args, format);
     r.journix->log(r.module, level, format, args);
     va_end(args);
+}
+
+void _LumideskLog::logPeer(const char *kind, Journix::LogLevel level, QString format, ...)
+{
+    const Registration &r = registration();
+    if (r.module == -1)
+        return;
+    // The limit decides only for records the threshold keeps or standard error shows: a flood the
+    // threshold drops costs no count and no summary.
+    const bool kept = r.journix->isLogging() && level <= r.journix->logLevel();
+    if (!kept && level > Journix::EchoLevel)
+        return;
+    const auto summary = [kind, level](int heldBack, int intervalMs) {
+        _LumideskLog::log(level, QStringLiteral("%s"), LogRateLimit::summaryText(heldBack, kind, intervalMs).constData());
+    };
+    const int burst = level >= Journix::Debug ? PeerTraceBurst : LogRateLimit::DefaultBurst;
+    if (!LogRateLimit::ofKind(kind, summary, burst).admit())
+        return;
+    va_list args;
+    va_start(args, format);
+    r.journix->log(r.module, level, format, args);
+    va_end(args);
+}
+
+QString _LumideskLog::moduleName()
+{
+    return QString::fromLatin1(ModuleName);
 }
 
 int _LumideskLog::moduleId()

@@ -14,7 +14,17 @@ class _LumideskLog
 {
 public:
     static void log(Journix::LogLevel level, QString format, ...);
+    // A record that a peer's message can cause (a phone's command, a camera's answer): written while
+    // the process-wide limit of its kind lets it through (LogRateLimit::ofKind()), the rest of the
+    // minute summed up in one record at the same level. kind names the records in the plural and is
+    // a literal ("phone views out of range"). Message traces (level 7) are let through PeerTraceBurst
+    // a minute, so a phone's session is traced whole while a flood of them is not; other levels
+    // LogRateLimit::DefaultBurst.
+    static void logPeer(const char *kind, Journix::LogLevel level, QString format, ...);
+    static constexpr int PeerTraceBurst = 600;
 
+    // The module name every record goes under, "Tesmera/Lumidesk".
+    static QString moduleName();
     // The module id the front logs under: -1 when registration failed.
     static int moduleId();
 

@@ -20,11 +20,14 @@ QByteArray littleEndian(std::initializer_list<T> values)
 
 } // namespace
 
+const char RemotePayload::TooShortKind[] = "phone commands too short";
+
 bool RemotePayload::readInt32(const QByteArray &payload, quint32 id, qint32 *value)
 {
     if (payload.size() < int(sizeof(qint32))) {
-        _LumideskLog::log(Journix::Warning, QStringLiteral("Phone command 0x%08x ignored: %d bytes, 4 needed."),
-                          id, int(payload.size()));
+        _LumideskLog::logPeer(TooShortKind, Journix::Warning,
+                              QStringLiteral("Phone command 0x%08x ignored: %d bytes, 4 needed."), id,
+                              int(payload.size()));
         return false;
     }
     *value = qFromLittleEndian<qint32>(payload.constData());

@@ -9,6 +9,9 @@
 class RemotePayload
 {
 public:
+    // The kind, for the log's rate limit, of the records of payloads too short for their command.
+    static const char TooShortKind[];
+
     // The int32 the payload starts with. A shorter payload is logged with the command's id and gives
     // false: nothing past its end is read.
     static bool readInt32(const QByteArray &payload, quint32 id, qint32 *value);

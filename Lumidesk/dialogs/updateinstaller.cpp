@@ -14,8 +14,6 @@ namespace {
 
 constexpr Journix::LogLevel FailureLevel = Journix::Critical;
 constexpr Journix::LogLevel StateLevel = Journix::Warning;
-// What a failing step said, kept short for the log.
-constexpr int OutputTail = 2048;
 
 const char *stepName(bool unpacking)
 {
@@ -28,6 +26,8 @@ UpdateInstaller::UpdateInstaller(QObject *parent)
     : QObject(parent)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    // Read as it comes: a step that prints without end holds no more than the tail.
+    connect(&m_process, &QProcess::readyRead, this, [this] { m_output.append(m_process.readAll()); });
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LUMIDESK_APP_DIR"), QCoreApplication::applicationDirPath());
     m_process.setProcessEnvironment(environment);
@@ -85,6 +85,7 @@ void UpdateInstaller::setTimeLimits(int unpackMsecs, int scriptMsecs)
 void UpdateInstaller::run(Step step, const QString &program, const QStringList &arguments, int timeLimit)
 {
     m_step = step;
+    m_output.clear();
     m_process.setWorkingDirectory(m_packageFolder);
     m_limit.start(timeLimit);
     m_process.start(program, arguments);
@@ -118,9 +119,20 @@ void UpdateInstaller::stepFailed(const QString &why)
     if (m_step == Idle)
         return;
     m_limit.stop();
-    const QByteArray output = m_process.readAll().right(OutputTail);
-    _LumideskLog::log(FailureLevel, "Update install failed: %s %s. %s", stepName(m_step == Unpacking),
-                      why.toUtf8().constData(), output.constData());
+    m_output.append(m_process.readAll());
+    const char *step = stepName(m_step == Unpacking);
+    const QList<QByteArray> lines = m_output.lines();
+    if (lines.isEmpty())
+        _LumideskLog::log(FailureLevel, "Update install failed: %s %s; it printed nothing.", step,
+                          why.toUtf8().constData());
+    else if (m_output.totalLines() > lines.size())
+        _LumideskLog::log(FailureLevel, "Update install failed: %s %s; the last %d of its %lld lines follow.", step,
+                          why.toUtf8().constData(), int(lines.size()), static_cast<long long>(m_output.totalLines()));
+    else
+        _LumideskLog::log(FailureLevel, "Update install failed: %s %s; its output follows.", step,
+                          why.toUtf8().constData());
+    for (const QByteArray &line : lines)
+        _LumideskLog::log(FailureLevel, "%s: %s", step, line.constData());
     finish(false);
 }
 

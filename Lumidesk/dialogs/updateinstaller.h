@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogs/outputtail.h"
+
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -9,6 +11,7 @@
 // ("unzip -o -d <folder>/package <archive>") and runs the package's script there ("sh ./install.sh",
 // with that folder as working folder and LUMIDESK_APP_DIR naming the program's folder). Both run without
 // a shell; each must end normally with status 0 within its time limit, or the install has failed.
+// A failed step is logged with the last lines it printed, one record a line (OutputTail).
 //
 // The caller starts it only with a verified download and keeps the folder (the update object that owns
 // it) until finished() has come.
@@ -44,6 +47,7 @@ private:
     void finish(bool success);
 
     QProcess m_process;
+    OutputTail m_output;
     QTimer m_limit;
     Step m_step = Idle;
     QString m_packageFolder;

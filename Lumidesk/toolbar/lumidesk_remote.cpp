@@ -4,7 +4,8 @@
 // Each command goes to the toolbar, to the camera window the phone shows, or to that window's camera
 // settings; the handler leaves its answer in the payload, which goes back under the command's id.
 // Payloads come from the network: a command reads only what its payload holds, and one too short for
-// what it reads is logged and ignored.
+// what it reads is logged and ignored. What a phone's command gets logged goes through the limit of
+// its kind (_LumideskLog::logPeer), so a phone sending garbage in a loop costs a few lines a minute.
 
 #include "toolbar/lumidesk.h"
 
@@ -103,8 +104,9 @@ Lumidesk::RemoteTarget Lumidesk::remoteTarget() const
 
 void Lumidesk::FromClientCmd(uint cmdID, QByteArray data)
 {
-    _LumideskLog::log(TraceLevel, QStringLiteral("Phone command 0x%x with %d bytes in view %d."), cmdID,
-                      int(data.size()), m_remoteView);
+    _LumideskLog::logPeer("phone command traces", TraceLevel,
+                          QStringLiteral("Phone command 0x%x with %d bytes in view %d."), cmdID, int(data.size()),
+                          m_remoteView);
     const Route route = routeOf(cmdID);
     switch (route) {
     case Route::Dropped:
@@ -158,7 +160,7 @@ void Lumidesk::setRemoteView(const QByteArray &data)
     if (!RemotePayload::readInt32(data, ViewId, &view))
         return;
     if (view < 0 || view > 3) {
-        _LumideskLog::log(WarningLevel, QStringLiteral("Phone view %d ignored."), view);
+        _LumideskLog::logPeer("phone views out of range", WarningLevel, QStringLiteral("Phone view %d ignored."), view);
         return;
     }
     m_remoteView = view;
@@ -209,7 +211,8 @@ void Lumidesk::remoteRecord(const QByteArray &data)
     if (!RemotePayload::readInt32(data, CameraMainWidget::RecordStateId, &action))
         return;
     if (action < Idle || action > Resumed) {
-        _LumideskLog::log(WarningLevel, QStringLiteral("Phone record action %d ignored."), action);
+        _LumideskLog::logPeer("phone record actions out of range", WarningLevel,
+                              QStringLiteral("Phone record action %d ignored."), action);
         return;
     }
     if (!m_recordControlShown)

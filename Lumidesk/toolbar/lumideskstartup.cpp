@@ -129,6 +129,7 @@ void LumideskStartup::startLogging()
     LogFolder::make();
     cleanLogFiles();
     m_logger.reset(new AutoSerialFileLogger(LogFolder::filePattern()));
+    m_logger->setModuleName(_LumideskLog::moduleName());
 
     // Something other than a regular file in the settings file's place gives the defaults; the reason
     // is told below, once the log is up.

@@ -227,6 +227,7 @@ void QorvFrameSourceImpl::setFileOutput(const QSharedPointer<AVFMediaAssetWriter
 {
     if (writer) {
         m_freeSpaceShort = false; // a new recording says it again
+        m_recordingDrops.begin();
         {
             QMutexLocker locker(&m_mutex);
             m_writer = writer;
@@ -250,6 +251,7 @@ void QorvFrameSourceImpl::setFileOutput(const QSharedPointer<AVFMediaAssetWriter
     qCInfo(lcCapture, "Stop Recording");
     // Frames already queued belong to the recording: they are written before it is finished.
     m_savingQueue.waitForDone();
+    m_recordingDrops.end();
 }
 
 QSharedPointer<AVFMediaAssetWriter> QorvFrameSourceImpl::fileOutput() const
@@ -672,7 +674,7 @@ void QorvFrameSourceImpl::recordingStep(const platform::VideoSample &sample)
     if (!writer || !writer->isRecording() || !m_recording.take())
         return;
     if (m_pendingRecordingFrames >= MaxPendingRecordingFrames) {
-        qCWarning(lcCapture, "the writer is behind: a recorded frame is dropped");
+        m_recordingDrops.drop();
     } else {
         ++m_pendingRecordingFrames;
         m_savingQueue.start([this, writer, sample] {

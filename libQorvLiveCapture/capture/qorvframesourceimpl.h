@@ -4,6 +4,7 @@
 #include "capture/pacedconsumer.h"
 #include "capture/previewlayer.h"
 #include "capture/qorvcapturesource.h"
+#include "capture/recordingdrops.h"
 #include "imageprocess/imageprocessor.h"
 #include "media/audiosample.h"
 #include "media/videosample.h"
@@ -183,6 +184,7 @@ private:
     std::unique_ptr<FramePacer> m_pacer;
     QThreadPool m_savingQueue;
     std::atomic<int> m_pendingRecordingFrames{0};
+    RecordingDrops m_recordingDrops;
     std::atomic<bool> m_freeSpaceShort{false}; // as the last recorded frame found it
 
     QPointer<QWidget> m_previewView;

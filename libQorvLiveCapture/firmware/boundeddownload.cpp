@@ -35,7 +35,7 @@ BoundedDownload::BoundedDownload(ManagerProvider manager, QObject *parent)
     m_silence->setSingleShot(true);
     m_silence->setTimerType(Qt::PreciseTimer);
     connect(m_silence, &QTimer::timeout, this, [this] {
-        qCWarning(lcCapture, "No data for %d ms from %s, giving up", m_silenceMsecs,
+        qCWarning(m_log, "No data for %d ms from %s, giving up", m_silenceMsecs,
                   m_reply ? qPrintable(m_reply->url().toDisplayString()) : "");
         stop(Silent);
     });
@@ -71,6 +71,11 @@ bool BoundedDownload::isSilenceWatchdogActive() const
     return m_silence->isActive();
 }
 
+void BoundedDownload::setLogCategory(LogCategory category)
+{
+    m_log = category ? category : lcCapture;
+}
+
 void BoundedDownload::setClock(Clock clock)
 {
     m_clock = clock ? std::move(clock) : Clock(monotonicMsecs);
@@ -91,7 +96,7 @@ bool BoundedDownload::start(const QUrl &url, const QString &targetPath)
     m_hash.reset();
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        qCWarning(lcCapture, "Refused to download %s", qPrintable(url.toDisplayString()));
+        qCWarning(m_log, "Refused to download %s", qPrintable(url.toDisplayString()));
         m_result = Refused;
         return false;
     }
@@ -128,7 +133,7 @@ void BoundedDownload::request(const QUrl &url)
     connect(m_reply, &HttpTransfer::sslErrors, this, [this](const QList<QSslError> &errors) {
         // Not ignored: the answer fails.
         for (const QSslError &error : errors)
-            qCWarning(lcCapture, "Download: %s", qPrintable(error.errorString()));
+            qCWarning(m_log, "Download: %s", qPrintable(error.errorString()));
         emit sslErrors(errors);
     });
     connect(m_reply, &HttpTransfer::finished, this, &BoundedDownload::replyFinished);
@@ -150,14 +155,14 @@ void BoundedDownload::checkHeaders()
     }
     m_announced = m_reply->contentLength();
     if (m_announced > m_limits.maxBytes) {
-        qCWarning(lcCapture, "%s announces %lld bytes, more than the %lld allowed",
+        qCWarning(m_log, "%s announces %lld bytes, more than the %lld allowed",
                   qPrintable(m_reply->url().toDisplayString()), m_announced, m_limits.maxBytes);
         stop(TooLarge);
         return;
     }
     const QByteArray encoding = m_reply->rawHeader("Content-Encoding").trimmed().toLower();
     if (!encoding.isEmpty() && encoding != "identity") {
-        qCWarning(lcCapture, "%s sent a %s body that was not asked for",
+        qCWarning(m_log, "%s sent a %s body that was not asked for",
                   qPrintable(m_reply->url().toDisplayString()), encoding.constData());
         stop(Refused);
         return;
@@ -177,7 +182,7 @@ void BoundedDownload::readAvailable()
         m_receivedBytes += data.size();
         m_window.add(m_clock(), data.size());
         if (m_replyBytes > m_limits.maxBytes) {
-            qCWarning(lcCapture, "%s sends more than the %lld bytes allowed",
+            qCWarning(m_log, "%s sends more than the %lld bytes allowed",
                       qPrintable(m_reply->url().toDisplayString()), m_limits.maxBytes);
             stop(TooLarge);
             return;
@@ -207,7 +212,7 @@ bool BoundedDownload::checkDeadline()
     const qint64 now = m_clock();
     const qint64 allowed = m_limits.allowedMsecs(qMax(m_receivedBytes, m_announced));
     if (allowed >= 0 && now - m_startedAt >= allowed) {
-        qCWarning(lcCapture, "Download of %s took longer than %lld ms, giving up",
+        qCWarning(m_log, "Download of %s took longer than %lld ms, giving up",
                   m_reply ? qPrintable(m_reply->url().toDisplayString()) : "", allowed);
         stop(TimedOut);
         return false;
@@ -225,7 +230,7 @@ bool BoundedDownload::keepsRate(qint64 now)
     const qint64 arrived = m_window.bytesWithin(now);
     if (arrived >= m_limits.minimumWindowBytes())
         return true;
-    qCWarning(lcCapture, "Download of %s brought %lld bytes in the last %d ms, fewer than %lld, giving up",
+    qCWarning(m_log, "Download of %s brought %lld bytes in the last %d ms, fewer than %lld, giving up",
               m_reply ? qPrintable(m_reply->url().toDisplayString()) : "", arrived, m_limits.rateWindowMsecs,
               m_limits.minimumWindowBytes());
     stop(TooSlow);
@@ -302,7 +307,7 @@ BoundedDownload::Result BoundedDownload::judge(QUrl *redirect) const
         return m_stopReason;
     const QString where = m_reply->url().toDisplayString();
     if (m_reply->hasError()) {
-        qCWarning(lcCapture, "Download of %s failed: %s", qPrintable(where), qPrintable(m_reply->errorString()));
+        qCWarning(m_log, "Download of %s failed: %s", qPrintable(where), qPrintable(m_reply->errorString()));
         return Failed;
     }
     const int code = status();
@@ -311,18 +316,18 @@ BoundedDownload::Result BoundedDownload::judge(QUrl *redirect) const
         if (!redirect->isValid())
             return Failed;
         if (m_hops >= MaxRedirects || !isSafeRedirect(m_reply->url(), *redirect)) {
-            qCWarning(lcCapture, "Refused the redirect from %s to %s", qPrintable(where),
+            qCWarning(m_log, "Refused the redirect from %s to %s", qPrintable(where),
                       qPrintable(redirect->toDisplayString()));
             return Refused;
         }
         return NotFinished;
     }
     if (!isSuccessStatus()) {
-        qCWarning(lcCapture, "Download of %s answered %d", qPrintable(where), code);
+        qCWarning(m_log, "Download of %s answered %d", qPrintable(where), code);
         return Failed;
     }
     if (m_announced >= 0 && m_announced != m_replyBytes) {
-        qCWarning(lcCapture, "Download of %s ended after %lld of %lld bytes", qPrintable(where), m_replyBytes,
+        qCWarning(m_log, "Download of %s ended after %lld of %lld bytes", qPrintable(where), m_replyBytes,
                   m_announced);
         return Failed;
     }

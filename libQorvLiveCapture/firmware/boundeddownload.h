@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capturelog.h"
 #include "firmware/downloadlimits.h"
 #include "firmware/ratewindow.h"
 #include "qorvlivecaptureglobal.h"
@@ -74,6 +75,9 @@ public:
     // The clock the deadline and the rate window are measured on, for the next start(); the
     // monotonic clock by default.
     void setClock(Clock clock);
+    // The category the download's failures are logged under: the capture library's by default, the
+    // owner's own (the updater's, say) when it sets one.
+    void setLogCategory(LogCategory category);
 
     // Starts fetching url. False, with nothing sent, when the address is not http(s) (result Refused)
     // or the file cannot be made (WriteFailed); otherwise finished() follows.
@@ -120,6 +124,7 @@ private:
     bool isSuccessStatus() const;
 
     ManagerProvider m_manager;
+    LogCategory m_log = lcCapture;
     QPointer<HttpTransfer> m_reply;
     QSaveFile *m_file = nullptr;
     QTimer *m_silence;

@@ -49,26 +49,26 @@ bool removeFolder(const QString &path)
 
 } // namespace
 
-DownloadFolder::DownloadFolder(const QString &parent)
+DownloadFolder::DownloadFolder(const QString &parent, LogCategory category)
 {
     if (parent.isEmpty() || !QDir().mkpath(parent))
         return;
     const QString base = QFileInfo(parent).absoluteFilePath();
     if (!create(base)) {
-        qCWarning(lcCapture, "No private download folder below %s", qPrintable(base));
+        qCWarning(category, "No private download folder below %s", qPrintable(base));
         return;
     }
     // The folder just made is ours, so it tells who we are: the parent must be ours as well, and is
     // closed to everyone else before anything is downloaded into it.
     if (!makePrivate(base, QFileInfo(m_path).ownerId())) {
-        qCWarning(lcCapture, "%s is not a private folder of ours; no downloads there", qPrintable(base));
+        qCWarning(category, "%s is not a private folder of ours; no downloads there", qPrintable(base));
         removeFolder(m_path);
         m_path.clear();
         delete m_lock;
         m_lock = nullptr;
         return;
     }
-    removeAbandoned(base);
+    removeAbandoned(base, category);
 }
 
 DownloadFolder::~DownloadFolder()
@@ -116,7 +116,7 @@ QString DownloadFolder::filePath(const QString &name) const
     return m_path.isEmpty() ? QString() : m_path + QLatin1Char('/') + name;
 }
 
-int DownloadFolder::removeAbandoned(const QString &parent)
+int DownloadFolder::removeAbandoned(const QString &parent, LogCategory category)
 {
     const QDir dir(parent);
     const QStringList entries = dir.entryList({QLatin1String(SessionPrefix) + QLatin1Char('*')},
@@ -140,7 +140,7 @@ int DownloadFolder::removeAbandoned(const QString &parent)
         if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
             if (removeFolder(path)) {
                 ++removed;
-                qCInfo(lcCapture, "Removed the download folder %s left by a process that ended", qPrintable(path));
+                qCInfo(category, "Removed the download folder %s left by a process that ended", qPrintable(path));
             }
         }
         lock->unlock();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capturelog.h"
 #include "qorvlivecaptureglobal.h"
 
 #include <QString>
@@ -16,7 +17,8 @@ class QLockFile;
 class QORVLIVECAPTURE_EXPORT DownloadFolder
 {
 public:
-    explicit DownloadFolder(const QString &parent);
+    // What goes wrong is logged under category: the capture library's by default, or its owner's.
+    explicit DownloadFolder(const QString &parent, LogCategory category = lcCapture);
     ~DownloadFolder();
     DownloadFolder(const DownloadFolder &) = delete;
     DownloadFolder &operator=(const DownloadFolder &) = delete;
@@ -27,7 +29,7 @@ public:
     QString filePath(const QString &name) const;
 
     // Removes the session folders below parent whose owner process is gone; the number removed.
-    static int removeAbandoned(const QString &parent);
+    static int removeAbandoned(const QString &parent, LogCategory category = lcCapture);
 
 private:
     static bool makePrivate(const QString &path, uint ownerId);

@@ -49,6 +49,11 @@ IfFirmwareDownloader::IfFirmwareDownloader(QObject *parent)
     DownloadFolder::removeAbandoned(downloadsFolder());
 }
 
+void IfFirmwareDownloader::setLogCategory(LogCategory category)
+{
+    m_log = category ? category : lcCapture;
+}
+
 IfFirmwareDownloader::~IfFirmwareDownloader()
 {
     // Before the network manager and its replies go, and without their last signals reaching a
@@ -331,10 +336,11 @@ void IfFirmwareDownloader::doDownload(const QUrl &url)
     m_watchdog->start();
     m_cancelled = false;
     if (!m_downloads)
-        m_downloads = new DownloadFolder(downloadsFolder());
+        m_downloads = new DownloadFolder(downloadsFolder(), m_log);
     const QString name = sanitisedFileName(url);
     auto *transfer = new BoundedDownload([this] { return networkManager(); }, this);
     transfer->setLimits(m_limits);
+    transfer->setLogCategory(m_log);
     connect(transfer, &BoundedDownload::progress, this, &IfFirmwareDownloader::updateDownloadProgress);
     connect(transfer, &BoundedDownload::sslErrors, this, &IfFirmwareDownloader::sslErrors);
     connect(transfer, &BoundedDownload::finished, this,
@@ -428,7 +434,7 @@ void IfFirmwareDownloader::downloadFinished(BoundedDownload *transfer, const QSt
     if (ok) {
         ok = saveToDisk(transfer, name);
     } else {
-        qCWarning(lcCapture, "Firmware download of %s failed (%d)%s", qPrintable(name), int(transfer->result()),
+        qCWarning(m_log, "Firmware download of %s failed (%d)%s", qPrintable(name), int(transfer->result()),
                   m_cancelled ? ", cancelled" : "");
     }
     transfer->discard();
@@ -444,7 +450,7 @@ bool IfFirmwareDownloader::saveToDisk(BoundedDownload *transfer, const QString &
     if (!transfer->commit()
         || std::rename(QFile::encodeName(m_downloads->filePath(name)).constData(),
                        QFile::encodeName(target).constData()) != 0) {
-        qCWarning(lcCapture, "Firmware download: cannot write %s", qPrintable(target));
+        qCWarning(m_log, "Firmware download: cannot write %s", qPrintable(target));
         QFile::remove(m_downloads->filePath(name));
         return false;
     }

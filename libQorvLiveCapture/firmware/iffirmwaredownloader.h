@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capturelog.h"
+
 #include "firmware/downloadlimits.h"
 #include "qorvlivecaptureglobal.h"
 
@@ -42,6 +44,10 @@ public:
 
     explicit IfFirmwareDownloader(QObject *parent = nullptr);
     ~IfFirmwareDownloader() override;
+
+    // The category the downloads' failures are logged under from now on: the capture library's by
+    // default, the owner's own (the updater's) when it sets one.
+    void setLogCategory(LogCategory category);
 
     // Releases the held camera and takes a reference on the new one; null clears.
     void setControlCamera(GeneralCamera *camera);
@@ -130,6 +136,7 @@ private:
     QNetworkAccessManager *m_networkManager = nullptr;
     QList<BoundedDownload *> m_transfers;
     DownloadFolder *m_downloads = nullptr;
+    LogCategory m_log = lcCapture;
     DownloadLimits m_limits = DownloadLimits::package();
     QTimer *m_watchdog = nullptr;
     bool m_progressFlag = false;

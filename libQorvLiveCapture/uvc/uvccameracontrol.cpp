@@ -1,6 +1,7 @@
 #include "uvc/uvccameracontrol.h"
 
 #include "capturelog.h"
+#include "logratelimit.h"
 #include "hid/hidchannel.h"
 #include "hid/hidreport.h"
 #include "usb/usbcontrolchannel.h"
@@ -103,12 +104,15 @@ uint16_t UVCCameraControl::indexFor(uint8_t unit) const
 bool UVCCameraControl::sendControlRequest(platform::UsbControlRequest &request)
 {
     if (!hasInterface()) {
-        qCWarning(lcCapture, "CameraControl Error: No interface to send request");
+        if (LogRateLimit::admitKind("control requests without an interface", lcCapture(), QtWarningMsg))
+            qCWarning(lcCapture, "CameraControl Error: No interface to send request");
         return false;
     }
     if (!m_interface->sendControlRequest(request)) {
-        qCWarning(lcCapture, "CameraControl Error: Control request failed: %02x %04x %04x",
-                  request.bRequest, request.wValue, request.wIndex);
+        // A camera that refuses a control is asked again by every query of the phone.
+        if (LogRateLimit::admitKind("control requests the camera refused", lcCapture(), QtWarningMsg))
+            qCWarning(lcCapture, "CameraControl Error: Control request failed: %02x %04x %04x",
+                      request.bRequest, request.wValue, request.wIndex);
         return false;
     }
     return true;
@@ -942,7 +946,8 @@ bool UVCCameraControl::openHidProperty()
         return false;
     m_hidProperty = platform::HidChannel::openByLocation(m_deviceLocationID);
     if (!m_hidProperty)
-        qCWarning(lcCapture, "HID: no interface at location 0x%08x", m_deviceLocationID);
+        if (LogRateLimit::admitKind("HID channels not found", lcCapture(), QtWarningMsg))
+            qCWarning(lcCapture, "HID: no interface at location 0x%08x", m_deviceLocationID);
     return m_hidProperty != nullptr;
 }
 
@@ -972,10 +977,12 @@ int UVCCameraControl::readAnswer(std::unique_ptr<platform::HidChannel> &channel,
                                    m_hidTimeout);
     if (read < 0) {
         // The device is gone: the next command looks for it again.
-        qCWarning(lcCapture, "HID: read failed, channel closed");
+        if (LogRateLimit::admitKind("HID reads failed", lcCapture(), QtWarningMsg))
+            qCWarning(lcCapture, "HID: read failed, channel closed");
         channel.reset();
     } else if (read == 0) {
-        qCWarning(lcCapture, "HID: no answer within %d ms", m_hidTimeout);
+        if (LogRateLimit::admitKind("HID answers missed", lcCapture(), QtWarningMsg))
+            qCWarning(lcCapture, "HID: no answer within %d ms", m_hidTimeout);
     }
     return read;
 }
@@ -989,7 +996,8 @@ bool UVCCameraControl::setHidProperty(uint8_t command, const void *buffer, int s
     const int written = m_hidProperty->write(reinterpret_cast<const uint8_t *>(report.constData()),
                                              report.size());
     if (written != report.size()) {
-        qCWarning(lcCapture, "HID: command %d not sent", command);
+        if (LogRateLimit::admitKind("HID commands not sent", lcCapture(), QtWarningMsg))
+            qCWarning(lcCapture, "HID: command %d not sent", command);
         m_hidProperty.reset();
         return false;
     }
@@ -1008,7 +1016,8 @@ bool UVCCameraControl::getHidProperty(uint8_t command, void *buffer, int size)
     qCDebug(lcCapture, "getHidProperty:%d, 0:%d 1:%d 2:%d 3:%d", HidReportSize, bytes[0], bytes[1],
             bytes[2], bytes[3]);
     if (bytes[0] == 0 || read < HidHeaderSize + size) {
-        qCWarning(lcCapture, "HID: unusable answer to command %d (%d bytes)", command, read);
+        if (LogRateLimit::admitKind("unusable HID answers", lcCapture(), QtWarningMsg))
+            qCWarning(lcCapture, "HID: unusable answer to command %d (%d bytes)", command, read);
         return false;
     }
     std::memcpy(buffer, bytes + HidHeaderSize, size_t(size));

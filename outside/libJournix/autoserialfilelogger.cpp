@@ -1,10 +1,18 @@
 #include "autoserialfilelogger.h"
 
+#include "journix.h"
+
+#include "desktop/ownfile.h"
+#include "desktop/placecheck.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -100,13 +108,17 @@ QList<AutoSerialFileLogger::LogFile> AutoSerialFileLogger::filesBeside(const QDa
     const QRegularExpression names = fileNameExpression(m_pattern);
     const QDir folder = QFileInfo(fileNameFor(date, 1)).absoluteDir();
     QList<LogFile> files;
-    for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::NoDotAndDotDot)) {
+    // Every kind of entry: a name taken by a pipe or a link is a name the next file must not take.
+    const QDir::Filters everything = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    for (const QFileInfo &entry : folder.entryInfoList(everything)) {
         const QRegularExpressionMatch match = names.match(entry.fileName());
         if (!match.hasMatch())
             continue;
         const QString serial = match.captured(QStringLiteral("serial"));
+        const platform::PlaceCheck place(entry.absoluteFilePath());
+        const bool own = place.isRegularFile() && place.isOurs();
         files.append({entry.absoluteFilePath(), match.captured(QStringLiteral("date")),
-                      serial.isEmpty() ? 1 : serial.toInt(), entry.size()});
+                      serial.isEmpty() ? 1 : serial.toInt(), own ? entry.size() : 0, own});
     }
     std::sort(files.begin(), files.end(), [](const LogFile &a, const LogFile &b) {
         return std::make_pair(a.date, a.serial) < std::make_pair(b.date, b.serial);
@@ -114,24 +126,25 @@ QList<AutoSerialFileLogger::LogFile> AutoSerialFileLogger::filesBeside(const QDa
     return files;
 }
 
-int AutoSerialFileLogger::lastSerialOf(const QDate &date) const
+AutoSerialFileLogger::LogFile AutoSerialFileLogger::lastOf(const QDate &date) const
 {
     // The highest, not the first gap: the oldest files of the day may have made room for later ones.
     const QString day = date.toString(QStringLiteral("yyMMdd"));
-    int serial = 0;
+    LogFile last;
     for (const LogFile &file : filesBeside(date)) {
-        if (file.date.isEmpty() || file.date == day)
-            serial = qMax(serial, file.serial);
+        if ((file.date.isEmpty() || file.date == day) && file.serial >= last.serial)
+            last = file;
     }
-    return serial;
+    return last;
 }
 
 void AutoSerialFileLogger::makeRoomBeside(const QString &current, const QDate &date)
 {
     QList<LogFile> others = filesBeside(date);
     const QString currentPath = QFileInfo(current).absoluteFilePath();
+    // What is not a file of ours is neither counted nor removed.
     others.erase(std::remove_if(others.begin(), others.end(),
-                                [&currentPath](const LogFile &file) { return file.path == currentPath; }),
+                                [&currentPath](const LogFile &file) { return !file.own || file.path == currentPath; }),
                  others.end());
     qint64 total = 0;
     for (const LogFile &file : qAsConst(others))
@@ -148,22 +161,55 @@ void AutoSerialFileLogger::makeRoomBeside(const QString &current, const QDate &d
 bool AutoSerialFileLogger::openFile(const QDate &date, int serial)
 {
     m_file.close();
-    m_file.setFileName(fileNameFor(date, serial));
-    QDir().mkpath(QFileInfo(m_file.fileName()).absolutePath());
-    makeRoomBeside(m_file.fileName(), date);
-    m_open = m_file.open(QIODevice::WriteOnly | QIODevice::Append);
-    m_date = date;
-    m_serial = serial;
+    m_open = false;
+    QStringList passedOver;
+    for (int tries = 0; tries < MaxPassedOver && !m_open; ++tries, ++serial) {
+        const QString name = fileNameFor(date, serial);
+        QDir().mkpath(QFileInfo(name).absolutePath());
+        QString refusal;
+        const int fd = platform::OwnFile::openForAppend(name, QStringLiteral("the log file"), &refusal);
+        if (fd < 0) {
+            passedOver.append(refusal);
+            continue;
+        }
+        // Opened from a descriptor, the file knows no name of its own.
+        m_fileName = name;
+        m_open = m_file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle);
+        if (!m_open) {
+            ::close(fd);
+            break;
+        }
+        m_date = date;
+        m_serial = serial;
+        makeRoomBeside(name, date);
+    }
+    for (const QString &refusal : qAsConst(passedOver))
+        tellPassedOver(refusal, m_open ? m_fileName : QString());
     return m_open;
+}
+
+void AutoSerialFileLogger::tellPassedOver(const QString &refusal, const QString &taken)
+{
+    const QString text = taken.isEmpty()
+            ? refusal + QStringLiteral(": it is left as it is, and no log file could be opened")
+            : refusal + QStringLiteral(": it is left as it is, and the log goes on in ") + taken;
+    const QByteArray echo = Journix::formatEcho(m_moduleName, text.toUtf8());
+    std::fwrite(echo.constData(), 1, size_t(echo.size()), stderr);
+    if (!m_open)
+        return;
+    const QString stamp = m_clock().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    m_file.write(Journix::formatRecord(stamp, m_moduleName, Journix::Error, text.toUtf8()));
+    m_file.flush();
 }
 
 bool AutoSerialFileLogger::open()
 {
     const QDate today = m_clock().date();
-    const int last = lastSerialOf(today);
-    if (last > 0 && QFileInfo(fileNameFor(today, last)).size() < m_maxFileSize)
-        return openFile(today, last);
-    return openFile(today, last + 1);
+    const LogFile last = lastOf(today);
+    // The day's last file is continued while it has room; what is no file of ours is passed over.
+    if (last.serial > 0 && (!last.own || last.size < m_maxFileSize))
+        return openFile(today, last.serial);
+    return openFile(today, last.serial + 1);
 }
 
 void AutoSerialFileLogger::close()
@@ -178,7 +224,7 @@ void AutoSerialFileLogger::write(const QByteArray &line)
         return;
     const QDate today = m_clock().date();
     if (today != m_date)
-        openFile(today, lastSerialOf(today) + 1);
+        openFile(today, lastOf(today).serial + 1);
     else if (m_file.size() > 0 && m_file.size() + line.size() > m_maxFileSize)
         openFile(today, m_serial + 1);
     if (!m_open)
@@ -190,7 +236,17 @@ void AutoSerialFileLogger::write(const QByteArray &line)
 
 QString AutoSerialFileLogger::currentFileName() const
 {
-    return m_open ? m_file.fileName() : QString();
+    return m_open ? m_fileName : QString();
+}
+
+void AutoSerialFileLogger::setModuleName(const QString &name)
+{
+    m_moduleName = name;
+}
+
+bool AutoSerialFileLogger::isLogFileName(const QString &pattern, const QString &fileName)
+{
+    return fileNameExpression(pattern).match(fileName).hasMatch();
 }
 
 void AutoSerialFileLogger::setClock(std::function<QDateTime()> clock)

@@ -1,48 +1,233 @@
 #include "logratelimit.h"
 
-#include <QtGlobal>
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QMutexLocker>
+#include <QThread>
 
 #include <utility>
+
+namespace {
+
+struct Kinds
+{
+    QMutex mutex;
+    QHash<QByteArray, LogRateLimit *> byName;
+    bool summarisedAtQuit = false;
+};
+
+// Never destroyed: a record may come from another thread while the process ends.
+Kinds &kinds()
+{
+    static Kinds *all = new Kinds;
+    return *all;
+}
+
+} // namespace
 
 LogRateLimit::LogRateLimit(Summary summary, int burst, int intervalMs)
     : m_summary(std::move(summary))
 {
     setLimit(burst, intervalMs);
+    m_clock.start();
     m_interval.setSingleShot(true);
-    QObject::connect(&m_interval, &QTimer::timeout, &m_interval, [this] { endInterval(); });
+    m_interval.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_interval, &QTimer::timeout, &m_interval, [this] { intervalTimedOut(); });
 }
 
 LogRateLimit::~LogRateLimit()
 {
     m_interval.stop();
-    endInterval();
+    int length = 0;
+    int heldBack = 0;
+    {
+        QMutexLocker locker(&m_mutex);
+        heldBack = endInterval(true, &length);
+    }
+    summarise(heldBack, length);
 }
 
 void LogRateLimit::setLimit(int burst, int intervalMs)
 {
+    QMutexLocker locker(&m_mutex);
     m_burst = qMax(burst, 0);
     m_intervalMs = qMax(intervalMs, 1);
 }
 
-bool LogRateLimit::admit()
+int LogRateLimit::burst() const
 {
-    if (!m_interval.isActive()) {
-        m_admitted = 0;
-        m_heldBack = 0;
-        m_interval.start(m_intervalMs);
-    }
-    if (m_admitted < m_burst) {
-        ++m_admitted;
-        return true;
-    }
-    ++m_heldBack;
-    return false;
+    QMutexLocker locker(&m_mutex);
+    return m_burst;
 }
 
-void LogRateLimit::endInterval()
+int LogRateLimit::intervalMs() const
 {
-    const int heldBack = std::exchange(m_heldBack, 0);
+    QMutexLocker locker(&m_mutex);
+    return m_intervalMs;
+}
+
+int LogRateLimit::heldBack() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_heldBack;
+}
+
+bool LogRateLimit::admit()
+{
+    int endedLength = 0;
+    int endedCount = 0;
+    bool admitted = false;
+    bool opened = false;
+    int length = 0;
+    {
+        QMutexLocker locker(&m_mutex);
+        // An interval whose timer could not end it (no event loop in its thread) ends here.
+        endedCount = endInterval(false, &endedLength);
+        if (!m_open) {
+            m_open = true;
+            m_openedAt = m_clock.elapsed();
+            m_openLength = m_intervalMs;
+            m_admitted = 0;
+            m_heldBack = 0;
+            opened = true;
+            length = m_openLength;
+        }
+        admitted = m_admitted < m_burst;
+        if (admitted)
+            ++m_admitted;
+        else
+            ++m_heldBack;
+    }
+    // The last interval's count comes before the record that opens the next one.
+    summarise(endedCount, endedLength);
+    if (opened)
+        startTimer(length);
+    return admitted;
+}
+
+int LogRateLimit::endInterval(bool evenIfRunning, int *length)
+{
+    if (!m_open || (!evenIfRunning && m_clock.elapsed() - m_openedAt < m_openLength))
+        return 0;
+    m_open = false;
     m_admitted = 0;
+    *length = m_openLength;
+    return std::exchange(m_heldBack, 0);
+}
+
+void LogRateLimit::intervalTimedOut()
+{
+    int length = 0;
+    int heldBack = 0;
+    int remaining = 0;
+    {
+        QMutexLocker locker(&m_mutex);
+        heldBack = endInterval(false, &length);
+        if (m_open)
+            remaining = int(qMax<qint64>(m_openLength - (m_clock.elapsed() - m_openedAt), 1));
+    }
+    summarise(heldBack, length);
+    if (remaining > 0)
+        m_interval.start(remaining);
+}
+
+void LogRateLimit::startTimer(int ms)
+{
+    // A thread without an event loop, or a program whose loop is gone: the next record ends the
+    // interval instead.
+    if (!QAbstractEventDispatcher::instance(m_interval.thread()))
+        return;
+    if (QThread::currentThread() == m_interval.thread()) {
+        m_interval.start(ms);
+        return;
+    }
+    // A timer is started in its own thread only; the call waits there for that thread's event loop.
+    QMetaObject::invokeMethod(&m_interval, [this, ms] { m_interval.start(ms); }, Qt::QueuedConnection);
+}
+
+void LogRateLimit::summarise(int heldBack, int length) const
+{
     if (heldBack > 0 && m_summary)
-        m_summary(heldBack, m_interval.interval());
+        m_summary(heldBack, length);
+}
+
+LogRateLimit &LogRateLimit::ofKind(const char *kind, const Summary &summary, int burst)
+{
+    Kinds &all = kinds();
+    QMutexLocker locker(&all.mutex);
+    const QByteArray name(kind);
+    if (LogRateLimit *known = all.byName.value(name))
+        return *known;
+    auto *limit = new LogRateLimit(summary, burst);
+    // Its intervals end on the application's event loop, whichever thread saw the kind first.
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        limit->m_interval.moveToThread(application->thread());
+        if (!all.summarisedAtQuit) {
+            all.summarisedAtQuit = true;
+            QObject::connect(application, &QCoreApplication::aboutToQuit, application, [] { summariseKinds(); });
+        }
+    }
+    all.byName.insert(name, limit);
+    return *limit;
+}
+
+bool LogRateLimit::admitKind(const char *kind, const QLoggingCategory &category, QtMsgType type)
+{
+    // A record the category drops costs no count and no summary.
+    if (!category.isEnabled(type))
+        return false;
+    return ofKind(kind, toCategory(category, type, kind)).admit();
+}
+
+void LogRateLimit::summariseKinds()
+{
+    QList<LogRateLimit *> limits;
+    {
+        Kinds &all = kinds();
+        QMutexLocker locker(&all.mutex);
+        limits = all.byName.values();
+    }
+    for (LogRateLimit *limit : qAsConst(limits)) {
+        int length = 0;
+        int heldBack = 0;
+        {
+            QMutexLocker locker(&limit->m_mutex);
+            heldBack = limit->endInterval(true, &length);
+        }
+        limit->summarise(heldBack, length);
+    }
+}
+
+QByteArray LogRateLimit::summaryText(int heldBack, const char *kind, int intervalMs)
+{
+    return QByteArray::number(heldBack) + " more " + kind + " within " + QByteArray::number(qMax(intervalMs / 1000, 1))
+           + " s, not logged one by one";
+}
+
+LogRateLimit::Summary LogRateLimit::toCategory(const QLoggingCategory &category, QtMsgType type, const char *kind)
+{
+    const QLoggingCategory *where = &category;
+    return [where, type, kind](int heldBack, int intervalMs) {
+        if (!where->isEnabled(type))
+            return;
+        const QByteArray text = summaryText(heldBack, kind, intervalMs);
+        const QMessageLogger logger(nullptr, 0, nullptr, where->categoryName());
+        switch (type) {
+        case QtDebugMsg:
+            logger.debug("%s", text.constData());
+            break;
+        case QtInfoMsg:
+            logger.info("%s", text.constData());
+            break;
+        case QtCriticalMsg:
+        case QtFatalMsg:
+            logger.critical("%s", text.constData());
+            break;
+        case QtWarningMsg:
+            logger.warning("%s", text.constData());
+            break;
+        }
+    };
 }

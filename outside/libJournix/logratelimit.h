@@ -2,9 +2,14 @@
 
 #include "journixglobal.h"
 
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QMutex>
 #include <QTimer>
 
 #include <functional>
+
+class QLoggingCategory;
 
 // Lets the first few records of one kind through in each interval and holds back the rest, as the
 // kernel's printk ratelimit and journald do: an event repeated by the thousand (connections refused,
@@ -12,9 +17,14 @@
 // which records were held back ends, the summary is handed their number, once; an interval without
 // any ends silently, and the next record opens a new one.
 //
+// Every line that a peer's message can cause (a phone, a program on the local link or on DrawletApp's
+// socket, a camera's answers) goes through one: either a limit of its own object's, or the
+// process-wide limit of its kind (ofKind()).
+//
 // The caller writes the records and the summary itself, so each keeps its own level, module and
-// wording; the limit only decides. It belongs to the thread that made it, whose event loop ends the
-// intervals.
+// wording; the limit only decides. Any thread may ask it. The event loop of the thread that made it
+// ends the intervals on time; without one, an interval that is over ends when the next record of its
+// kind comes, its summary written before that record.
 class JOURNIX_EXPORT LogRateLimit
 {
 public:
@@ -31,25 +41,53 @@ public:
 
     // For the intervals opened from now on.
     void setLimit(int burst, int intervalMs);
-    int burst() const { return m_burst; }
-    int intervalMs() const { return m_intervalMs; }
+    int burst() const;
+    int intervalMs() const;
 
     // Whether the record at hand is to be written; when it is not, it is counted for the summary.
     bool admit();
     // Records held back so far in the open interval.
-    int heldBack() const { return m_heldBack; }
+    int heldBack() const;
+
+    // The process-wide limit of one kind of record, named by the words its summary uses ("phone
+    // views out of range"): made on first use with that call's summary and burst, the same object for
+    // every later call of the kind. Kinds last as long as the process; when the application's event
+    // loop ends, each summarises what it holds (summariseKinds()).
+    static LogRateLimit &ofKind(const char *kind, const Summary &summary, int burst = DefaultBurst);
+    // For a record of a Qt logging category: whether the kind's limit lets it through, its summary
+    // written as a message of the category and type (toCategory()). False, and not counted, while
+    // the category drops that type.
+    static bool admitKind(const char *kind, const QLoggingCategory &category, QtMsgType type);
+    // Ends the open interval of every kind now, summarising what each held back.
+    static void summariseKinds();
+
+    // What a summary of a kind says: "<heldBack> more <kind> within <seconds> s, not logged one by one".
+    static QByteArray summaryText(int heldBack, const char *kind, int intervalMs);
+    // A summary that writes summaryText() as a message of the category and type (QtDebugMsg,
+    // QtInfoMsg, QtWarningMsg or QtCriticalMsg), while the category lets that type through.
+    static Summary toCategory(const QLoggingCategory &category, QtMsgType type, const char *kind);
 
 private:
-    void endInterval();
+    // Ends the open interval when it is over (or at once); returns the count to summarise and sets
+    // *length to the interval's length. Called with m_mutex held.
+    int endInterval(bool evenIfRunning, int *length);
+    void intervalTimedOut();
+    void summarise(int heldBack, int length) const;
+    void startTimer(int ms);
 
     Summary m_summary;
+    mutable QMutex m_mutex;
     int m_burst = DefaultBurst;
     int m_intervalMs = DefaultIntervalMs;
-    // Runs while an interval is open. Its end comes from the event loop, never while records are
-    // being counted, so no record falls between two intervals.
-    QTimer m_interval;
+    // The open interval: since when, how long, and what it let through and held back.
+    QElapsedTimer m_clock;
+    bool m_open = false;
+    qint64 m_openedAt = 0;
+    int m_openLength = 0;
     int m_admitted = 0;
     int m_heldBack = 0;
+    // Ends the interval on time, in the thread it belongs to.
+    QTimer m_interval;
 
     Q_DISABLE_COPY(LogRateLimit)
 };

@@ -61,6 +61,8 @@ Telegate::Telegate(const QHostAddress &address, quint16 port, QObject *parent)
     , m_closingLog(std::make_unique<LogRateLimit>([](int heldBack, int intervalMs) {
         qCWarning(lcTelegate, "closed %d more phones within %d s, not logged one by one", heldBack, intervalMs / 1000);
     }))
+    , m_connectedLog(std::make_unique<LogRateLimit>(
+          LogRateLimit::toCategory(lcTelegate(), QtInfoMsg, "phone connections")))
 {
     connect(m_server, &QTcpServer::newConnection, this, &Telegate::acceptClients);
     listen(address, port);
@@ -142,11 +144,15 @@ bool Telegate::isOwnUsersPeer(const QTcpSocket &client)
 
 void Telegate::addClient(QTcpSocket *client)
 {
+    // Above a whole frame (64 KiB and its header), so a frame always fits.
+    client->setReadBufferSize(ReadBufferBytes);
     m_clients.push_back({client, ++m_heardCount, false});
     connect(client, &QTcpSocket::readyRead, this, [this, client] { readFrames(client); });
     connect(client, &QTcpSocket::disconnected, this, [this, client] { forgetClient(client); });
     QTimer::singleShot(m_firstFrameTimeout, Qt::PreciseTimer, client, [this, client] { closeIfStillQuiet(client); });
-    qCInfo(lcTelegate, "phone connected from %s", qUtf8Printable(peerName(*client)));
+    // A program that connects in a loop must not fill the log at level 6 either.
+    if (lcTelegate().isInfoEnabled() && m_connectedLog->admit())
+        qCInfo(lcTelegate, "phone connected from %s", qUtf8Printable(peerName(*client)));
     emit clientCountChanged(clientCount());
 }
 
@@ -168,7 +174,16 @@ void Telegate::readFrames(QTcpSocket *socket)
 {
     QPointer<Telegate> self(this);
     QPointer<QTcpSocket> client(socket);
+    int frames = 0;
     while (self && client && findClient(client) && client->bytesAvailable() >= TelegateFrame::HeaderSize) {
+        if (frames++ == FramesPerTurn) {
+            // The others' turn; this one goes on from the event loop.
+            QTimer::singleShot(0, client, [self, client] {
+                if (self)
+                    self->readFrames(client);
+            });
+            return;
+        }
         char header[TelegateFrame::HeaderSize];
         if (client->peek(header, sizeof header) != sizeof header)
             return;

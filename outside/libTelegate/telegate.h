@@ -38,6 +38,11 @@ class QTcpSocket;
 // Each refusal and each closing is logged, the first few of a kind a minute one by one, the rest as a
 // count at the end of the minute: a program of another user that connects by the thousand, or one
 // of the user's that keeps sending garbage, cannot fill the disk through the log.
+//
+// Clients take turns: at most FramesPerTurn commands of one client are handed on before the event
+// loop serves the others, so a client sending commands as fast as it can never holds up another
+// phone's answer behind everything it sent; what it sent is kept in a bounded read buffer meanwhile
+// (ReadBufferBytes), not in memory without end.
 class TELEGATE_EXPORT Telegate : public QObject
 {
     Q_OBJECT
@@ -48,6 +53,8 @@ public:
     static constexpr qint64 MaxBacklog = 16 * 1024 * 1024;
     // A phone sends its greeting as it connects; a connection quiet for this long is no phone.
     static constexpr int DefaultFirstFrameTimeout = 5000;
+    static constexpr int FramesPerTurn = 64;
+    static constexpr qint64 ReadBufferBytes = 256 * 1024;
 
     // The user id owning the far end of a connection; empty when none can be found.
     using PeerUidLookup = std::function<std::optional<uint>(const QAbstractSocket &connection)>;
@@ -110,4 +117,5 @@ private:
     PeerUidLookup m_peerUid;
     std::unique_ptr<LogRateLimit> m_refusalLog;
     std::unique_ptr<LogRateLimit> m_closingLog;
+    std::unique_ptr<LogRateLimit> m_connectedLog;
 };

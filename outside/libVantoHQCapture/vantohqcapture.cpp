@@ -2,6 +2,7 @@
 
 #include "camera/generalcamera.h"
 #include "hid/ifhqcapture.h"
+#include "logratelimit.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -64,7 +65,9 @@ void VantoHQCapture::setClock(Clock clock)
 bool VantoHQCapture::doHQCapture(QString path)
 {
     if (m_pending) {
-        qCWarning(lcHQ, "a high-quality capture is running: %s refused", qUtf8Printable(path));
+        // The phone may ask in a loop.
+        if (LogRateLimit::admitKind("high-quality captures refused while one runs", lcHQ(), QtWarningMsg))
+            qCWarning(lcHQ, "a high-quality capture is running: %s refused", qUtf8Printable(path));
         return false;
     }
     m_pending = true;
@@ -111,7 +114,7 @@ void VantoHQCapture::step(quint64 generation)
         return;
     }
     if (failed || timedOut()) {
-        if (!failed)
+        if (!failed && LogRateLimit::admitKind("high-quality pictures the camera was late with", lcHQ(), QtWarningMsg))
             qCWarning(lcHQ, "the camera took longer than %d ms for its picture", m_timeLimitMs);
         finish(false);
         return;
@@ -176,8 +179,9 @@ bool VantoHQCapture::pictureDecodes() const
 bool VantoHQCapture::writePicture()
 {
     if (!pictureDecodes()) {
-        qCWarning(lcHQ, "the camera's picture (%d bytes) is no readable JPEG: the latest frame is taken instead",
-                  int(m_picture.size()));
+        if (LogRateLimit::admitKind("unreadable high-quality pictures", lcHQ(), QtWarningMsg))
+            qCWarning(lcHQ, "the camera's picture (%d bytes) is no readable JPEG: the latest frame is taken instead",
+                      int(m_picture.size()));
         return false;
     }
     QSaveFile file(m_path);

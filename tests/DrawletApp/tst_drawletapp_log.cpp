@@ -1,5 +1,5 @@
 // The annotation program's log: the record of one message, and the file it goes to or, when that
-// cannot be written, the standard error output.
+// cannot be written or is no file of the user's, the standard error output; the file's bound.
 #include "debugmessagefilehandler.h"
 
 #include <QDir>
@@ -7,11 +7,44 @@
 #include <QTemporaryFile>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
+using drawlet::ui::appendLogRecord;
 using drawlet::ui::DebugMessageFileHandler;
 using drawlet::ui::formatLogRecord;
 using drawlet::ui::logFilePath;
+using drawlet::ui::previousLogFilePath;
+
+namespace {
+
+// What runs writes to standard error, caught in a file in its place.
+QByteArray standardErrorOf(const std::function<void()> &run)
+{
+    QTemporaryFile captured;
+    if (!captured.open())
+        return "no capture file";
+    fflush(stderr);
+    const int savedError = dup(STDERR_FILENO);
+    dup2(captured.handle(), STDERR_FILENO);
+    run();
+    fflush(stderr);
+    dup2(savedError, STDERR_FILENO);
+    close(savedError);
+    captured.seek(0);
+    return captured.readAll();
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
 
 class TestDrawletAppLog : public QObject
 {
@@ -23,6 +56,9 @@ private slots:
     void recordOfOneMessage();
     void recordsAreAppendedToTheDocumentsFile();
     void unwritableFileGoesToStandardError();
+    void placeThatIsNoFileOfOursIsNeverOpened_data();
+    void placeThatIsNoFileOfOursIsNeverOpened();
+    void fileStaysWithinItsBound();
 };
 
 void TestDrawletAppLog::init()
@@ -99,6 +135,88 @@ void TestDrawletAppLog::unwritableFileGoesToStandardError()
     const QString text = QString::fromLocal8Bit(captured.readAll());
     QVERIFY2(text.contains(QStringLiteral("{Critical}\tFunc: void g() has be called!!\n<Msg>: still seen \nat a.cpp line: 3")),
              qPrintable(text));
+}
+
+void TestDrawletAppLog::placeThatIsNoFileOfOursIsNeverOpened_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("named pipe") << "pipe" << "a named pipe is in the place of DrawletApp's log file";
+    QTest::newRow("link to a user's file") << "link" << "a symbolic link is in the place of DrawletApp's log file";
+}
+
+// A pipe in the log's place is never waited on and a link is never followed: the records go to
+// standard error, which says why once, and neither the pipe nor the file the link names gets any.
+void TestDrawletAppLog::placeThatIsNoFileOfOursIsNeverOpened()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+
+    const QString usersFile = QDir::home().filePath(QStringLiteral("Documents/notes.txt"));
+    QFile notes(usersFile);
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("the user's own words\n");
+    notes.close();
+    const QByteArray native = QFile::encodeName(logFilePath());
+    int reader = -1;
+    if (kind == "pipe") {
+        QCOMPARE(mkfifo(native.constData(), 0600), 0);
+        // A reader is there, so a writer that opened the pipe would not hang the test but fill it.
+        reader = open(native.constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+    } else {
+        QVERIFY(QFile::link(usersFile, logFilePath()));
+    }
+    const auto removePlace = qScopeGuard([reader, usersFile] {
+        if (reader >= 0)
+            close(reader);
+        QFile::remove(logFilePath());
+        QFile::remove(usersFile);
+    });
+
+    const QByteArray told = standardErrorOf([] {
+        for (const char *text : {"first", "second"})
+            DebugMessageFileHandler(QtWarningMsg, QMessageLogContext("a.cpp", 3, "void g()", "default"),
+                                    QString::fromLatin1(text));
+    });
+    QVERIFY2(told.count(said.toUtf8()) == 1, told.constData());
+    QVERIFY2(told.contains("<Msg>: first \n") && told.contains("<Msg>: second \n"), told.constData());
+    QCOMPARE(readAll(usersFile), QByteArray("the user's own words\n"));
+    if (reader >= 0) {
+        char byte = 0;
+        QCOMPARE(read(reader, &byte, 1), ssize_t(0));
+    }
+}
+
+// Records past the bound begin the file anew, the earlier ones kept once under the previous name:
+// the two together stay within twice the bound, the latest record is last, and a link in the
+// previous file's place is replaced, never written through.
+void TestDrawletAppLog::fileStaysWithinItsBound()
+{
+    const QString path = logFilePath();
+    const QString usersFile = QDir::home().filePath(QStringLiteral("Documents/notes.txt"));
+    QFile notes(usersFile);
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("the user's own words\n");
+    notes.close();
+    QVERIFY(QFile::link(usersFile, previousLogFilePath(path)));
+
+    constexpr qint64 Bound = 1000;
+    QString refusal;
+    for (int i = 0; i < 100; ++i) {
+        const QByteArray record = QByteArray::number(i).rightJustified(99, '.') + '\n';
+        QVERIFY(appendLogRecord(path, record, Bound, &refusal));
+        QVERIFY(refusal.isEmpty());
+        QVERIFY(QFileInfo(path).size() <= Bound);
+        QVERIFY(QFileInfo(path).size() + QFileInfo(previousLogFilePath(path)).size() <= 2 * Bound);
+        QVERIFY(readAll(path).endsWith(record));
+    }
+    QVERIFY(readAll(previousLogFilePath(path)).endsWith(QByteArray("89").rightJustified(99, '.') + '\n'));
+    QVERIFY(!QFileInfo(previousLogFilePath(path)).isSymLink());
+    QCOMPARE(readAll(usersFile), QByteArray("the user's own words\n"));
+    QFile::remove(previousLogFilePath(path));
+    QFile::remove(usersFile);
 }
 
 QTEST_GUILESS_MAIN(TestDrawletAppLog)

@@ -1,13 +1,17 @@
 // One annotation program per user: a later start hands its last argument to the running one and ends
 // with 0; a socket left by a killed instance does not block the next start.
+#include "debugmessagefilehandler.h"
 #include "ipc/localsocketpath.h"
+#include "singleapplication.h"
 
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QtTest>
 
 #include <csignal>
 
+using drawlet::application::SingleApplication;
 using platform::LocalSocketPath;
 
 class TestDrawletAppSingle : public QObject
@@ -18,6 +22,7 @@ private slots:
     void laterStartHandsOver_data();
     void laterStartHandsOver();
     void staleSocketOfAKilledInstance();
+    void aFloodOfHandOversCostsAFewRecords();
 
 private:
     // A first instance, up and holding the name.
@@ -85,6 +90,42 @@ void TestDrawletAppSingle::staleSocketOfAKilledInstance()
     QTRY_VERIFY_WITH_TIMEOUT((nextOutput += QString::fromLocal8Bit(next.readAllStandardError())).contains(R"("again")"), 5000);
     next.kill();
     next.waitForFinished();
+}
+
+// Any program of the user can connect to the socket in a loop: the log file takes the first few
+// hand-overs' records and, when the program ends, the count of the rest, not a record each.
+void TestDrawletAppSingle::aFloodOfHandOversCostsAFewRecords()
+{
+    const QString log = drawlet::ui::logFilePath();
+    QFile::remove(log);
+    QProcess first;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DRAWLET_PROBE_LOG"), QStringLiteral("1"));
+    first.setProcessEnvironment(environment);
+    QVERIFY(startFirst(first));
+
+    // Each peer sends a whole hand-over's worth, which the program reads at once and then closes the
+    // connection: each has been handled when the next one comes.
+    constexpr int Flood = 1000;
+    const QByteArray handOver(SingleApplication::HandOverLimitBytes, 'w');
+    for (int i = 0; i < Flood; ++i) {
+        QLocalSocket peer;
+        peer.connectToServer(socketPath());
+        QVERIFY(peer.waitForConnected(5000));
+        peer.write(handOver);
+        QVERIFY(peer.waitForDisconnected(5000));
+    }
+    first.closeWriteChannel();
+    QVERIFY(first.waitForFinished(30000));
+    QCOMPARE(first.exitCode(), 0);
+
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    // Five records with their words, and the count; a record a hand-over would be megabytes.
+    QVERIFY2(written.size() <= 4096 + 5 * SingleApplication::HandOverLimitBytes, written.left(1500).constData());
+    QVERIFY(written.count("The value is:") >= 1);
+    QVERIFY2(written.contains(" more hand-overs within 60 s, not logged one by one"), written.constData());
 }
 
 QTEST_GUILESS_MAIN(TestDrawletAppSingle)

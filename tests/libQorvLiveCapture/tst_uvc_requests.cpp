@@ -1,4 +1,5 @@
 #include "camera/lcgeneralcamera.h"
+#include "logratelimit.h"
 #include "camera/lcgeneralcameraimpl.h"
 #include "core/platformbackend.h"
 #include "simulated/simulatedcameras.h"
@@ -84,6 +85,14 @@ Read roiRead(uint32_t (GeneralCamera::*getter)(uvcx_roi_control_t *))
     };
 }
 
+// The messages of a flood, as a log would take them.
+QByteArray captured;
+
+void keepMessage(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    captured += QByteArray(context.category) + ": " + message.toUtf8() + '\n';
+}
+
 } // namespace
 
 class TestUvcRequests : public QObject
@@ -112,6 +121,7 @@ private slots:
     void setterReportsOutcome();
     void autoWhiteBalanceSupport();
     void cameraWithoutInterface();
+    void refusedRequestsCostAFewLines();
 };
 
 void TestUvcRequests::initTestCase()
@@ -690,6 +700,28 @@ void TestUvcRequests::cameraWithoutInterface()
     QCOMPARE(camera.getBrightness(&value), NotSupported);
     QCOMPARE(value, Unread);
     QCOMPARE(camera.setBrightness(1), 0u);
+}
+
+// Every query of the phone asks the camera again: a camera that refuses its controls costs the log
+// the first few lines of the kind and a count, not a line a request.
+void TestUvcRequests::refusedRequestsCostAFewLines()
+{
+    constexpr int Flood = 2000;
+    const QSharedPointer<SimulatedCamera> simulated = firstCamera();
+    const auto camera = open(simulated);
+    simulated->uvc().failNextRequests(Flood, 0);
+    // The kinds' limits are the process's: what earlier tests used of this minute's is let go.
+    LogRateLimit::summariseKinds();
+    captured.clear();
+    const QtMessageHandler before = qInstallMessageHandler(keepMessage);
+    for (int i = 0; i < Flood; ++i) {
+        float value = 0;
+        QCOMPARE(camera->getBrightness(&value), NotSupported);
+    }
+    qInstallMessageHandler(before);
+    QVERIFY2(captured.contains("Control request failed"), captured.left(500).constData());
+    // A line a request would be some hundred kilobytes.
+    QVERIFY2(captured.size() <= 2048, captured.left(500).constData());
 }
 
 QTEST_GUILESS_MAIN(TestUvcRequests)

@@ -42,6 +42,14 @@ int holdDownloadFolder(int argc, char **argv)
     return app.exec();
 }
 
+// The categories of the messages a download leaves, as the log would file them.
+QStringList categories;
+
+void keepCategory(QtMsgType, const QMessageLogContext &context, const QString &)
+{
+    categories.append(QString::fromLatin1(context.category));
+}
+
 // A download the limits under test would not end is cut off here, so a missing limit fails the test
 // rather than hanging it.
 constexpr int GuardMsecs = 6000;
@@ -223,8 +231,15 @@ void UpdaterDownloadTest::refusedAnswers()
     m_server->route("/missing", missing);
     m_server->route("/pkg/LinuxUpdater.zip", reply);
 
-    // Not verified against a checksum: the answer alone must tell.
-    QVERIFY(!m_updater->downloadFile(m_server->url(QStringLiteral("/pkg/LinuxUpdater.zip"))));
+    // Not verified against a checksum: the answer alone must tell. What went wrong is the updater's
+    // to say, under its own category.
+    categories.clear();
+    const QtMessageHandler before = qInstallMessageHandler(keepCategory);
+    const bool downloaded = m_updater->downloadFile(m_server->url(QStringLiteral("/pkg/LinuxUpdater.zip")));
+    qInstallMessageHandler(before);
+    QVERIFY(!downloaded);
+    QVERIFY(!categories.isEmpty());
+    QCOMPARE(categories.filter(QStringLiteral("lumidesk.updater")), categories);
     QVERIFY(m_updater->getRemoteSWFileName().isEmpty());
     QVERIFY(!m_updater->isWatchdogActive());
     QCOMPARE(entriesOf(m_updater->downloadFolder()), QStringList());

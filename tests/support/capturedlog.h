@@ -31,6 +31,20 @@ public:
                                  [&](const QByteArray &line) { return line.contains(text); }));
     }
     bool contains(const QByteArray &text) const { return count(text) > 0; }
+    QList<QByteArray> lines() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_lines;
+    }
+    // What the records take in a file.
+    qint64 bytes() const
+    {
+        QMutexLocker locker(&m_mutex);
+        qint64 total = 0;
+        for (const QByteArray &line : m_lines)
+            total += line.size();
+        return total;
+    }
     bool isEmpty() const
     {
         QMutexLocker locker(&m_mutex);

@@ -210,7 +210,8 @@ void LocalServer::sendToPanelProcess(const QString &text)
 
 void LocalServer::sendMessage(const QString &text)
 {
-    _LumideskLog::log(TraceLevel, QStringLiteral("Send message = %s"), text.toLatin1().constData());
+    _LumideskLog::logPeer("link message traces", TraceLevel, QStringLiteral("Send message = %s"),
+                          text.toLatin1().constData());
     if (isPanelConnected())
         write(m_socket, text);
 }
@@ -223,7 +224,8 @@ void LocalServer::write(QLocalSocket *socket, const QString &text)
 
 void LocalServer::readMessage(const QString &text)
 {
-    _LumideskLog::log(TraceLevel, QStringLiteral("Read message = %s"), text.toLatin1().constData());
+    _LumideskLog::logPeer("link message traces", TraceLevel, QStringLiteral("Read message = %s"),
+                          text.toLatin1().constData());
     if (const Command *command = findCommand(text))
         command->read(this, text);
     else if (m_messageErrorLog.admit())
@@ -286,9 +288,9 @@ void LocalServer::echoDeadlinePassed(quint64 id)
         for (const Awaited &awaited : qAsConst(peer->awaited)) {
             if (awaited.id != id)
                 continue;
-            _LumideskLog::log(StateLevel,
-                              QStringLiteral("No echo of %s: the connection is no panel until it answers again."),
-                              awaited.word.toLatin1().constData());
+            _LumideskLog::logPeer("missed echoes", StateLevel,
+                                  QStringLiteral("No echo of %s: the connection is no panel until it answers again."),
+                                  awaited.word.toLatin1().constData());
             demote(peer.key());
             return;
         }

@@ -29,26 +29,35 @@ void TestLogFolder::clean_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("daysOld");
+    QTest::addColumn<bool>("link");
     QTest::addColumn<bool>("kept");
 
-    QTest::newRow("30 days") << "Lumidesk-240101-001.log" << 30 << true;
-    QTest::newRow("exactly 31 days") << "Lumidesk-240101-002.log" << 31 << false;
-    QTest::newRow("40 days") << "Lumidesk-240101-003.log" << 40 << false;
-    QTest::newRow("name inside") << "old-Lumidesk-x.txt" << 40 << false;
-    QTest::newRow("other file, 40 days") << "notes.log" << 40 << true;
-    QTest::newRow("lower case, 40 days") << "lumidesk-240101-001.log" << 40 << true;
-    QTest::newRow("sub-folder, 40 days") << "Lumidesk-folder/" << 40 << true;
+    QTest::newRow("30 days") << "Lumidesk-240101-001.log" << 30 << false << true;
+    QTest::newRow("exactly 31 days") << "Lumidesk-240101-002.log" << 31 << false << false;
+    QTest::newRow("40 days") << "Lumidesk-240101-003.log" << 40 << false << false;
+    // Only the logger's own names: a user's files that merely mention the program stay.
+    QTest::newRow("name inside") << "old-Lumidesk-x.txt" << 40 << false << true;
+    QTest::newRow("a user's backup") << "my-Lumidesk-backup.txt" << 40 << false << true;
+    QTest::newRow("a user's notes") << "Lumidesk-notes.txt" << 40 << false << true;
+    QTest::newRow("log name, other ending") << "Lumidesk-240101-001.log.txt" << 40 << false << true;
+    QTest::newRow("other file, 40 days") << "notes.log" << 40 << false << true;
+    QTest::newRow("lower case, 40 days") << "lumidesk-240101-001.log" << 40 << false << true;
+    QTest::newRow("sub-folder, 40 days") << "Lumidesk-folder/" << 40 << false << true;
+    // A link under a log's name is no log of ours: neither it nor the user's file it names goes.
+    QTest::newRow("link to a user's file") << "Lumidesk-240101-004.log" << 40 << true << true;
 }
 
 void TestLogFolder::clean()
 {
     QFETCH(QString, name);
     QFETCH(int, daysOld);
+    QFETCH(bool, link);
     QFETCH(bool, kept);
 
     QDir(LogFolder::path()).removeRecursively();
     const QDateTime now = QDateTime::currentDateTime();
     const QString path = LogFolder::path() + name;
+    const QString target = QDir::temp().filePath(QStringLiteral("tst_common_logfolder-%1.txt").arg(QCoreApplication::applicationPid()));
     if (name.endsWith('/')) {
         QVERIFY(QDir().mkpath(path));
         QFile inner(path + "Lumidesk-240101-001.log");
@@ -57,18 +66,24 @@ void TestLogFolder::clean()
         inner.close();
     } else {
         QVERIFY(LogFolder::make());
-        QFile file(path);
+        QFile file(link ? target : path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("record\n");
         // Written out first: a later flush would set the time back to now.
         QVERIFY(file.flush());
         QVERIFY(file.setFileTime(now.addDays(-daysOld), QFileDevice::FileModificationTime));
+        if (link)
+            QVERIFY(QFile::link(target, path));
     }
 
     LogFolder::clean(now);
-    QCOMPARE(QFileInfo::exists(path), kept);
+    QCOMPARE(QFileInfo(path).isSymLink() || QFileInfo::exists(path), kept);
     if (name.endsWith('/'))
         QVERIFY(QFileInfo::exists(path + "Lumidesk-240101-001.log"));
+    if (link) {
+        QVERIFY(QFileInfo::exists(target));
+        QFile::remove(target);
+    }
 }
 
 void TestLogFolder::freeSpaceOfDocuments()

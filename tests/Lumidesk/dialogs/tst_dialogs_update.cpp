@@ -1,4 +1,6 @@
 #include "analytics/bigdata.h"
+#include "capturedlog.h"
+#include "journix.h"
 #include "analytics/googleanalytic.h"
 #include "common/settingspath.h"
 #include "dialogs/swupdatedialog.h"
@@ -187,6 +189,8 @@ private slots:
     void tickingTheBoxRemembersTheOfferedVersion();
     void progressCountsLargeAndUnknownSizes();
     void installerGivesUpOnAHungScript();
+    void failedInstallIsLoggedLineByLine_data();
+    void failedInstallIsLoggedLineByLine();
     void reUpdateAsksTheServerAgain_data();
     void reUpdateAsksTheServerAgain();
     void closingWhileAskingAgainEndsTheCheck_data();
@@ -218,10 +222,13 @@ void TestUpdateDialogs::initTestCase()
                          {QStringLiteral("fails.zip"), {{"bin/readme.txt", readme}, {"install.sh", "exit 3\n"}}},
                          {QStringLiteral("noscript.zip"), {{"bin/readme.txt", readme}}},
                          {QStringLiteral("hangs.zip"), {{"install.sh", "sleep 60\n"}}},
+                         {QStringLiteral("noisy.zip"),
+                          {{"install.sh", "i=1; while [ $i -le 50 ]; do echo \"line $i\"; i=$((i+1)); done\n"
+                                          "printf '\\033[31mred\\033[0m %0300d' 0; exit 3\n"}}},
                          {QStringLiteral("waits.zip"),
                           {{"install.sh", "while [ ! -e \"$LUMIDESK_TEST_MARKER\" ]; do sleep 0.05; done\n"}}}},
                         m_folder.path());
-    QCOMPARE(m_packages.size(), 5);
+    QCOMPARE(m_packages.size(), 6);
 }
 
 void TestUpdateDialogs::init()
@@ -860,6 +867,68 @@ void TestUpdateDialogs::progressCountsLargeAndUnknownSizes()
 }
 
 // An install that never ends would keep the settings dialog from ever closing.
+void TestUpdateDialogs::failedInstallIsLoggedLineByLine_data()
+{
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<QByteArray>("said");
+    QTest::addColumn<QByteArray>("lastLine");
+    QTest::addColumn<int>("lines");
+
+    QTest::newRow("a script that prints and fails")
+            << m_packages.value(QStringLiteral("noisy.zip"))
+            << QByteArray("Update install failed: install.sh ended with status 3; the last 20 of its 51 lines follow.")
+            << QByteArray("install.sh: ?[31mred?[0m 0000") << 20;
+    QTest::newRow("an archive unzip cannot read") << QByteArray("no zip at all, only words")
+                                                  << QByteArray("Update install failed: unzip ended with status 9")
+                                                  << QByteArray("unzip: ") << -1;
+}
+
+// A failed step is told readably and within bounds: its last lines, a record each, cut to their
+// bound, with no control character reaching the log or a terminal.
+void TestUpdateDialogs::failedInstallIsLoggedLineByLine()
+{
+    QFETCH(QByteArray, archive);
+    QFETCH(QByteArray, said);
+    QFETCH(QByteArray, lastLine);
+    QFETCH(int, lines);
+
+    const QString folder = m_folder.filePath(QStringLiteral("noisy"));
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(folder + QStringLiteral("/LinuxUpdater.zip"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(archive);
+    file.close();
+
+    CapturedLog log;
+    Journix *journix = Journix::getSysJournix();
+    journix->setLogger(&log);
+    journix->setLogLevel(Journix::Warning);
+    QVERIFY(journix->startLog());
+    const auto restoreLog = qScopeGuard([journix] {
+        journix->stopLog();
+        journix->setLogger(nullptr);
+    });
+    UpdateInstaller installer;
+    QSignalSpy ended(&installer, &UpdateInstaller::finished);
+    QVERIFY(installer.start(folder, QStringLiteral("LinuxUpdater.zip")));
+    QVERIFY(ended.wait(30000));
+    QCOMPARE(ended.first().first().toBool(), false);
+
+    const QList<QByteArray> records = log.lines();
+    QVERIFY2(log.count(said) == 1, log.lines().value(0).constData());
+    const QByteArray step = lastLine.left(lastLine.indexOf(':') + 1);
+    const int stepLines = log.count(": " + step + ' ');
+    if (lines >= 0)
+        QCOMPARE(stepLines, lines);
+    else
+        QVERIFY2(stepLines >= 2, qPrintable(QString::number(stepLines)));
+    QVERIFY2(records.last().contains(lastLine), records.last().constData());
+    for (const QByteArray &record : records) {
+        QVERIFY(!record.contains('\x1b'));
+        QVERIFY(record.size() <= OutputTail::MaxLineBytes + 100);
+    }
+}
+
 void TestUpdateDialogs::installerGivesUpOnAHungScript()
 {
     const QString folder = m_folder.filePath(QStringLiteral("hung"));

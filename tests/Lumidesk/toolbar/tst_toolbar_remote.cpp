@@ -1,5 +1,6 @@
 #include "toolbarfixture.h"
 
+#include "capturedlog.h"
 #include "phoneclient.h"
 #include "writerprobe.h"
 
@@ -8,6 +9,8 @@
 #include "camera/generalcamera.h"
 #include "camerasettings/camerasettingdialog.h"
 #include "camerawindow/cameramainwidget.h"
+#include "common/lumidesklog.h"
+#include "logratelimit.h"
 #include "capture/qorvcapturesession.h"
 #include "desktop/windowsystem.h"
 #include "capture/qorvframesourceimpl.h"
@@ -201,6 +204,8 @@ private slots:
     void shortPayloadsToWindows_data();
     void shortPayloadsToWindows();
     void randomCommandsLeaveTheServerServing();
+    void floodsOfBadCommandsCostAFewLines_data();
+    void floodsOfBadCommandsCostAFewLines();
     void noticeFlagSharedWithTheCameraWindows();
     void rebootReachesBothWindows();
     void smallerWindowStaysInFront();
@@ -958,6 +963,70 @@ void TestCoreRemote::randomCommandsLeaveTheServerServing()
     QVERIFY(fresh.request(View, ints({1}), &answer));
     QVERIFY(fresh.request(CaptureModeQuery, QByteArray(), &answer));
     QCOMPARE(answer.size(), 4);
+}
+
+void TestCoreRemote::floodsOfBadCommandsCostAFewLines_data()
+{
+    QTest::addColumn<qint32>("view");
+    QTest::addColumn<quint32>("id");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QByteArray>("said");
+
+    QTest::newRow("views out of range") << 0 << View << ints({7}) << QByteArray("Phone view 7 ignored.");
+    QTest::newRow("negative record actions") << 0 << Record << ints({-1}) << QByteArray("Phone record action -1 ignored.");
+    QTest::newRow("short payloads") << 0 << Record << QByteArray(2, '\0') << QByteArray("ignored: 2 bytes, 4 needed.");
+    QTest::newRow("window's record actions") << 1 << Record << ints({9}) << QByteArray("phone record action 9 ignored");
+    QTest::newRow("window's capture modes")
+            << 1 << quint32(CameraMainWidget::CaptureModeId) << ints({-3}) << QByteArray("phone capture mode -3 ignored");
+    QTest::newRow("window's short windows")
+            << 1 << quint32(CameraMainWidget::VisibleWindowId) << QByteArray(3, '\0') << QByteArray("3 bytes, 8 needed");
+    // Top below bottom: no window a camera can show.
+    QTest::newRow("windows out of range") << 1 << quint32(CameraMainWidget::VisibleWindowId)
+                                          << QByteArray::fromHex("6400640032003200")
+                                          << QByteArray("outside the camera's range ignored");
+    QTest::newRow("setting values out of range")
+            << 1 << SettingBrightness << ints({1000000}) << QByteArray("refused by the camera's range");
+    QTest::newRow("setting values too short")
+            << 1 << SettingBrightness << QByteArray(1, '\0') << QByteArray("payload of 1 bytes, 4 needed");
+}
+
+// A phone that sends the same bad command in a loop costs the log the first few lines of its kind
+// and a count, not a line a command: the bytes it adds stay bounded however long it goes on, and
+// the phone is served all along.
+void TestCoreRemote::floodsOfBadCommandsCostAFewLines()
+{
+    QFETCH(qint32, view);
+    QFETCH(quint32, id);
+    QFETCH(QByteArray, payload);
+    QFETCH(QByteArray, said);
+
+    CapturedLog log;
+    Journix *journix = Journix::getSysJournix();
+    journix->setLogger(&log);
+    journix->setLogLevel(Journix::Warning);
+    QVERIFY(journix->startLog());
+    _LumideskLog::installMessageHandler(Journix::Warning);
+    const auto restoreLog = qScopeGuard([journix] {
+        _LumideskLog::removeMessageHandler();
+        journix->stopLog();
+        journix->setLogger(nullptr);
+    });
+
+    auto bar = toolbarWithLayout(1);
+    setView(view);
+    // The kinds' limits are the process's: what earlier tests used of this minute's is let go.
+    LogRateLimit::summariseKinds();
+    log.clear();
+    constexpr int Flood = 2000;
+    for (int i = 0; i < Flood; ++i)
+        m_phone->send(id, payload);
+    QVERIFY(m_phone->sync(view, 60000));
+
+    // Each kind's first lines are written; two minutes of them (an interval may end during the
+    // flood) with their counts stay well within the bound, where a line a command would be some
+    // hundred kilobytes.
+    QVERIFY2(log.contains(said), qPrintable(QString::number(log.bytes())));
+    QVERIFY2(log.bytes() <= 4096, qPrintable(QString::number(log.bytes())));
 }
 
 // The toolbar and its camera windows show one notice at a time between them: each tells the others

@@ -1,6 +1,7 @@
 #include "capture/framepacer.h"
 #include "capture/frameratemeter.h"
 #include "capture/pacedconsumer.h"
+#include "capture/recordingdrops.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -26,6 +27,13 @@ int framesTaken(PacedConsumer &consumer, bool wholeSeconds, double seconds)
     return taken;
 }
 
+QStringList messages;
+
+void keepMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    messages.append(message);
+}
+
 } // namespace
 
 class TestSessionPacing : public QObject
@@ -39,6 +47,7 @@ private slots:
     void meter_data();
     void meter();
     void pacerTicksAtThirtyPerSecond();
+    void writerDropsAreSaidOncePerRecording();
 };
 
 void TestSessionPacing::consumerRate_data()
@@ -158,6 +167,31 @@ void TestSessionPacing::pacerTicksAtThirtyPerSecond()
     std::atomic<int> again{0};
     QVERIFY(pacer.start([&again] { ++again; }));
     QTRY_VERIFY_WITH_TIMEOUT(again >= 1, 30000);
+}
+
+// A writer behind under load drops frames by the hundred: each recording says so once, and its count
+// once when it ends; a recording without drops says nothing.
+void TestSessionPacing::writerDropsAreSaidOncePerRecording()
+{
+    const QList<int> dropsPerRecording{7, 0, 129, 1};
+    messages.clear();
+    const QtMessageHandler before = qInstallMessageHandler(keepMessage);
+    RecordingDrops drops;
+    QList<int> ended;
+    for (const int count : dropsPerRecording) {
+        drops.begin();
+        for (int i = 0; i < count; ++i)
+            drops.drop();
+        ended.append(drops.end());
+    }
+    qInstallMessageHandler(before);
+    QCOMPARE(ended, dropsPerRecording);
+    QCOMPARE(messages.filter(QStringLiteral("the writer is behind")).size(), 3);
+    QCOMPARE(messages.filter(QStringLiteral("the writer was behind")),
+             (QStringList{QStringLiteral("the writer was behind: frames the recording dropped: 7"),
+                          QStringLiteral("the writer was behind: frames the recording dropped: 129"),
+                          QStringLiteral("the writer was behind: frames the recording dropped: 1")}));
+    QCOMPARE(messages.size(), 6);
 }
 
 QTEST_GUILESS_MAIN(TestSessionPacing)

@@ -16,6 +16,9 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -87,6 +90,9 @@ private slots:
     void folderStaysUnderItsTotal_data();
     void folderStaysUnderItsTotal();
     void rateLimitSummarisesEachInterval();
+    void rateLimitOfAKindServesEveryThread();
+    void placesThatAreNoFileOfOursArePassedOver_data();
+    void placesThatAreNoFileOfOursArePassedOver();
     void filtersByLevelAndModule();
     void formatsLongAndMultiLineRecords();
     void errorsReachStandardErrorOnce_data();
@@ -283,6 +289,119 @@ void TestJournixLogger::rateLimitSummarisesEachInterval()
     QCOMPARE(records(7), LogRateLimit::DefaultBurst);
     limit.reset();
     QCOMPARE(summaries.last(), qMakePair(7 - LogRateLimit::DefaultBurst, LogRateLimit::DefaultIntervalMs));
+}
+
+// One limit per kind, whichever thread asks: the burst holds across threads, and the count of the
+// rest comes once, from the event loop of the application's thread.
+void TestJournixLogger::rateLimitOfAKindServesEveryThread()
+{
+    QList<QPair<int, int>> summaries;
+    const auto summary = [&summaries](int heldBack, int intervalMs) { summaries.append({heldBack, intervalMs}); };
+    LogRateLimit &kind = LogRateLimit::ofKind("test records of many threads", summary, 4);
+    QCOMPARE(&LogRateLimit::ofKind("test records of many threads", {}), &kind);
+    QVERIFY(&LogRateLimit::ofKind("test records of another kind", {}) != &kind);
+    QCOMPARE(kind.burst(), 4);
+    kind.setLimit(4, 200);
+
+    std::atomic<int> admitted{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&kind, &admitted] {
+            for (int i = 0; i < 250; ++i)
+                admitted += kind.admit() ? 1 : 0;
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(admitted.load(), 4);
+    QTRY_COMPARE(summaries, (QList<QPair<int, int>>{{996, 200}}));
+    QCOMPARE(LogRateLimit::summaryText(996, "test records", 60000),
+             QByteArray("996 more test records within 60 s, not logged one by one"));
+}
+
+void TestJournixLogger::placesThatAreNoFileOfOursArePassedOver_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("named pipe") << "pipe" << "a named pipe is in the place of the log file";
+    QTest::newRow("link to a user's file") << "link" << "a symbolic link is in the place of the log file";
+    QTest::newRow("link to nothing") << "dangling" << "a symbolic link is in the place of the log file";
+    QTest::newRow("folder") << "folder" << "a folder is in the place of the log file";
+    if (::geteuid() == 0)
+        QTest::newRow("another user's file") << "foreign" << "of another user (uid 65534) is in the place of the log file";
+}
+
+// Today's file, or a name the next file would take, holds something that is no file of ours: it is
+// left as it is, never waited on or written through, and the log goes on under the next serial,
+// which says so. Every start and every rotation passes it over alike.
+void TestJournixLogger::placesThatAreNoFileOfOursArePassedOver()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+
+    const QDateTime now(QDate(2024, 3, 1), QTime(12, 0));
+    const QString pattern = m_dir->filePath("Lumidesk-YYMMDD-999.log");
+    const AutoSerialFileLogger names(pattern);
+    const QString place = names.fileNameFor(now.date(), 1);
+    const QString usersFile = m_dir->filePath("notes.txt");
+    QFile notes(usersFile);
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("the user's own words\n");
+    notes.close();
+    int reader = -1;
+    const auto closeReader = qScopeGuard([&reader] {
+        if (reader >= 0)
+            ::close(reader);
+    });
+    const QByteArray native = QFile::encodeName(place);
+    if (kind == "pipe") {
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        // A reader is there, so a writer that opened the pipe would not hang the test but fill it.
+        reader = ::open(native.constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+    } else if (kind == "link") {
+        QVERIFY(QFile::link(usersFile, place));
+    } else if (kind == "dangling") {
+        QVERIFY(QFile::link(m_dir->filePath("nowhere.txt"), place));
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkpath(place));
+    } else {
+        QVERIFY(QFile::copy(usersFile, place));
+        QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+    }
+
+    QByteArray told;
+    AutoSerialFileLogger logger(pattern, 100, 1000);
+    logger.setClock([now] { return now; });
+    logger.setModuleName(QStringLiteral("Tesmera/Test"));
+    told = standardErrorOf([&logger] { QVERIFY(logger.open()); });
+    QCOMPARE(logger.currentFileName(), names.fileNameFor(now.date(), 2));
+    // Rotations pass the places over too: 41-byte records in 100-byte files.
+    for (int i = 0; i < 6; ++i)
+        logger.write(QByteArray(40, 'r') + '\n');
+    const QString last = logger.currentFileName();
+    QVERIFY(last != names.fileNameFor(now.date(), 2));
+    logger.close();
+
+    QVERIFY2(told.startsWith("Tesmera/Test: ") && told.contains(said.toUtf8()) && told.count('\n') == 1, told.constData());
+    QVERIFY(readAll(names.fileNameFor(now.date(), 2)).contains(said.toUtf8()));
+    QCOMPARE(readAll(usersFile), QByteArray("the user's own words\n"));
+    QVERIFY(!QFile::exists(m_dir->filePath("nowhere.txt")));
+    if (reader >= 0) {
+        char byte = 0;
+        QCOMPARE(::read(reader, &byte, 1), ssize_t(0));
+    }
+    const QFileInfo left(place);
+    QVERIFY(left.isSymLink() || left.exists());
+    QCOMPARE(left.isSymLink(), kind == "link" || kind == "dangling");
+
+    // The next start continues the file the last one wrote, and leaves the place alone.
+    AutoSerialFileLogger again(pattern, 1000, 10000);
+    again.setClock([now] { return now; });
+    QVERIFY(again.open());
+    QCOMPARE(again.currentFileName(), last);
+    QCOMPARE(QFileInfo(place).isSymLink(), kind == "link" || kind == "dangling");
 }
 
 void TestJournixLogger::filtersByLevelAndModule()

@@ -1,3 +1,4 @@
+#include "logratelimit.h"
 #include "peerowner.h"
 #include "telegate.h"
 #include "telegateframe.h"
@@ -153,6 +154,15 @@ private:
 QtMessageHandler TelegateLog::s_previous = nullptr;
 QStringList TelegateLog::s_lines;
 
+// The information lines of the server, which the log keeps at level 6.
+QStringList infoLines;
+
+void keepInfo(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (qstrcmp(context.category, "lumidesk.telegate") == 0 && type == QtInfoMsg)
+        infoLines.append(message);
+}
+
 bool canRunAs(uint uid)
 {
     return QProcess::execute(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(uid),
@@ -187,6 +197,8 @@ private slots:
     void floodsAreCounted_data();
     void floodsAreCounted();
     void phoneThatStopsReadingIsGivenUp();
+    void connectionsInALoopAreCounted();
+    void aClientSendingWithoutPauseTakesTurns();
 };
 
 void TestTelegate::listensOnLoopbackAtTheBuildPort()
@@ -663,6 +675,54 @@ void TestTelegate::floodsAreCounted()
     server.reset();
     QCOMPARE(log.lines().size(), lines.size() + 1);
     QCOMPARE(log.lines().last(), count.arg(flood - lines.size()));
+}
+
+// A program of the user that connects and goes in a loop costs the log at level 6 the first few
+// lines a minute and a count, not a line a connection.
+void TestTelegate::connectionsInALoopAreCounted()
+{
+    constexpr int Connections = 200;
+    infoLines.clear();
+    const QtMessageHandler before = qInstallMessageHandler(keepInfo);
+    auto server = std::make_unique<Telegate>(QHostAddress::LocalHost, 0);
+    for (int i = 0; i < Connections; ++i) {
+        {
+            Phone phone(server->serverPort());
+            QVERIFY(phone.connected());
+            QTRY_COMPARE(server->clientCount(), 1);
+        }
+        QTRY_COMPARE(server->clientCount(), 0);
+    }
+    const int connected = infoLines.filter(QStringLiteral("phone connected from")).size();
+    server.reset();
+    qInstallMessageHandler(before);
+    QVERIFY2(connected >= 1 && connected <= LogRateLimit::DefaultBurst, qPrintable(QString::number(connected)));
+    QCOMPARE(infoLines.filter(QStringLiteral("more phone connections within 60 s, not logged one by one")),
+             QStringList{QStringLiteral("%1 more phone connections within 60 s, not logged one by one")
+                                 .arg(Connections - connected)});
+}
+
+// A client that sends commands as fast as it can is served a turn at a time: another phone's command,
+// sent after thousands of the flood's, is handed on after the flood's first turns, not behind all of it.
+void TestTelegate::aClientSendingWithoutPauseTakesTurns()
+{
+    constexpr int Flood = 5000;
+    Telegate server(QHostAddress::LocalHost, 0);
+    QList<quint32> ids;
+    connect(&server, &Telegate::fromClientCmd, &server, [&ids](unsigned id, const QByteArray &) { ids.append(id); });
+    Phone flooder(server.serverPort());
+    Phone ours(server.serverPort());
+    QVERIFY(flooder.connected() && ours.connected());
+    QTRY_COMPARE(server.clientCount(), 2);
+
+    QByteArray flood;
+    for (int i = 0; i < Flood; ++i)
+        flood += TelegateFrame::encode(0x80000243, QByteArray(4, '\x07'));
+    flooder.write(flood);
+    ours.write(TelegateFrame::encode(0x80000005, QByteArray()));
+    QTRY_COMPARE_WITH_TIMEOUT(ids.size(), Flood + 1, 30000);
+    const int turn = ids.indexOf(0x80000005);
+    QVERIFY2(turn >= 0 && turn <= 4 * Telegate::FramesPerTurn, qPrintable(QString::number(turn)));
 }
 
 void TestTelegate::phoneThatStopsReadingIsGivenUp()

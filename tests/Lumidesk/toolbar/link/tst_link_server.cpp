@@ -945,10 +945,19 @@ void TestLinkServer::floodsAreCounted_data()
     QTest::addColumn<int>("connections");
     QTest::addColumn<int>("messages");
     QTest::addColumn<QByteArray>("each");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("maxBytes");
 
-    // A message that is no command keeps its connection open; a broken frame closes it.
-    QTest::newRow("messages that are no command") << 1 << 2000 << LinkRawSocket::frame(QStringLiteral("garbage"));
-    QTest::newRow("broken frames, each on a connection of its own") << 100 << 1 << QByteArray::fromHex("7ffffffe0063");
+    // A message that is no command keeps its connection open; a broken frame closes it. A line a
+    // message would be some hundred kilobytes.
+    QTest::newRow("messages that are no command") << 1 << 2000 << LinkRawSocket::frame(QStringLiteral("garbage"))
+                                                  << int(Journix::Warning) << 4096;
+    QTest::newRow("broken frames, each on a connection of its own") << 100 << 1 << QByteArray::fromHex("7ffffffe0063")
+                                                                    << int(Journix::Warning) << 4096;
+    // Message traces are let through by the hundred a minute, so a panel's session is traced whole;
+    // a flood is not.
+    QTest::newRow("messages traced at level 7") << 1 << 4000 << LinkRawSocket::frame(QStringLiteral("garbage"))
+                                                << int(Journix::Debug) << 2 * _LumideskLog::PeerTraceBurst * 100;
 }
 
 // A program of the user that sends garbage, or connects in a loop, fills no disk: the log holds the
@@ -958,18 +967,22 @@ void TestLinkServer::floodsAreCounted()
     QFETCH(int, connections);
     QFETCH(int, messages);
     QFETCH(QByteArray, each);
+    QFETCH(int, level);
+    QFETCH(int, maxBytes);
 
     CapturedLog log;
     Journix *journix = Journix::getSysJournix();
-    const int level = journix->logLevel();
+    const int before = journix->logLevel();
     journix->setLogger(&log);
-    journix->setLogLevel(Journix::Warning);
+    journix->setLogLevel(level);
     QVERIFY(journix->startLog());
-    const auto restoreLog = qScopeGuard([journix, level] {
+    const auto restoreLog = qScopeGuard([journix, before] {
         journix->stopLog();
         journix->setLogger(nullptr);
-        journix->setLogLevel(level);
+        journix->setLogLevel(before);
     });
+    // The kinds' limits are the process's: what earlier tests used of this minute's is let go.
+    LogRateLimit::summariseKinds();
 
     LinkRawSocket *panel = connectPanel();
     QVERIFY(panel);
@@ -994,6 +1007,7 @@ void TestLinkServer::floodsAreCounted()
     const int connectionLines = log.count("Socket ");
     QVERIFY2(errorLines >= 1 && errorLines <= 10, qPrintable(QString::number(errorLines)));
     QVERIFY2(connectionLines >= 1 && connectionLines <= 20, qPrintable(QString::number(connectionLines)));
+    QVERIFY2(log.bytes() <= maxBytes, qPrintable(QString::number(log.bytes())));
     // The counts come at the end of the minute, or when the server goes.
     m_server.reset();
     const QByteArray errorCount = QByteArray::number(connections * messages - errorLines)
