@@ -46,6 +46,7 @@ bool DrawletApp::createLumideskController()
         panel->setAttribute(Qt::WA_MacAlwaysShowToolWindow);
         setWidgetLevel(panel, 4);
         panel->hide();
+        panel->installEventFilter(this);
     }
     connect(controller, &Plugmux::serverShutdown, QCoreApplication::instance(), &QCoreApplication::quit);
     connect(controller, &Plugmux::lumideskHided, this, &DrawletApp::moveWindowLocationForLumideskHidedSlot);
@@ -93,17 +94,13 @@ void DrawletApp::showOverlay()
     platform::WindowSystem::needsNoAttentionOnceShown(m_frame->windowHandle());
     m_frame->show();
     updateSeeThroughShape();
-    // The record panel stays above the overlay while the pen is in use, as a window above the one it
-    // belongs to.
-    if (QWidget *panel = m_valid ? m_controller->getPluginWidget() : nullptr) {
-        panel->winId();
-        platform::WindowSystem::setTransientFor(panel->windowHandle(), windowHandle());
-        // Up already, it is shown anew over the overlay mapped over it: a manager that takes a new owner
-        // for a window mapped already (icewm) leaves it where it was.
-        if (panel->isVisible()) {
-            WindowRelease::hideWindow(panel);
-            WindowRelease::showWindow(panel);
-        }
+    // The record panel, up already, is shown anew over the overlay mapped over it, as a window that
+    // belongs to it (see eventFilter): a manager that takes a new owner for a window mapped already
+    // (icewm) would leave it where it was.
+    QWidget *panel = m_valid ? m_controller->getPluginWidget() : nullptr;
+    if (panel && panel->isVisible()) {
+        WindowRelease::hideWindow(panel);
+        WindowRelease::showWindow(panel);
     }
 }
 
@@ -118,6 +115,7 @@ void DrawletApp::showLumideskSlot()
     // toolkit has it can still be the corner of the frame the manager made for it.)
     const QPoint position = m_handedOver ? m_handedOverAt : m_frame->pos();
     m_handedOver = false;
+    // The record panel belongs to the program as a whole again.
     if (QWidget *panel = m_valid ? m_controller->getPluginWidget() : nullptr)
         platform::WindowSystem::setTransientFor(panel->windowHandle(), nullptr);
     if (m_valid)

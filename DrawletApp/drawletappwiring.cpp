@@ -1,16 +1,20 @@
 // The toolbar's tools and the signal wiring between toolbar, pop-ups, tools, editor and widths.
 #include "drawletapp.h"
 
+#include "desktop/windowsystem.h"
+
 #include "annotationeditor.h"
 #include "annotationtoolbar.h"
 #include "captureaction.h"
 #include "colorstyleaction.h"
 #include "configmanager.h"
+#include "desktop/windowsystem.h"
 #include "erasetool.h"
 #include "freehandpainter.h"
 #include "lineshapepainter.h"
 #include "linewidthandstyleaction.h"
 #include "multiskindockwidget.h"
+#include "plugmux.h"
 #include "nativewindow.h"
 #include "selecttool.h"
 #include "shapeselwidget.h"
@@ -308,10 +312,14 @@ bool DrawletApp::eventFilter(QObject *watched, QEvent *event)
     // The pop-ups belong to the overlay for the window manager, not to the toolbar they open beside: the
     // overlay keeps the focus while the pen is in use, and a manager that gives a new window the focus
     // only beside a focused owner (icewm) lists one whose owner has it not as asking for attention.
+    // The record panel belongs to the overlay while the pen is in use: a manager keeps it above it, where
+    // the user can stop a recording.
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
-        QWindow *popUp = static_cast<QWidget *>(watched)->windowHandle();
-        if (popUp && windowHandle() && popUp->transientParent() != windowHandle())
-            popUp->setTransientParent(windowHandle());
+        auto *widget = static_cast<QWidget *>(watched);
+        const bool panel = m_valid && widget == m_controller->getPluginWidget();
+        QWindow *owner = !panel || isVisible() ? windowHandle() : nullptr;
+        if (widget->windowHandle() && widget->windowHandle()->transientParent() != owner)
+            platform::WindowSystem::setTransientFor(widget->windowHandle(), owner);
     }
     return QMainWindow::eventFilter(watched, event);
 }
