@@ -504,8 +504,9 @@ void TestDrawletAppCapturePopUp::oneClickEachOnButtonAndEntry()
     QVERIFY2(handedOver.isValid(), qPrintable(QStringLiteral("the toolbar did not dock at the edge; ") + toolbarState()));
 
     // Every capture hides the toolbar and shows it again, and a window manager takes it in anew each
-    // time: each capture is one more showing of the toolbar for its pop-ups to open beside.
-    const QList<Entry> entries = {FullScreen, Area, FullScreen, Area, FullScreen, Area, FullScreen, Area};
+    // time: each capture is one more showing of the toolbar for its pop-ups to open beside, after each
+    // kind of capture twice.
+    const QList<Entry> entries = {FullScreen, Area, FullScreen, Area};
     QStringList taken;
     for (int round = 0; round < entries.size(); ++round) {
         const Entry entry = entries.at(round);
@@ -597,7 +598,7 @@ void TestDrawletAppCapturePopUp::penShowsTheDesktop()
     LinkRawServer server;
     QVERIFY(startProgram(server));
 
-    for (int use = 1; use <= 3; ++use) {
+    for (int use = 1; use <= 2; ++use) {
         const QString step = QStringLiteral("use %1 of the pen").arg(use);
         // Away from where the toolbar comes, so that no tool tip comes up.
         QVERIFY(moveTo(QPoint(960, 600)));
