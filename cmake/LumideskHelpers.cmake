@@ -109,6 +109,31 @@ function(lumidesk_add_test_run name)
     endif()
 endfunction()
 
+# lumidesk_add_bench_run(<benchmark target> [XVFB] [REALTIME] [TIMEOUT <s>] [ARGS <arguments...>])
+#
+# A short run of a benchmark program, registered with CTest as <benchmark target>_quick with the
+# arguments that keep it short (small sizes, or --quick), the way lumidesk_add_test_run registers a
+# test: a benchmark that stops running to its end and printing its figures fails the suite, rather
+# than going unseen until someone next measures. The figures of a short run mean nothing. Carries the
+# label "bench" beside the others, so a run can leave these out (ctest -LE bench) or take only them.
+function(lumidesk_add_bench_run target)
+    if(NOT LUMIDESK_BUILD_TESTS)
+        return()
+    endif()
+    cmake_parse_arguments(B "XVFB;REALTIME" "TIMEOUT" "ARGS" ${ARGN})
+    set(_options)
+    foreach(_option XVFB REALTIME)
+        if(B_${_option})
+            list(APPEND _options ${_option})
+        endif()
+    endforeach()
+    if(NOT B_TIMEOUT)
+        set(B_TIMEOUT 120)
+    endif()
+    lumidesk_add_test_run(${target}_quick TARGET ${target} TIMEOUT ${B_TIMEOUT} ${_options} ARGS ${B_ARGS})
+    set_property(TEST ${target}_quick APPEND PROPERTY LABELS bench)
+endfunction()
+
 # In a sanitizer build, keeps a test that cannot run under the sanitizers as a disabled one, and says why
 # when the build is configured.
 function(lumidesk_unsanitized_test name reason)
