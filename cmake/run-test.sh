@@ -157,11 +157,12 @@ echo "$group" >"$tmp/group"
 wait "$test_pid"
 status=$?
 
-# What the test left running, less the X server and the bus this script gave it.
+# What the test left running, less the X server and the bus this script gave it (and a process that
+# is just ending: its command line is gone).
 left=()
 for pid in $(leftovers "$group"); do
     command=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)
-    case $command in Xvfb\ -displayfd* | dbus-daemon\ *) ;; *) left+=("$pid ${command:0:100}") ;; esac
+    case $command in '' | Xvfb\ -displayfd* | dbus-daemon\ *) ;; *) left+=("$pid ${command:0:100}") ;; esac
 done
 end_run "$group"
 if [ ${#left[@]} -gt 0 ]; then
