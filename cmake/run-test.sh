@@ -121,7 +121,9 @@ start_x_server() {
     local cookie number
     export XAUTHORITY=$tmp/Xauthority
     cookie=$(mcookie)
-    # The server takes the cookies of every entry of its file, whatever display the entry names.
+    # The server takes the cookies of every entry of its file, whatever display the entry names. The
+    # file exists first, or xauth says it does not.
+    : >"$XAUTHORITY"
     xauth -q -f "$XAUTHORITY" add :0 . "$cookie" || return 1
     mkfifo "$tmp/display"
     LUMIDESK_TEST_RUN=$tmp Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 1920x1080x24 -nolisten tcp \
