@@ -167,10 +167,6 @@ for pid in $(leftovers "$group"); do
     case $command in '' | Xvfb\ -displayfd* | dbus-daemon\ *) ;; *) left+=("$pid ${command:0:100}") ;; esac
 done
 end_run "$group"
-if [ ${#left[@]} -gt 0 ]; then
-    echo "run-test.sh: ended what $test_name left running:"
-    printf '  %s\n' "${left[@]}"
-fi
 # The output is whole once nothing of the run holds the stream; something that did not end in 5 s
 # must not hold up the result.
 for ((round = 0; round < 50; ++round)); do
@@ -179,6 +175,10 @@ for ((round = 0; round < 50; ++round)); do
 done
 kill "$tee_pid" 2>/dev/null
 wait "$tee_pid"
+if [ ${#left[@]} -gt 0 ]; then
+    echo "run-test.sh: ended what $test_name left running:"
+    printf '  %s\n' "${left[@]}"
+fi
 
 for report in "$reports"/*; do
     [ -e "$report" ] || continue
