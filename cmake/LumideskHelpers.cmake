@@ -16,10 +16,6 @@ endmacro()
 
 set(LUMIDESK_TEST_SUPPORT_DIR ${CMAKE_SOURCE_DIR}/tests/support)
 set(LUMIDESK_TEST_RUNNER ${CMAKE_SOURCE_DIR}/cmake/run-test.sh)
-# Window tests take fixed display numbers from here up, so parallel tests never race for one; a second
-# build tree tested at the same time on one machine gives itself another base.
-set(LUMIDESK_DISPLAY_BASE 600 CACHE STRING "First X display number the window tests use")
-set_property(GLOBAL PROPERTY LUMIDESK_NEXT_DISPLAY ${LUMIDESK_DISPLAY_BASE})
 
 # lumidesk_runtimes_first(<program>): the C and C++ runtimes and Qt's core libraries first among the
 # libraries a program needs. The loader looks up each symbol it binds as the program starts (ours, and
@@ -37,9 +33,10 @@ endfunction()
 #
 # A Qt Test executable registered with CTest, ARGS on its command line. Every test runs in a fresh
 # private HOME with its own XDG folders (cmake/run-test.sh), which also fails it on a skip that is not
-# allowed there or on any sanitizer report. Widget tests use the offscreen platform; XVFB tests get a virtual X display of 1920x1080 of
-# their own (a fixed display number per test, so parallel runs never race for one). Tests carry the
-# label "xvfb" or "nodisplay", so a run can pick those that need no display (ctest -L nodisplay).
+# allowed there or on any sanitizer report, and ends whatever the test left running. Widget tests use
+# the offscreen platform; XVFB tests get a virtual X display of 1920x1080 of their own, on a display
+# number the X server finds free (so parallel runs and other build trees never race for one). Tests
+# carry the label "xvfb" or "nodisplay", so a run can pick those that need no display (ctest -L nodisplay).
 # REALTIME tests measure frame rates against the clock (recording pace, capture rates): they run alone,
 # so that the encoders of parallel tests cannot starve them, and carry the label "realtime".
 #
@@ -79,10 +76,7 @@ endfunction()
 function(lumidesk_add_test_run name)
     cmake_parse_arguments(T "XVFB;REALTIME;LEAK_CHECKS" "TARGET;TIMEOUT;UNSANITIZED" "ENV;ARGS" ${ARGN})
     if(T_XVFB)
-        get_property(_display GLOBAL PROPERTY LUMIDESK_NEXT_DISPLAY)
-        math(EXPR _next "${_display} + 1")
-        set_property(GLOBAL PROPERTY LUMIDESK_NEXT_DISPLAY ${_next})
-        add_test(NAME ${name} COMMAND ${LUMIDESK_TEST_RUNNER} --xvfb ${_display} $<TARGET_FILE:${T_TARGET}> ${T_ARGS})
+        add_test(NAME ${name} COMMAND ${LUMIDESK_TEST_RUNNER} --xvfb $<TARGET_FILE:${T_TARGET}> ${T_ARGS})
         set(_platform QT_QPA_PLATFORM=xcb)
         set(_label xvfb)
     else()
@@ -107,6 +101,31 @@ function(lumidesk_add_test_run name)
     if(T_UNSANITIZED)
         lumidesk_unsanitized_test(${name} "${T_UNSANITIZED}")
     endif()
+endfunction()
+
+# lumidesk_add_bench_run(<benchmark target> [XVFB] [REALTIME] [TIMEOUT <s>] [ARGS <arguments...>])
+#
+# A short run of a benchmark program, registered with CTest as <benchmark target>_quick with the
+# arguments that keep it short (small sizes, or --quick), the way lumidesk_add_test_run registers a
+# test: a benchmark that stops running to its end and printing its figures fails the suite, rather
+# than going unseen until someone next measures. The figures of a short run mean nothing. Carries the
+# label "bench" beside the others, so a run can leave these out (ctest -LE bench) or take only them.
+function(lumidesk_add_bench_run target)
+    if(NOT LUMIDESK_BUILD_TESTS)
+        return()
+    endif()
+    cmake_parse_arguments(B "XVFB;REALTIME" "TIMEOUT" "ARGS" ${ARGN})
+    set(_options)
+    foreach(_option XVFB REALTIME)
+        if(B_${_option})
+            list(APPEND _options ${_option})
+        endif()
+    endforeach()
+    if(NOT B_TIMEOUT)
+        set(B_TIMEOUT 120)
+    endif()
+    lumidesk_add_test_run(${target}_quick TARGET ${target} TIMEOUT ${B_TIMEOUT} ${_options} ARGS ${B_ARGS})
+    set_property(TEST ${target}_quick APPEND PROPERTY LABELS bench)
 endfunction()
 
 # In a sanitizer build, keeps a test that cannot run under the sanitizers as a disabled one, and says why

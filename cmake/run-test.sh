@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
-# run-test.sh [--xvfb DISPLAY_NUMBER] TEST [ARGS...]
+# run-test.sh [--xvfb] TEST [ARGS...]
 # Runs one test in a fresh private home (HOME, XDG folders, runtime folder), removed afterwards, and
 # with a session bus of its own, so tests never see the user's settings, documents, sockets or bus,
-# nor each other's.
+# nor each other's. With --xvfb it gets an X server of its own (1920x1080, 24 bits) on a display that
+# the server picks itself among those free (-displayfd): no fixed number that parallel tests, another
+# build tree tested at the same time or a server left over from an earlier run could hold.
+#
+# Everything the test starts ends with it: its X server, window managers, helper programs, programs it
+# had started detached, whether it passed, failed, timed out or was stopped by a signal. Every process
+# of the run carries LUMIDESK_TEST_RUN (the run's folder) in its environment, and the test runs in a
+# process group of its own; whatever of either is still there once the test has ended is sent SIGTERM,
+# then SIGKILL. On a timeout ctest kills this script with SIGKILL, which nothing here sees: a guard
+# outside the script's process tree waits for it to go and then ends what is left.
 #
 # A test passes only when it passed, skipped nothing and no sanitizer found anything:
 # - a QSKIP fails the test unless the test and function are allowed below;
@@ -20,8 +29,71 @@ allowed_skips=(
     "tst_analytics_googleanalytic notSentWithoutEndpointOrProperty"  # builds that set a property id
 )
 
+# Whether the process runs (a zombie has ended, only its parent has not heard of it yet); sets
+# process_group to its process group.
+running() {
+    local fields state
+    read -r fields 2>/dev/null <"/proc/$1/stat" || return 1
+    # The command name, in parentheses, may hold blanks: the fields after it are state, parent, group.
+    read -r state _ process_group _ <<<"${fields##*) }"
+    case $state in Z | X) return 1 ;; esac
+}
+
+# The processes of the run still running: those that carry the run's mark, and those in the process
+# group given, which catches a program that rewrote its environment (as daemons that set their title
+# do).
+leftovers() {
+    local group=${1:-} file pid process_group
+    local -A marked=()
+    for file in $(grep -lzxF "LUMIDESK_TEST_RUN=$tmp" /proc/[0-9]*/environ 2>/dev/null); do
+        pid=${file#/proc/}
+        marked[${pid%/environ}]=1
+    done
+    for file in /proc/[0-9]*; do
+        pid=${file#/proc/}
+        running "$pid" || continue
+        if [ -n "${marked[$pid]:-}" ] || { [ -n "$group" ] && [ "$process_group" = "$group" ]; }; then
+            echo "$pid"
+        fi
+    done
+}
+
+# Ends what is left of the run: SIGTERM, so that programs can close their files and connections, and
+# after 5 s SIGKILL. Looks again each time, as a program that is ending may still start another.
+end_run() {
+    local group=${1:-} signal=TERM pids round
+    for ((round = 0; round < 60; ++round)); do
+        pids=$(leftovers "$group")
+        [ -n "$pids" ] || return 0
+        [ "$round" -lt 50 ] || signal=KILL
+        # shellcheck disable=SC2086 # one argument per process
+        kill -s "$signal" $pids 2>/dev/null
+        sleep 0.1
+    done
+}
+
+# The guard: started outside the runner's process tree, it waits for the runner to go, however it
+# went, then ends what is left of the run and removes its folder.
+if [ "${1:-}" = "--guard" ]; then
+    tmp=$3
+    tail -s 0.5 --pid="$2" -f /dev/null
+    end_run "$(cat "$tmp/group" 2>/dev/null)"
+    rm -rf "$tmp"
+    exit 0
+fi
+
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/lumidesk-test.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
+group=
+finish() {
+    end_run "$group"
+    rm -rf "$tmp"
+}
+trap finish EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+setsid -f "$BASH" "$0" --guard "$$" "$tmp" </dev/null >/dev/null 2>&1
+
 export HOME=$tmp/home
 export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
 export XDG_RUNTIME_DIR=$tmp/run
@@ -43,21 +115,70 @@ export ASAN_OPTIONS="halt_on_error=1:detect_leaks=$leaks:${ASAN_OPTIONS:+$ASAN_O
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$reports/ubsan"
 export LSAN_OPTIONS="$lsan${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
+# Starts the X server, and sets DISPLAY and XAUTHORITY for the test. The server writes the number of
+# the display it took once it accepts connections.
+start_x_server() {
+    local cookie number
+    export XAUTHORITY=$tmp/Xauthority
+    cookie=$(mcookie)
+    # The server takes the cookies of every entry of its file, whatever display the entry names. The
+    # file exists first, or xauth says it does not.
+    : >"$XAUTHORITY"
+    xauth -q -f "$XAUTHORITY" add :0 . "$cookie" || return 1
+    mkfifo "$tmp/display"
+    LUMIDESK_TEST_RUN=$tmp Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 1920x1080x24 -nolisten tcp \
+        3>"$tmp/display" </dev/null >"$tmp/xvfb.log" 2>&1 &
+    read -r -t 60 number <"$tmp/display"
+    case $number in '' | *[!0-9]*) return 1 ;; esac
+    xauth -q -f "$XAUTHORITY" remove :0 && xauth -q -f "$XAUTHORITY" add ":$number" . "$cookie" || return 1
+    export DISPLAY=:$number
+}
+
+if [ "${1:-}" = "--xvfb" ]; then
+    shift
+    if ! start_x_server; then
+        echo "FAIL!  : run-test.sh: the X server did not start"
+        cat "$tmp/xvfb.log" 2>/dev/null
+        exit 1
+    fi
+fi
+test_name=$(basename "$1")
+
 # Each test has a session bus of its own, as a desktop session has one. Without it, the first program
 # that asks for the bus (Qt's accessibility bridge does at the first window) launches one through
 # dbus-launch: a fork of a threaded process, whose child a sanitizer build can deadlock in before its
 # exec (the sanitizer's allocator lock, held by another thread at the fork), and the program with it.
-bus=(dbus-run-session --)
+# A session of its own makes the test the leader of a process group of its own.
+mkfifo "$tmp/stream"
+tee "$tmp/output" <"$tmp/stream" &
+tee_pid=$!
+LUMIDESK_TEST_RUN=$tmp setsid dbus-run-session -- "$@" >"$tmp/stream" 2>&1 &
+test_pid=$!
+group=$test_pid
+echo "$group" >"$tmp/group"
+wait "$test_pid"
+status=$?
 
-xvfb=()
-if [ "${1:-}" = "--xvfb" ]; then
-    xvfb=(xvfb-run --server-num="$2" --server-args="-screen 0 1920x1080x24 -nolisten tcp")
-    shift 2
+# What the test left running, less the X server and the bus this script gave it (and a process that
+# is just ending: its command line is gone).
+left=()
+for pid in $(leftovers "$group"); do
+    command=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)
+    case $command in '' | Xvfb\ -displayfd* | dbus-daemon\ *) ;; *) left+=("$pid ${command:0:100}") ;; esac
+done
+end_run "$group"
+# The output is whole once nothing of the run holds the stream; something that did not end in 5 s
+# must not hold up the result.
+for ((round = 0; round < 50; ++round)); do
+    running "$tee_pid" || break
+    sleep 0.1
+done
+kill "$tee_pid" 2>/dev/null
+wait "$tee_pid"
+if [ ${#left[@]} -gt 0 ]; then
+    echo "run-test.sh: ended what $test_name left running:"
+    printf '  %s\n' "${left[@]}"
 fi
-test_name=$(basename "$1")
-
-"${bus[@]}" "${xvfb[@]}" "$@" 2>&1 | tee "$tmp/output"
-status=${PIPESTATUS[0]}
 
 for report in "$reports"/*; do
     [ -e "$report" ] || continue

@@ -4,7 +4,7 @@
 //  - how long a start right after finishRecording is refused: the recording is finished and started
 //    again at once, five times; each time the start is retried every 5 ms until it records.
 //
-//   bench_recording_pace
+//   bench_recording_pace [--quick]      (--quick: 1 s, a pause, 2 s and one restart, to check that it runs)
 
 #include "benchcamera.h"
 
@@ -33,6 +33,18 @@ namespace {
 constexpr int Width = 1920;
 constexpr int Height = 1080;
 constexpr int Rate = 30;
+
+// Whole seconds recorded before the pause and after it, the pause, and the restarts timed.
+struct Schedule
+{
+    int before;
+    int pauseMs;
+    int after;
+    int restarts;
+};
+
+constexpr Schedule Full = {3, 2000, 12, 5};
+constexpr Schedule Quick = {1, 500, 2, 1};
 
 void runFor(int ms)
 {
@@ -83,6 +95,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const Schedule schedule = app.arguments().contains(QStringLiteral("--quick")) ? Quick : Full;
     QLoggingCategory::setFilterRules(QStringLiteral("qorv.*.debug=false\nqorv.*.info=false"));
     platform::PlatformBackend::select(platform::PlatformBackend::Simulated);
     GeneralCamera *camera = benchSimulatedCamera(QSize(Width, Height), Rate);
@@ -108,11 +121,11 @@ int main(int argc, char **argv)
     const QRect rect(0, 0, Width, Height);
     const QString paused = dir.filePath(QStringLiteral("paused.mov"));
     session.startRecording(paused, rect, QorvCaptureSession::PlainRecording, QRect());
-    runFor(3000);
+    runFor(schedule.before * 1000);
     session.pauseRecording(true);
-    runFor(2000);
+    runFor(schedule.pauseMs);
     session.pauseRecording(false);
-    runFor(12500); // twelve whole seconds of movie after the resume
+    runFor(schedule.after * 1000 + 500); // whole seconds of movie after the resume
     session.finishRecording();
     if (!waitFor(ended, 1, 60000)) {
         std::printf("the paused recording did not end\n");
@@ -125,15 +138,16 @@ int main(int argc, char **argv)
     }
     const double start = times.first();
     std::printf("simulated camera %dx%d at %d fps\n", Width, Height, Rate);
-    std::printf("recorded frames per second, 3 s before the pause:  %s\n", qPrintable(perSecond(times, start, 3)));
-    std::printf("recorded frames per second, 12 s after the resume: %s\n",
-                qPrintable(perSecond(times, start + 3.0, 12)));
+    std::printf("recorded frames per second, %d s before the pause:  %s\n", schedule.before,
+                qPrintable(perSecond(times, start, schedule.before)));
+    std::printf("recorded frames per second, %d s after the resume: %s\n", schedule.after,
+                qPrintable(perSecond(times, start + schedule.before, schedule.after)));
     std::printf("camera's measured rate meanwhile: %s\n", qPrintable(cameraRates.join(QLatin1Char(' '))));
 
     std::printf("start right after finishRecording, refused (ms until the start that records, refusals):");
     int recorded = 1;
     double worst = 0;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < schedule.restarts; ++round) {
         const QString first = dir.filePath(QStringLiteral("first-%1.mov").arg(round));
         const QString second = dir.filePath(QStringLiteral("second-%1.mov").arg(round));
         session.startRecording(first, rect, QorvCaptureSession::PlainRecording, QRect());

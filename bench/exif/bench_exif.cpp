@@ -1,6 +1,7 @@
 // Prints payloads per second for reading every tag of real EXIF data, and for writing it back, with
 // this program's reader and writer and with libexiv2, on the same payloads in the same run.
-// Usage: bench_exif [sample folder] [seconds per figure]
+// Usage: bench_exif [--quick] [sample folder] [seconds per figure]
+// (--quick: 0.2 s per figure unless given, to check that it runs)
 
 #include "qexifimageheader.h"
 
@@ -97,9 +98,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                    : QStringLiteral("/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples");
-    const double seconds = argc > 2 ? QByteArray(argv[2]).toDouble() : 2.0;
+    QStringList arguments = app.arguments();
+    const bool quick = arguments.removeAll(QStringLiteral("--quick")) > 0;
+    const QString folder = arguments.value(1, QStringLiteral("/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples"));
+    const double seconds = arguments.size() > 2 ? arguments.at(2).toDouble() : quick ? 0.2 : 2.0;
 
     QList<QByteArray> payloads;
     for (const QFileInfo &info : QDir(folder).entryInfoList({ "*.jpg" }, QDir::Files, QDir::Name)) {

@@ -9,10 +9,14 @@
 // 120 s, 2 GiB on disk or 2 GiB of memory, by ending the process: the figures of an unbounded download
 // are lower bounds.
 //
-// Cases: an endless 200 body fetched as a package; a 1 MiB gzip body that inflates to 1 GiB fetched as
-// a package; a package that announces 1 GiB and sends 1.2 KB/s (120 bytes every 100 ms), which its
-// size at the least rate would allow more than 9 hours; an endless update.cfg fetched by the software
-// check.
+// Cases: an endless 200 body fetched as a package; a gzip body of about 1 MiB that inflates to 1 GiB
+// fetched as a package; a package that announces 1 GiB and sends 1.2 KB/s (120 bytes every 100 ms),
+// which its size at the least rate would allow more than 9 hours; an endless update.cfg fetched by the
+// software check.
+//
+//   bench_updater_limits [--quick]      (--quick: to check that it runs, in seconds: packages limited
+//                                        to 16 MiB with a grace and a rate window of 1 s, a body
+//                                        inflating to 64 MiB, a trickle announcing 8 MiB)
 #include "scriptedhttpserver.h"
 #include "vantoupdater.h"
 
@@ -37,19 +41,36 @@ const qint64 GuardDiskBytes = 2048 * MiB;
 const qint64 GuardMemoryBytes = 2048 * MiB;
 const int GuardMsecs = 120000;
 
+// What the hostile answers weigh.
+struct Sizes
+{
+    int inflatedMiB;
+    int announcedMiB;
+};
+
+const Sizes Full = {1024, 1024};
+const Sizes Quick = {64, 8};
+
 struct Case
 {
-    const char *name;
+    const char *name; // %1: the size the case is about, in MiB
     const char *path;
     bool check;
+    int Sizes::*size;
 };
 
 const Case Cases[] = {
-    {"endless 200 body (package)", "/pkg/LinuxUpdater.zip", false},
-    {"1 MiB gzip inflating to 1 GiB (package)", "/bomb/LinuxUpdater.zip", false},
-    {"1 GiB announced, 1.2 KB/s (package)", "/trickle/LinuxUpdater.zip", false},
-    {"endless update.cfg (software check)", "/Tivlo/check4Update/update.cfg", true},
+    {"endless 200 body (package)", "/pkg/LinuxUpdater.zip", false, nullptr},
+    {"gzip body inflating to %1 MiB (package)", "/bomb/LinuxUpdater.zip", false, &Sizes::inflatedMiB},
+    {"%1 MiB announced, 1.2 KB/s (package)", "/trickle/LinuxUpdater.zip", false, &Sizes::announcedMiB},
+    {"endless update.cfg (software check)", "/Tivlo/check4Update/update.cfg", true, nullptr},
 };
+
+QString caseName(const Case &c, const Sizes &sizes)
+{
+    const QString name = QString::fromLatin1(c.name);
+    return c.size ? name.arg(sizes.*c.size) : name;
+}
 
 qint64 statusValue(const char *field)
 {
@@ -84,7 +105,7 @@ qint64 folderBytes(const QString &path)
     return total;
 }
 
-int serve()
+int serve(const Sizes &sizes)
 {
     ScriptedHttpServer server;
     if (!server.listen())
@@ -95,12 +116,12 @@ int serve()
     server.route("/pkg/LinuxUpdater.zip", endless);
     server.route("/Tivlo/check4Update/update.cfg", endless);
     ScriptedHttpServer::Reply bomb;
-    bomb.body = ScriptedHttpServer::gzipped(QByteArray(int(MiB), '\0'), 1024);
+    bomb.body = ScriptedHttpServer::gzipped(QByteArray(int(MiB), '\0'), sizes.inflatedMiB);
     bomb.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
     server.route("/bomb/LinuxUpdater.zip", bomb);
     ScriptedHttpServer::Reply trickle;
     trickle.body = QByteArray(int(MiB), 't');
-    trickle.announcedLength = 1024 * MiB;
+    trickle.announcedLength = sizes.announcedMiB * MiB;
     trickle.pieceBytes = 120;
     trickle.pieceDelayMsecs = 100;
     server.route("/trickle/LinuxUpdater.zip", trickle);
@@ -148,10 +169,17 @@ private:
     QElapsedTimer m_clock;
 };
 
-int fetch(const QString &base, const QString &path, bool check)
+int fetch(const QString &base, const QString &path, bool check, bool quick)
 {
     VantoUpdater::setUpdateServerBase(QUrl(base));
     VantoUpdater updater;
+    if (quick) {
+        DownloadLimits limits = DownloadLimits::package();
+        limits.maxBytes = 16 * MiB;
+        limits.graceMsecs = 1000;
+        limits.rateWindowMsecs = 1000;
+        updater.setPackageLimits(limits);
+    }
     // The parent folder too: a download may write beside its own folder.
     Monitor monitor(QFileInfo(updater.downloadFolder() + QStringLiteral("..")).absoluteFilePath());
     QObject::connect(&updater, &VantoUpdater::dataReadProgress, [&](qint64 read, qint64) { monitor.lastRead = read; });
@@ -175,15 +203,18 @@ int fetch(const QString &base, const QString &path, bool check)
     return 0;
 }
 
-int drive()
+int drive(bool quick)
 {
     QTextStream out(stdout);
     const QString self = QCoreApplication::applicationFilePath();
+    const Sizes &sizes = quick ? Quick : Full;
     for (const Case &c : Cases) {
         QProcess server;
-        server.start(self, {QStringLiteral("--serve")});
-        if (!server.waitForReadyRead(120000))
+        server.start(self, {QStringLiteral("--serve"), QString::number(quick ? 1 : 0)});
+        if (!server.waitForReadyRead(120000)) {
+            out << "bench_updater_limits: the scripted server did not start" << Qt::endl;
             return 1;
+        }
         const QList<QByteArray> ready = server.readLine().trimmed().split(' ');
         const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(QString::fromLatin1(ready.value(0)));
 
@@ -194,9 +225,15 @@ int drive()
         env.insert(QStringLiteral("HOME"), home.path());
         client.setProcessEnvironment(env);
         client.start(self, {QStringLiteral("--fetch"), base, QString::fromLatin1(c.path),
-                            QString::number(c.check ? 1 : 0)});
-        client.waitForFinished(120000);
-        out << c.name << ": " << client.readAllStandardOutput().trimmed();
+                            QString::number(c.check ? 1 : 0), QString::number(quick ? 1 : 0)});
+        const bool ended = client.waitForFinished(GuardMsecs + 30000);
+        const QByteArray figures = client.readAllStandardOutput().trimmed();
+        if (!ended || client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0 || figures.isEmpty()) {
+            out << "bench_updater_limits: the download of " << caseName(c, sizes) << " ended without its figures"
+                << Qt::endl;
+            return 1;
+        }
+        out << caseName(c, sizes) << ": " << figures;
         if (QByteArray(c.path).startsWith("/bomb"))
             out << " (body " << ready.value(1).toLongLong() / 1024 << " KiB)";
         out << Qt::endl;
@@ -213,8 +250,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.value(1) == QLatin1String("--serve"))
-        return serve();
+        return serve(args.value(2) == QLatin1String("1") ? Quick : Full);
     if (args.value(1) == QLatin1String("--fetch"))
-        return fetch(args.value(2), args.value(3), args.value(4) == QLatin1String("1"));
-    return drive();
+        return fetch(args.value(2), args.value(3), args.value(4) == QLatin1String("1"),
+                     args.value(5) == QLatin1String("1"));
+    return drive(args.contains(QStringLiteral("--quick")));
 }

@@ -22,6 +22,7 @@ class TestLinkPair : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -49,6 +50,14 @@ private:
     // What the panel answers when asked for its record time, as the panel's widget answers.
     int m_recordSeconds = 0;
 };
+
+void TestLinkPair::initTestCase()
+{
+    // Every row begins with the handshake: when that fails, the test ends here rather than row after
+    // row, each waiting its full bound for what never came before.
+    init();
+    cleanup();
+}
 
 void TestLinkPair::init()
 {

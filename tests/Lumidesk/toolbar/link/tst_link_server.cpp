@@ -31,6 +31,7 @@ class TestLinkServer : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -72,8 +73,9 @@ private:
     // A connection the server has taken, that has said nothing.
     LinkRawSocket *connectPeer();
     // Greets, or says firstWord, answers the question that brings, as the panel does, and is then served;
-    // what it was sent until then is forgotten.
+    // what it was sent until then is forgotten. Once that failed, it fails at once in every later row.
     bool showAsPanel(LinkRawSocket *peer, const QString &firstWord = greeting());
+    bool handshake(LinkRawSocket *peer, const QString &firstWord);
     // A new connection that has shown itself to be the panel, and is served.
     LinkRawSocket *connectPanel();
     // The server's ends of the connections it has seen and not yet seen closed.
@@ -85,7 +87,19 @@ private:
 
     std::unique_ptr<LocalServer> m_server;
     QList<LinkRawSocket *> m_peers;
+    // Nearly every row begins with the handshake, and each would wait its full bound for what never
+    // came before: a fault in the greeting is to fail the test in seconds, not at its time limit.
+    bool m_handshakeFailed = false;
 };
+
+void TestLinkServer::initTestCase()
+{
+    // When the handshake fails from the start, the test ends here rather than row after row.
+    init();
+    LinkRawSocket *peer = connectPeer();
+    QVERIFY(peer && showAsPanel(peer));
+    cleanup();
+}
 
 void TestLinkServer::init()
 {
@@ -112,6 +126,16 @@ LinkRawSocket *TestLinkServer::connectPeer()
 }
 
 bool TestLinkServer::showAsPanel(LinkRawSocket *peer, const QString &firstWord)
+{
+    if (m_handshakeFailed) {
+        qWarning("The panel's handshake failed in an earlier row: not waited for again.");
+        return false;
+    }
+    m_handshakeFailed = !handshake(peer, firstWord);
+    return !m_handshakeFailed;
+}
+
+bool TestLinkServer::handshake(LinkRawSocket *peer, const QString &firstWord)
 {
     peer->clearMessages();
     QSignalSpy ready(m_server.get(), &LocalServer::localSocketReady);
