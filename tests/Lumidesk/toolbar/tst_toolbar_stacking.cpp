@@ -1557,7 +1557,10 @@ void TestStacking::burstOfChangesKeepsTheOrder()
         QVERIFY(runQueued(*bar));
         QVERIFY2(!bar->stackingPolicy()->gaveUp(), qPrintable(QStringLiteral("gave up at change %1").arg(change)));
     }
-    // Counted from here: what the end of the burst takes.
+    // The last layout (one camera) placed once the manager let go of the last but one's windows;
+    // counted from here: what the end of the burst takes.
+    QTRY_VERIFY_WITH_TIMEOUT(cameraWindowsOf(*bar).size() == 1 && XStackOrder::levelOf(bar->firstCameraWindow()) >= 0,
+                             10000);
     StepCheck check(*bar, server);
     QVERIFY2(check.holdAfter("a burst of layout changes"), qPrintable(check.faults()));
 }
