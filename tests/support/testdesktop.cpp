@@ -15,7 +15,7 @@ const TestDesktop *running = nullptr;
 
 QList<int> TestDesktop::all()
 {
-    return {Bare, Openbox, Xfwm4, Icewm, Metacity, Mutter, Kwin};
+    return {Bare, Openbox, Xfwm4, Icewm, Metacity, Mutter, Kwin, Picom};
 }
 
 QList<int> TestDesktop::ofThisRun(const QList<int> &among)
@@ -44,6 +44,8 @@ QString TestDesktop::name(int kind)
         return QStringLiteral("mutter");
     case Kwin:
         return QStringLiteral("kwin_x11");
+    case Picom:
+        return QStringLiteral("picom");
     default:
         return QStringLiteral("bare");
     }
@@ -51,7 +53,7 @@ QString TestDesktop::name(int kind)
 
 bool TestDesktop::composites(int kind)
 {
-    return kind == Xfwm4 || kind == Metacity || kind == Mutter || kind == Kwin;
+    return kind == Xfwm4 || kind == Metacity || kind == Mutter || kind == Kwin || kind == Picom;
 }
 
 TestDesktop::TestDesktop(int kind)

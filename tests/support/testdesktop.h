@@ -1,7 +1,8 @@
 #pragma once
 
 // The desktops the window tests run on: a bare X server, or one of the window managers most Linux
-// desktops run, as those desktops start them, each over the tests' known desktop picture. CTest runs
+// desktops run, as those desktops start them, or openbox under the compositor picom (the lightweight
+// desktops' way to composite), each over the tests' known desktop picture. CTest runs
 // one entry per desktop, side by side, each naming its desktop in LUMIDESK_DESKTOP; a run without it
 // covers every desktop in turn.
 
@@ -16,12 +17,13 @@ class WindowManagerRun;
 class TestDesktop
 {
 public:
-    enum Kind { Bare, Openbox, Xfwm4, Icewm, Metacity, Mutter, Kwin };
+    enum Kind { Bare, Openbox, Xfwm4, Icewm, Metacity, Mutter, Kwin, Picom };
 
     static QList<int> all();
     // The desktops among `among` that this run covers.
     static QList<int> ofThisRun(const QList<int> &among = all());
-    // "bare", or the name of the desktop's manager as its program is called.
+    // "bare", or the name of the desktop's manager as its program is called; "picom" for openbox under
+    // that compositor.
     static QString name(int kind);
     static bool managed(int kind) { return kind != Bare; }
     // Whether the manager composites the screen as its desktop runs it.

@@ -60,24 +60,33 @@ QList<qint64> WindowManagerRun::childrenOf(qint64 pid)
 
 void WindowManagerRun::stop()
 {
+    end(m_compositor);
     if (m_process.state() == QProcess::NotRunning)
         return;
     // Some run under a session bus of their own: the manager is that runner's child.
     for (qint64 child : childrenOf(m_process.processId()))
         ::kill(pid_t(child), SIGTERM);
-    m_process.terminate();
-    if (!m_process.waitForFinished(10000)) {
-        m_process.kill();
-        m_process.waitForFinished(10000);
-    }
+    end(m_process);
     QDeadlineTimer deadline(10000);
     while (managing() && !deadline.hasExpired())
         QThread::msleep(20);
 }
 
+void WindowManagerRun::end(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+}
+
 bool WindowManagerRun::start(int timeoutMs)
 {
-    const QString manager = TestDesktop::name(m_desktop);
+    // Under picom, openbox manages the windows and picom only composites them.
+    const QString manager = m_desktop == TestDesktop::Picom ? QStringLiteral("openbox") : TestDesktop::name(m_desktop);
     if (!TestDesktop::managed(m_desktop) || QStandardPaths::findExecutable(manager).isEmpty())
         return false;
     QString program = QStandardPaths::findExecutable(manager);
@@ -85,6 +94,7 @@ bool WindowManagerRun::start(int timeoutMs)
     // Each with its own configuration: none of the user's, no session, no start-up programs.
     switch (m_desktop) {
     case TestDesktop::Openbox:
+    case TestDesktop::Picom:
         arguments = QStringList{QStringLiteral("--sm-disable")};
         break;
     case TestDesktop::Xfwm4:
@@ -125,6 +135,31 @@ bool WindowManagerRun::start(int timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(20);
     }
+    return m_desktop != TestDesktop::Picom || startCompositor(environment, deadline);
+}
+
+bool WindowManagerRun::startCompositor(const QProcessEnvironment &environment, const QDeadlineTimer &deadline)
+{
+    const QString picom = QStandardPaths::findExecutable(QStringLiteral("picom"));
+    if (picom.isEmpty())
+        return false;
+    m_compositor.setProgram(picom);
+    // None of the user's configuration, drawn with OpenGL (its other backend draws nothing on a
+    // virtual server), and the whole screen redrawn each time: the virtual server's GL keeps no
+    // buffer age, without which picom would warn and do so anyway.
+    m_compositor.setArguments({QStringLiteral("--config"), QStringLiteral("/dev/null"), QStringLiteral("--backend"),
+                               QStringLiteral("glx"), QStringLiteral("--no-use-damage")});
+    m_compositor.setProcessEnvironment(environment);
+    m_compositor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_compositor.start();
+    if (!m_compositor.waitForStarted(int(deadline.remainingTime())))
+        return false;
+    const QByteArray selection = QByteArrayLiteral("_NET_WM_CM_S") + QByteArray::number(QX11Info::appScreen());
+    while (!owned(selection)) {
+        if (deadline.hasExpired() || m_compositor.state() == QProcess::NotRunning)
+            return false;
+        QThread::msleep(20);
+    }
     return true;
 }
 
@@ -135,9 +170,14 @@ bool WindowManagerRun::ewmhReady()
 
 bool WindowManagerRun::managing()
 {
+    return owned(screenSelection());
+}
+
+bool WindowManagerRun::owned(const QByteArray &selection)
+{
     xcb_connection_t *c = QX11Info::connection();
     const Owned<xcb_get_selection_owner_reply_t> owner(
-            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, XManagerView::atom(screenSelection().constData())), nullptr),
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, XManagerView::atom(selection.constData())), nullptr),
             &free);
     return owner && owner->owner != XCB_WINDOW_NONE;
 }

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QProcess>
 
+class QDeadlineTimer;
+
 class WindowManagerRun
 {
 public:
@@ -34,7 +36,14 @@ public:
 private:
     // Whether the manager has put up its EWMH check window: its lists are kept from then on.
     static bool ewmhReady();
+    // Whether some client owns the selection.
+    static bool owned(const QByteArray &selection);
+    static void end(QProcess &process);
+    // Starts a desktop's compositor of its own and waits until it composites the screen.
+    bool startCompositor(const QProcessEnvironment &environment, const QDeadlineTimer &deadline);
 
     TestDesktop::Kind m_desktop;
     QProcess m_process;
+    // picom, on the desktop that runs it beside the manager.
+    QProcess m_compositor;
 };

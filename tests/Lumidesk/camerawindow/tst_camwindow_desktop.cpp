@@ -178,7 +178,7 @@ std::unique_ptr<CameraMainWidget> TestCamWindowDesktop::openWindow(QSharedPointe
 void TestCamWindowDesktop::oneWindowToTheManager_data()
 {
     QTest::addColumn<int>("desktop");
-    for (int desktop : TestDesktop::ofThisRun({TestDesktop::Openbox, TestDesktop::Xfwm4, TestDesktop::Icewm, TestDesktop::Metacity, TestDesktop::Mutter, TestDesktop::Kwin}))
+    for (int desktop : TestDesktop::ofThisRun({TestDesktop::Openbox, TestDesktop::Xfwm4, TestDesktop::Icewm, TestDesktop::Metacity, TestDesktop::Mutter, TestDesktop::Kwin, TestDesktop::Picom}))
         QTest::newRow(qPrintable(TestDesktop::name(desktop))) << desktop;
 }
 

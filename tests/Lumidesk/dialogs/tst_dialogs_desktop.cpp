@@ -39,7 +39,7 @@ namespace {
 // Beside the desktops of every window test: a bare server where a program owns the compositing
 // manager's selection and composites nothing, as a manager may (xfwm4 on a virtual server did): what
 // the window system says of compositing is no proof of it.
-const int Claimed = TestDesktop::Kwin + 1;
+const int Claimed = TestDesktop::Picom + 1;
 
 QString nameOf(int desktop)
 {
