@@ -161,6 +161,32 @@ bool click(const QPoint &at)
     return xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
 }
 
+// The title of the listed window the screen shows on top at the point; empty where none lies.
+QString titleOnTopAt(const QPoint &at)
+{
+    const XDesktopRead read = XDesktopRead::take();
+    for (auto top = read.serverStack.crbegin(); top != read.serverStack.crend(); ++top) {
+        for (quint32 client : read.clients) {
+            const XDesktopRead::Window &window = read.windows.value(client);
+            if (window.top == *top && window.viewable && window.geometry.contains(at))
+                return window.title;
+        }
+    }
+    return QString();
+}
+
+// Clicks a button of the toolbar as a user does: where the screen shows the toolbar, once it does.
+bool clickOnToolbar(const QPoint &at)
+{
+    QString shown;
+    if (!QTest::qWaitFor([&] { return (shown = titleOnTopAt(at)) == ToolbarTitle; }, WaitMs)) {
+        qWarning("%s lies over the toolbar at %d,%d", qPrintable(shown.isEmpty() ? QStringLiteral("no window") : shown), at.x(),
+                 at.y());
+        return false;
+    }
+    return click(at);
+}
+
 bool drag(const QPoint &from, const QPoint &to)
 {
     const QPoint middle = (from + to) / 2;
@@ -479,7 +505,7 @@ QString TestDrawletAppCapturePopUp::desktopShows(const QImage &before, const QRe
 bool TestDrawletAppCapturePopUp::giveBack(LinkRawServer &server, int edge, const QRect &toolbar)
 {
     server.newestPeer()->clearMessages();
-    return click(closeButtonCentre(edge, toolbar)) && QTest::qWaitFor([&server] {
+    return clickOnToolbar(closeButtonCentre(edge, toolbar)) && QTest::qWaitFor([&server] {
                return server.newestPeer()->messages().join(QLatin1Char(' ')).contains(QStringLiteral("cap_showLumidesk"));
            }, WaitMs);
 }
@@ -521,7 +547,7 @@ void TestDrawletAppCapturePopUp::oneClickEachOnButtonAndEntry()
         // The colours first: their pop-up opens beside their button, and the pointer rests on it (it
         // hides by itself a while after it opened unless the pointer does).
         const QPoint colourButton = buttonCentre(edge, toolbar, ColourAlong);
-        QVERIFY(click(colourButton));
+        QVERIFY(clickOnToolbar(colourButton));
         QRect colours;
         QTRY_VERIFY_WITH_TIMEOUT((colours = windowNamed(QStringLiteral("DrawletApp - Colors"))).isValid(), WaitMs);
         QVERIFY(moveTo(entryCentre(colours, 0)));
@@ -534,7 +560,7 @@ void TestDrawletAppCapturePopUp::oneClickEachOnButtonAndEntry()
 
         // A click on the capture button puts its pop-up in place of the colours.
         const QPoint captureButton = buttonCentre(edge, toolbar, CaptureAlong);
-        QVERIFY(click(captureButton));
+        QVERIFY(clickOnToolbar(captureButton));
         QRect popUp;
         QTRY_VERIFY_WITH_TIMEOUT((popUp = windowNamed(QStringLiteral("DrawletApp - Capture"))).isValid(), WaitMs);
         QVERIFY(moveTo(entryCentre(popUp, entry)));
@@ -672,7 +698,7 @@ void TestDrawletAppCapturePopUp::windowsComeBackAfterABusyManager()
 
     // A capture of the whole screen while the manager lags two and a half seconds behind: the toolbar
     // goes for it and comes back.
-    QVERIFY(click(buttonCentre(Bottom, bottom, CaptureAlong)));
+    QVERIFY(clickOnToolbar(buttonCentre(Bottom, bottom, CaptureAlong)));
     QRect popUp;
     QTRY_VERIFY_WITH_TIMEOUT((popUp = windowNamed(QStringLiteral("DrawletApp - Capture"))).isValid(), WaitMs);
     QVERIFY(moveTo(entryCentre(popUp, FullScreen)));
@@ -755,7 +781,7 @@ void TestDrawletAppCapturePopUp::popUpsAskForNothing()
     QVERIFY2(toolbar.isValid(), qPrintable(QStringLiteral("the toolbar did not dock at the edge; ") + toolbarState()));
 
     for (int along : qAsConst(clicks))
-        QVERIFY(click(along < 0 ? QPoint(960, 540) : buttonCentre(Top, toolbar, along)));
+        QVERIFY(along < 0 ? click(QPoint(960, 540)) : clickOnToolbar(buttonCentre(Top, toolbar, along)));
     quint32 popUp = 0;
     QTRY_VERIFY2_WITH_TIMEOUT((popUp = windowIdNamed(title)) != 0, qPrintable(title + QStringLiteral(" did not open")),
                               WaitMs);
@@ -786,7 +812,7 @@ void TestDrawletAppCapturePopUp::firstColourIsTaken()
     QVERIFY2(toolbar.isValid(), qPrintable(QStringLiteral("the toolbar did not dock at the edge; ") + toolbarState()));
 
     // Blue, the fourth entry, as a user picks it: the pointer goes onto it, then clicks.
-    QVERIFY(click(buttonCentre(Bottom, toolbar, ColourAlong)));
+    QVERIFY(clickOnToolbar(buttonCentre(Bottom, toolbar, ColourAlong)));
     QRect colours;
     QTRY_VERIFY_WITH_TIMEOUT((colours = windowNamed(QStringLiteral("DrawletApp - Colors"))).isValid(), WaitMs);
     const QPoint blue = entryCentre(colours, 3);
@@ -877,7 +903,6 @@ void TestDrawletAppCapturePopUp::panelStaysAboveThePen()
                                   qPrintable(order + QStringLiteral(": the panel is not up")), WaitMs);
         QVERIFY(WindowManagerRun::settle());
         QVERIFY(XManagerView::waitUntilQuiet(100));
-        { const XDesktopRead r = XDesktopRead::take(); QStringList o; for (quint32 w : r.serverStack) { for (quint32 c : r.clients) if (r.windows.value(c).top == w) o << r.windows.value(c).title + QStringLiteral("[%1]").arg(r.windows.value(c).states.join(",")); } qWarning("DBG %s server: %s", qPrintable(order), qPrintable(o.join(" < "))); }
         const QStringList faults = faultsOnScreen();
         QVERIFY2(faults.isEmpty(), qPrintable(order + QStringLiteral(": ") + faults.join(QLatin1Char('\n'))));
         QVERIFY(giveBack(server, Bottom, toolbar));
