@@ -270,6 +270,9 @@ private:
     CameraMainWidget *makeSecondCameraWindow();
     // Connects a new camera window, the first (order 1) or the second (order 2), to the toolbar.
     void wireCameraWindow(CameraMainWidget *window, int order);
+    // The last layout's windows closed, once the manager has taken them in; the new one placed once it
+    // let go of them, unless another layout was asked for meanwhile (a later ticket).
+    void closeLayout(int mode, quint64 ticket);
     // The layout's windows placed and shown, once the manager let go of the last layout's; then the
     // live controls' state and the order of the windows, which every layout change ends with.
     void placeLayout(int mode);

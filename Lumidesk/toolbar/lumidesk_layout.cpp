@@ -130,22 +130,38 @@ void Lumidesk::checkShowCameraWidget(int mode)
     if (mode >= 0 && mode <= 3) {
         // The layout the user picked: the chooser closed by the click has handed the focus on since.
         platform::WindowSystem::answerUserActionNow();
-        QList<QWindow *> closed;
+        // A window of the last layout that the manager has yet to take in is closed once it has:
+        // closed before, it would be taken in after the program hid it, and listed though not shown
+        // (xfwm4).
+        QList<QWindow *> shown;
         for (CameraMainWidget *window : {m_firstCamera, m_secondCamera}) {
-            if (!window)
-                continue;
-            window->closeCameraWidget();
-            closed.append(window->windowHandle());
+            if (window && window->isVisible())
+                shown.append(window->windowHandle());
         }
-        // Placed anew while a manager still holds them, the windows would go where the manager keeps
-        // them (kwin drops the requests that come before it let go): placed once it let go of them.
-        platform::WindowSystem::whenSettled(closed, this, [this, mode, ticket] {
+        platform::WindowSystem::whenSettled(shown, this, [this, mode, ticket] {
             if (ticket == m_layoutTicket)
-                placeLayout(mode);
+                closeLayout(mode, ticket);
         });
         return;
     }
     finishLayout();
+}
+
+void Lumidesk::closeLayout(int mode, quint64 ticket)
+{
+    QList<QWindow *> closed;
+    for (CameraMainWidget *window : {m_firstCamera, m_secondCamera}) {
+        if (!window)
+            continue;
+        window->closeCameraWidget();
+        closed.append(window->windowHandle());
+    }
+    // Placed anew while a manager still holds them, the windows would go where the manager keeps
+    // them (kwin drops the requests that come before it let go): placed once it let go of them.
+    platform::WindowSystem::whenSettled(closed, this, [this, mode, ticket] {
+        if (ticket == m_layoutTicket)
+            placeLayout(mode);
+    });
 }
 
 void Lumidesk::placeLayout(int mode)

@@ -102,6 +102,35 @@ bool StackingPolicy::holds(const Tiers &tiers, const QList<int> &levels)
 void StackingPolicy::verify()
 {
     watch();
+    // A window the manager has yet to take in is placed by it when it does (on top of its layer, as a
+    // rule): the order is judged once the manager has taken in every window shown, so that the windows
+    // of a layout, taken in one by one by a busy manager, cost one correction and not one each.
+    if (m_awaitingManager)
+        return;
+    const QList<QWindow *> arriving = arrivingWindows();
+    if (!arriving.isEmpty()) {
+        m_awaitingManager = true;
+        WindowSystem::whenSettled(arriving, this, [this] {
+            m_awaitingManager = false;
+            look();
+        });
+        return;
+    }
+    look();
+}
+
+QList<QWindow *> StackingPolicy::arrivingWindows() const
+{
+    QList<QWindow *> arriving;
+    for (QWidget *window : flattened(m_tiers())) {
+        if (window && window->isVisible() && window->windowHandle() && !WindowSystem::settled(window->windowHandle()))
+            arriving.append(window->windowHandle());
+    }
+    return arriving;
+}
+
+void StackingPolicy::look()
+{
     m_silence.stop();
     const Tiers tiers = m_tiers();
     const QList<int> levels = levelsOf(tiers);

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QWidget;
+class QWindow;
 
 // Keeps the order the program's windows must have among themselves on the screen, with the window
 // manager rather than against it. The order comes in tiers, from the bottom up: every window of a tier
@@ -61,14 +62,21 @@ public:
     // that did not take the request; it keeps raising so until another manager starts.
     int fallBacks() const { return m_episode.fallBacks(); }
     bool gaveUp() const { return m_episode.state() == StackingEpisode::State::GivenUp; }
-    // Whether a look at the order is still to come: one asked for, or a correction waited for.
-    bool lookPending() const { return m_look.isActive() || m_silence.isActive() || m_episode.awaitsAnswer(); }
+    // Whether a look at the order is still to come: one asked for, one that waits for the manager to
+    // take in a window shown, or a correction waited for.
+    bool lookPending() const
+    {
+        return m_look.isActive() || m_silence.isActive() || m_awaitingManager || m_episode.awaitsAnswer();
+    }
 
 private:
     void watch();
     // Tells the episode of an event that happened between looks, and looks if it says so.
     void tell(StackingEpisode::Event event);
     void verify();
+    // Shown windows of the tiers that the manager has yet to take in.
+    QList<QWindow *> arrivingWindows() const;
+    void look();
     // Whether windows were shown or hidden since the last look.
     bool shownChanged(const Tiers &tiers, const QList<int> &levels);
     void correct(const Tiers &tiers, const QList<int> &levels);
@@ -84,5 +92,6 @@ private:
     QTimer m_look;
     QTimer m_silence;
     bool m_watching = false;
+    bool m_awaitingManager = false;
     quint32 m_userTimeAtCorrection = 0;
 };

@@ -330,18 +330,24 @@ void WindowSystem::followPlace(QWidget *window)
 namespace {
 
 // Whether the manager has done with a window what its showing or hiding asks of it.
-bool settled(X11WindowManager *manager, QWindow *window)
+bool caughtUp(X11WindowManager *manager, QWindow *window)
 {
     return (manager->managedState(idOf(window)) != 0) == window->isVisible();
 }
 
 } // namespace
 
+bool WindowSystem::settled(QWindow *window)
+{
+    X11WindowManager *manager = x11();
+    return !manager || !window || !window->handle() || !manager->watch()->managerRunning() || bypassesManager(window)
+           || caughtUp(manager, window);
+}
+
 void WindowSystem::whenSettled(QWindow *window, QObject *context, std::function<void()> then, int boundMs)
 {
     X11WindowManager *manager = x11();
-    if (!manager || !window || !window->handle() || !manager->watch()->managerRunning() || bypassesManager(window)
-        || settled(manager, window)) {
+    if (settled(window)) {
         then();
         return;
     }
@@ -357,7 +363,7 @@ void WindowSystem::whenSettled(QWindow *window, QObject *context, std::function<
     };
     const QPointer<QWindow> waited(window);
     connect(instance(), &WindowSystem::managedStateChanged, wait, [waited, manager, answer](QWindow *changed) {
-        if (!waited || (changed == waited && settled(manager, waited)))
+        if (!waited || (changed == waited && caughtUp(manager, waited)))
             answer();
     });
     QTimer::singleShot(boundMs, wait, answer);

@@ -91,6 +91,9 @@ public:
     // event loop, at the latest when the bound has passed, unless `context` is gone by then. The
     // program goes on meanwhile: nothing waits for the manager.
     static void whenSettled(QWindow *window, QObject *context, std::function<void()> then, int boundMs = 1000);
+    // Whether the manager has caught up with the window's showing or hiding, as whenSettled waits for;
+    // true without a manager.
+    static bool settled(QWindow *window);
     // The same for every window of the list, one after the other.
     static void whenSettled(const QList<QWindow *> &windows, QObject *context, std::function<void()> then,
                             int boundMs = 1000);

@@ -6,11 +6,16 @@
 #include "manager/doccammanager.h"
 #include "simulated/simulatedcamera.h"
 #include "simulated/simulatedcameras.h"
+#include "desktop/windowsystem.h"
+#include "tardymanager.h"
 #include "toolbar/pipwidget.h"
 #include "windowmanagerrun.h"
 #include "xmanagerview.h"
 
 #include <QScreen>
+#include <QX11Info>
+
+#include <xcb/xcb.h>
 
 using namespace toolbar;
 using platform::SimulatedCamera;
@@ -31,6 +36,16 @@ void plugOnly(const QList<QSharedPointer<SimulatedCamera>> &cameras)
         all->unplug(each->info().uniqueId);
     for (const auto &each : cameras)
         all->plug(each);
+}
+
+bool viewable(const QWidget *window)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    xcb_get_window_attributes_reply_t *reply
+            = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, XManagerView::windowOf(window)), nullptr);
+    const bool shown = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(reply);
+    return shown;
 }
 
 quint32 locationShown(CameraMainWidget *window)
@@ -61,6 +76,7 @@ private slots:
     void swapTwiceIsIdentity_data();
     void swapTwiceIsIdentity();
     void sameCameraInBothWindows();
+    void layoutChangedBeforeTheManagerCaughtUp();
 
 private:
     void choose(Lumidesk &bar, int mode);
@@ -350,6 +366,34 @@ void TestLayouts::sameCameraInBothWindows()
     two->comboBoxSource->setCurrentIndex(index);
     QTRY_COMPARE(locationShown(two), 0u);
     QCOMPARE(locationShown(one), firstShows);
+}
+
+// A layout chosen while a slow manager has yet to take in the windows of the one before: no window is
+// taken in after the program closed it, to lie on the screen (and in a taskbar) while the program
+// takes it for closed.
+void TestLayouts::layoutChangedBeforeTheManagerCaughtUp()
+{
+    TardyManager manager(300);
+    QVERIFY(manager.start());
+    QTRY_VERIFY(platform::WindowSystem::managerRunning());
+    auto bar = makeToolbar();
+    choose(*bar, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(TardyManager::stateOf(bar->firstCameraWindow()), 1u, 10000);
+
+    emit bar->layoutChooser()->doShowCameraMode(3);
+    QTRY_VERIFY(bar->secondCameraWindow() && bar->secondCameraWindow()->isVisible());
+    QCOMPARE(TardyManager::stateOf(bar->secondCameraWindow()), 0u);
+    emit bar->layoutChooser()->doShowCameraMode(1);
+    QTRY_COMPARE(bar->layoutMode(), 1);
+
+    CameraMainWidget *second = bar->secondCameraWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(bar->firstCameraWindow()->isVisible() && !second->isVisible()
+                                     && TardyManager::stateOf(bar->firstCameraWindow()) == 1
+                                     && TardyManager::stateOf(second) == 0,
+                             10000);
+    QVERIFY(WindowManagerRun::settle());
+    QVERIFY2(!viewable(second), "the closed window is on the screen");
+    QVERIFY(viewable(bar->firstCameraWindow()));
 }
 
 QTEST_MAIN(TestLayouts)

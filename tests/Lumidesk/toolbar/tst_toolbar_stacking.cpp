@@ -391,16 +391,18 @@ private:
         return windows;
     }
 
-    // Until the screen has been quiet for 100 ms and the program has looked at it as it came to rest:
-    // its watch tells of a burst of changes BurstMs after the first, and the policy looks on the next
-    // pass of the event loop; a correction it made then is waited out in turn. On a loaded machine
-    // the program's answer to what the manager did for a click can come more than 100 ms after it.
+    // Until the screen has been quiet for 100 ms, the manager has answered a question asked after that
+    // (so it has handled all that came before it, however far behind a loaded machine left it), and
+    // the program has looked at the screen as it came to rest: its watch tells of a burst of changes
+    // BurstMs after the first, and the policy looks on the next pass of the event loop; a correction
+    // it made then is waited out in turn.
     bool waitUntilAtRest()
     {
         for (int round = 0; round < 10; ++round) {
             const int before = m_bar.stackingPolicy()->corrections();
-            if (!XManagerView::waitUntilQuiet(100) || !outlastTimer(platform::X11WindowWatch::BurstMs)
-                || !runQueued(m_bar))
+            if (!XManagerView::waitUntilQuiet(100) || !WindowManagerRun::settle()
+                || !outlastTimer(platform::X11WindowWatch::BurstMs) || !runQueued(m_bar)
+                || !QTest::qWaitFor([this] { return !m_bar.stackingPolicy()->lookPending(); }, 15000))
                 return false;
             if (m_bar.stackingPolicy()->corrections() == before)
                 return true;
@@ -1394,9 +1396,12 @@ void TestStacking::penGivesTheScreenBack()
     const XDesktopRead handedOver = XDesktopRead::take();
     const XDesktopRead::Window annotation = handedOver.windows.value(drawlet.annotationToolbar(handedOver));
 
-    // Its close button at the far end gives the screen back, the mouse far from where the pen was.
+    // Its close button at the far end gives the screen back, the mouse far from where the pen was; the
+    // user clicks it once it is seen (the overlay, taken in by a busy manager after the toolbar, lies
+    // over it until DrawletApp has put its windows in their order).
     const QPoint close = Drawlet::closeButton(annotation.geometry);
-    QVERIFY2(XStackOrder::topAt(close) == annotation.top, "DrawletApp's close button lies under another window");
+    QTRY_VERIFY2_WITH_TIMEOUT(XStackOrder::topAt(close) == annotation.top,
+                              "DrawletApp's close button lies under another window", 20000);
     QVERIFY(clickAt(close));
     QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 20000);
     // Back where it was, its pen no longer drawn as under the mouse.

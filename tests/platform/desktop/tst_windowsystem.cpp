@@ -7,6 +7,7 @@
 #include "x11/x11clientmessage.h"
 #include "x11/x11windowwatch.h"
 #include "xdotool.h"
+#include "tardymanager.h"
 #include "testdesktop.h"
 #include "windowmanagerrun.h"
 #include "xdesktopread.h"
@@ -24,11 +25,9 @@
 
 #include <xcb/xcb.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 using platform::TaskbarEntry;
 using platform::X11ClientMessage;
@@ -97,13 +96,6 @@ bool outlastTimer(int ms)
     return QTest::qWaitFor([&fired] { return fired; }, 2 * ms + 10000);
 }
 
-xcb_atom_t internAtom(xcb_connection_t *c, const QByteArray &name)
-{
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr), &free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 // A window of another program, on a connection of its own, that its user drags about.
 class OtherProgramsWindow
 {
@@ -169,113 +161,6 @@ private:
     xcb_window_t m_root = XCB_WINDOW_NONE;
     xcb_window_t m_window = XCB_WINDOW_NONE;
     QPoint m_place = QPoint(600, 300);
-};
-
-// A window manager of the test's own, in a thread of its own as a real one runs in a process of its
-// own, and a slow one: it takes a window in (maps it, gives it a WM_STATE) or lets one go (takes the
-// WM_STATE away) a while after it was asked to.
-class TardyManager
-{
-public:
-    explicit TardyManager(int answerAfterMs = 300) : m_answerAfterMs(answerAfterMs) {}
-
-    ~TardyManager()
-    {
-        if (m_thread.joinable()) {
-            X11ClientMessage::send(QX11Info::connection(), m_owner, XCB_EVENT_MASK_NO_EVENT, m_owner, m_stop, {});
-            xcb_flush(QX11Info::connection());
-            m_thread.join();
-        }
-        if (m_connection)
-            xcb_disconnect(m_connection);
-    }
-
-    // Holding the screen as ICCCM has it; false when another manager does.
-    bool start()
-    {
-        m_connection = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(m_connection))
-            return false;
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        const quint32 redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        if (xcb_generic_error_t *error = xcb_request_check(
-                    m_connection,
-                    xcb_change_window_attributes_checked(m_connection, m_root, XCB_CW_EVENT_MASK, &redirect))) {
-            free(error);
-            return false;
-        }
-        m_owner = xcb_generate_id(m_connection);
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_owner, m_root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        const xcb_atom_t selection
-                = internAtom(m_connection, QByteArrayLiteral("WM_S") + QByteArray::number(QX11Info::appScreen()));
-        m_wmState = internAtom(m_connection, "WM_STATE");
-        m_stop = internAtom(m_connection, "LUMIDESK_TEST_MANAGER_STOPS");
-        xcb_set_selection_owner(m_connection, m_owner, selection, XCB_CURRENT_TIME);
-        X11ClientMessage::send(m_connection, m_root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, m_root,
-                               internAtom(m_connection, "MANAGER"), {XCB_CURRENT_TIME, selection, m_owner, 0, 0});
-        xcb_flush(m_connection);
-        m_thread = std::thread([this] { run(); });
-        return true;
-    }
-
-    // The WM_STATE the window holds: 0 when it has none.
-    static quint32 stateOf(const QWidget *window)
-    {
-        const QByteArray state = XManagerView::property(XManagerView::windowOf(window), XManagerView::atom("WM_STATE"));
-        return state.size() >= 4 ? *reinterpret_cast<const quint32 *>(state.constData()) : 0;
-    }
-
-private:
-    void run()
-    {
-        while (xcb_generic_event_t *event = xcb_wait_for_event(m_connection)) {
-            const std::unique_ptr<xcb_generic_event_t, decltype(&free)> owned(event, &free);
-            switch (event->response_type & 0x7f) {
-            case XCB_MAP_REQUEST: {
-                const xcb_window_t window = reinterpret_cast<xcb_map_request_event_t *>(event)->window;
-                std::this_thread::sleep_for(std::chrono::milliseconds(m_answerAfterMs));
-                const quint32 normal[] = {1, XCB_WINDOW_NONE};
-                xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, m_wmState, m_wmState, 32, 2, normal);
-                xcb_map_window(m_connection, window);
-                break;
-            }
-            case XCB_UNMAP_NOTIFY: {
-                const auto *unmap = reinterpret_cast<xcb_unmap_notify_event_t *>(event);
-                if (unmap->event != m_root)
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(m_answerAfterMs));
-                xcb_delete_property(m_connection, unmap->window, m_wmState);
-                break;
-            }
-            case XCB_CONFIGURE_REQUEST: {
-                const auto *request = reinterpret_cast<xcb_configure_request_event_t *>(event);
-                const quint32 values[] = {quint32(request->x), quint32(request->y), request->width, request->height};
-                xcb_configure_window(m_connection, request->window,
-                                     request->value_mask
-                                             & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
-                                                | XCB_CONFIG_WINDOW_HEIGHT),
-                                     values);
-                break;
-            }
-            case XCB_CLIENT_MESSAGE:
-                if (reinterpret_cast<xcb_client_message_event_t *>(event)->type == m_stop)
-                    return;
-                break;
-            default:
-                break;
-            }
-            xcb_flush(m_connection);
-        }
-    }
-
-    int m_answerAfterMs;
-    xcb_connection_t *m_connection = nullptr;
-    xcb_window_t m_root = XCB_WINDOW_NONE;
-    xcb_window_t m_owner = XCB_WINDOW_NONE;
-    xcb_atom_t m_wmState = XCB_ATOM_NONE;
-    xcb_atom_t m_stop = XCB_ATOM_NONE;
-    std::thread m_thread;
 };
 
 // What the toolkit reports of the window system's errors, for as long as the object lives.

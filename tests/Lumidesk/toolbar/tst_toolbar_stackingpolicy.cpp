@@ -1,0 +1,62 @@
+#include "desktop/windowsystem.h"
+#include "tardymanager.h"
+#include "toolbar/stackingpolicy.h"
+#include "xstackorder.h"
+
+#include <QtTest>
+#include <QWidget>
+
+using platform::WindowSystem;
+
+// The stacking policy against a window manager of the test's own, slow as a real one on a busy machine.
+class TestStackingPolicy : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void windowsTakenInOneByOneCostOneCorrection();
+};
+
+// The windows of a layout, shown at once, that a busy manager takes in one after the other, putting
+// each on top as managers place a new window: the bar is put back above them once, when the manager
+// has taken in the last, not once for each.
+void TestStackingPolicy::windowsTakenInOneByOneCostOneCorrection()
+{
+    TardyManager manager(300);
+    QVERIFY(manager.start());
+    QTRY_VERIFY(WindowSystem::managerRunning());
+
+    QWidget first(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    QWidget second(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    QWidget bar(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    first.setGeometry(100, 100, 400, 300);
+    second.setGeometry(300, 200, 400, 300);
+    bar.setGeometry(200, 350, 600, 80);
+    StackingPolicy policy([&] { return StackingPolicy::Tiers{{&first, &second}, {&bar}}; });
+    bar.show();
+    QTRY_COMPARE(TardyManager::stateOf(&bar), 1u);
+    policy.check();
+    QTRY_VERIFY(!policy.lookPending());
+    const int before = policy.corrections();
+
+    first.show();
+    second.show();
+    policy.check();
+    QTRY_VERIFY_WITH_TIMEOUT(TardyManager::stateOf(&first) == 1 && TardyManager::stateOf(&second) == 1, 10000);
+    const auto state = [&] {
+        return QStringLiteral("%1 corrections, levels %2 %3 under the bar's %4")
+                .arg(policy.corrections() - before)
+                .arg(XStackOrder::levelOf(&first))
+                .arg(XStackOrder::levelOf(&second))
+                .arg(XStackOrder::levelOf(&bar));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(!policy.lookPending(), qPrintable(state()), 15000);
+    const int barLevel = XStackOrder::levelOf(&bar);
+    QVERIFY(XStackOrder::levelOf(&first) >= 0 && XStackOrder::levelOf(&second) >= 0);
+    QVERIFY2(barLevel > XStackOrder::levelOf(&first) && barLevel > XStackOrder::levelOf(&second),
+             "the bar is not above the windows");
+    QCOMPARE(policy.corrections() - before, 1);
+}
+
+QTEST_MAIN(TestStackingPolicy)
+#include "tst_toolbar_stackingpolicy.moc"

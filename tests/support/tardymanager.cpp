@@ -1,0 +1,148 @@
+#include "tardymanager.h"
+
+#include "x11/x11clientmessage.h"
+#include "xmanagerview.h"
+
+#include <QByteArray>
+#include <QX11Info>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+using platform::X11ClientMessage;
+
+TardyManager::TardyManager(int answerAfterMs)
+    : m_answerAfterMs(answerAfterMs)
+{
+}
+
+TardyManager::~TardyManager()
+{
+    if (m_thread.joinable()) {
+        X11ClientMessage::send(QX11Info::connection(), m_owner, XCB_EVENT_MASK_NO_EVENT, m_owner, m_stop, {});
+        xcb_flush(QX11Info::connection());
+        m_thread.join();
+    }
+    if (m_connection)
+        xcb_disconnect(m_connection);
+}
+
+bool TardyManager::start()
+{
+    m_connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(m_connection))
+        return false;
+    m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    const quint32 redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    if (xcb_generic_error_t *error = xcb_request_check(
+                m_connection, xcb_change_window_attributes_checked(m_connection, m_root, XCB_CW_EVENT_MASK, &redirect))) {
+        free(error);
+        return false;
+    }
+    m_owner = xcb_generate_id(m_connection);
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_owner, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    const QByteArray selectionName = QByteArrayLiteral("WM_S") + QByteArray::number(QX11Info::appScreen());
+    const xcb_atom_t selection = XManagerView::atom(selectionName.constData());
+    m_wmState = XManagerView::atom("WM_STATE");
+    m_restack = XManagerView::atom("_NET_RESTACK_WINDOW");
+    m_targets = XManagerView::atom("TARGETS");
+    m_stop = XManagerView::atom("LUMIDESK_TEST_MANAGER_STOPS");
+    xcb_set_selection_owner(m_connection, m_owner, selection, XCB_CURRENT_TIME);
+    X11ClientMessage::send(m_connection, m_root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, m_root,
+                           XManagerView::atom("MANAGER"), {XCB_CURRENT_TIME, selection, m_owner, 0, 0});
+    xcb_flush(m_connection);
+    m_thread = std::thread([this] { run(); });
+    return true;
+}
+
+quint32 TardyManager::stateOf(const QWidget *window)
+{
+    const QByteArray state = XManagerView::property(XManagerView::windowOf(window), XManagerView::atom("WM_STATE"));
+    return state.size() >= 4 ? *reinterpret_cast<const quint32 *>(state.constData()) : 0;
+}
+
+void TardyManager::run()
+{
+    while (xcb_generic_event_t *event = xcb_wait_for_event(m_connection)) {
+        const std::unique_ptr<xcb_generic_event_t, decltype(&free)> owned(event, &free);
+        const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event);
+        if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE && message->type == m_stop)
+            return;
+        handle(event);
+        xcb_flush(m_connection);
+    }
+}
+
+void TardyManager::handle(const xcb_generic_event_t *event)
+{
+    switch (event->response_type & 0x7f) {
+    case XCB_MAP_REQUEST: {
+        const xcb_window_t window = reinterpret_cast<const xcb_map_request_event_t *>(event)->window;
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_answerAfterMs));
+        const quint32 normal[] = {1, XCB_WINDOW_NONE};
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, m_wmState, m_wmState, 32, 2, normal);
+        const quint32 top[] = {XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_STACK_MODE, top);
+        xcb_map_window(m_connection, window);
+        break;
+    }
+    case XCB_UNMAP_NOTIFY: {
+        const auto *unmap = reinterpret_cast<const xcb_unmap_notify_event_t *>(event);
+        if (unmap->event != m_root)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_answerAfterMs));
+        xcb_delete_property(m_connection, unmap->window, m_wmState);
+        break;
+    }
+    case XCB_CONFIGURE_REQUEST: {
+        const auto *request = reinterpret_cast<const xcb_configure_request_event_t *>(event);
+        const quint32 values[] = {quint32(request->x), quint32(request->y), request->width, request->height};
+        xcb_configure_window(m_connection, request->window,
+                             request->value_mask
+                                     & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+                                        | XCB_CONFIG_WINDOW_HEIGHT),
+                             values);
+        break;
+    }
+    case XCB_SELECTION_REQUEST: {
+        // ICCCM: the screen's manager answers what its selection can be converted to.
+        const auto *request = reinterpret_cast<const xcb_selection_request_event_t *>(event);
+        xcb_selection_notify_event_t answer = {};
+        answer.response_type = XCB_SELECTION_NOTIFY;
+        answer.time = request->time;
+        answer.requestor = request->requestor;
+        answer.selection = request->selection;
+        answer.target = request->target;
+        answer.property = XCB_ATOM_NONE;
+        if (request->target == m_targets && request->property != XCB_ATOM_NONE) {
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
+                                XCB_ATOM_ATOM, 32, 1, &m_targets);
+            answer.property = request->property;
+        }
+        xcb_send_event(m_connection, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char *>(&answer));
+        break;
+    }
+    case XCB_CLIENT_MESSAGE: {
+        // EWMH: source, sibling, detail.
+        const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event);
+        if (message->type != m_restack)
+            break;
+        const xcb_window_t sibling = message->data.data32[1];
+        const quint32 mode = message->data.data32[2];
+        if (sibling != XCB_WINDOW_NONE) {
+            const quint32 values[] = {sibling, mode};
+            xcb_configure_window(m_connection, message->window,
+                                 XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+        } else {
+            const quint32 values[] = {mode};
+            xcb_configure_window(m_connection, message->window, XCB_CONFIG_WINDOW_STACK_MODE, values);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// A window manager of the test's own, in a thread of its own as a real one runs in a process of its
+// own, and a slow one: it takes a window in (gives it a WM_STATE, puts it on top of the stack, as a
+// manager places a new window, and maps it) or lets one go (takes the WM_STATE away) a while after it
+// was asked to. It restacks a window as EWMH's _NET_RESTACK_WINDOW asks, and answers what its
+// selection converts to (ICCCM), at once.
+
+#include <QtGlobal>
+
+#include <xcb/xcb.h>
+
+#include <thread>
+
+class QWidget;
+
+class TardyManager
+{
+public:
+    explicit TardyManager(int answerAfterMs = 300);
+    ~TardyManager();
+    TardyManager(const TardyManager &) = delete;
+    TardyManager &operator=(const TardyManager &) = delete;
+
+    // Holding the screen as ICCCM has it; false when another manager does.
+    bool start();
+
+    // The WM_STATE the window holds: 0 when it has none.
+    static quint32 stateOf(const QWidget *window);
+
+private:
+    void run();
+    void handle(const xcb_generic_event_t *event);
+
+    int m_answerAfterMs;
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    xcb_window_t m_owner = XCB_WINDOW_NONE;
+    xcb_atom_t m_wmState = XCB_ATOM_NONE;
+    xcb_atom_t m_restack = XCB_ATOM_NONE;
+    xcb_atom_t m_targets = XCB_ATOM_NONE;
+    xcb_atom_t m_stop = XCB_ATOM_NONE;
+    std::thread m_thread;
+};
