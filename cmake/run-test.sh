@@ -116,7 +116,9 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:+$UBSAN
 export LSAN_OPTIONS="$lsan${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # Starts the X server, and sets DISPLAY and XAUTHORITY for the test. The server writes the number of
-# the display it took once it accepts connections.
+# the display it took once it accepts connections. It is not reset when its last client goes: a test
+# that connects again (a second application, a tool after the program) would find it refusing while it
+# resets, for longer the busier the machine.
 start_x_server() {
     local cookie number
     export XAUTHORITY=$tmp/Xauthority
@@ -126,7 +128,7 @@ start_x_server() {
     : >"$XAUTHORITY"
     xauth -q -f "$XAUTHORITY" add :0 . "$cookie" || return 1
     mkfifo "$tmp/display"
-    LUMIDESK_TEST_RUN=$tmp Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 1920x1080x24 -nolisten tcp \
+    LUMIDESK_TEST_RUN=$tmp Xvfb -displayfd 3 -noreset -auth "$XAUTHORITY" -screen 0 1920x1080x24 -nolisten tcp \
         3>"$tmp/display" </dev/null >"$tmp/xvfb.log" 2>&1 &
     read -r -t 60 number <"$tmp/display"
     case $number in '' | *[!0-9]*) return 1 ;; esac
