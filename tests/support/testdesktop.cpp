@@ -5,7 +5,6 @@
 #include "windowmanagerrun.h"
 #include "xmanagerview.h"
 
-#include <QDeadlineTimer>
 
 namespace {
 
@@ -90,15 +89,7 @@ QString TestDesktop::start()
             return QStringLiteral("a window manager runs on the bare server");
     } else {
         if (!m_manager->start())
-            return name(m_kind) + QStringLiteral(" did not start");
-        // Past its own start-up, it handles every window mapped from now on. What reaches a manager
-        // while it starts up can be dropped (openbox), and one that is busy starting its compositor
-        // answers late (xfwm4): asked again until it answers, each time given longer.
-        QDeadlineTimer deadline(30000);
-        for (int waitMs = 1000; !WindowManagerRun::settle(waitMs); waitMs = qMin(2 * waitMs, 8000)) {
-            if (deadline.hasExpired())
-                return name(m_kind) + QStringLiteral(" does not answer");
-        }
+            return name(m_kind) + QStringLiteral(" did not start, or does not answer");
         if (!XManagerView::waitUntilQuiet(200))
             return name(m_kind) + QStringLiteral(" did not come to rest");
     }

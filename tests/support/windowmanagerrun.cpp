@@ -135,6 +135,14 @@ bool WindowManagerRun::start(int timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(20);
     }
+    // Past its own start-up, it handles every window mapped from now on. What reaches a manager while
+    // it starts up can be dropped (openbox drops a window's map), and one that is busy starting its
+    // compositor answers late (xfwm4): asked again until it answers, each time given longer.
+    for (int waitMs = 1000; !settle(qMin(waitMs, int(qMax<qint64>(deadline.remainingTime(), 1))));
+         waitMs = qMin(2 * waitMs, 8000)) {
+        if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
+            return false;
+    }
     return m_desktop != TestDesktop::Picom || startCompositor(environment, deadline);
 }
 

@@ -20,7 +20,8 @@ public:
 
     // The processes whose parent is `pid` (a manager's own helpers, say), read from /proc.
     static QList<qint64> childrenOf(qint64 pid);
-    // Starts it and waits (up to the bound) until it manages the screen; false if it did not.
+    // Starts it and waits (up to the bound) until it manages the screen and answers, past its own
+    // start-up; false if it did not.
     bool start(int timeoutMs = 30000);
     // Ends it and waits until the screen's selection is free again.
     void stop();

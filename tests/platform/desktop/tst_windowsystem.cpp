@@ -14,7 +14,6 @@
 #include "xmanagerview.h"
 #include "xstackorder.h"
 
-#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -60,21 +59,12 @@ struct OverlappingPair
     }
 };
 
-// A manager that has just taken the screen may still drop what reaches it (openbox does, a window's
-// map included): it is running once it answers.
 std::unique_ptr<WindowManagerRun> startedManager(int manager)
 {
     if (!TestDesktop::managed(manager))
         return nullptr;
     auto run = std::make_unique<WindowManagerRun>(TestDesktop::Kind(manager));
-    if (!run->start())
-        return nullptr;
-    QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired()) {
-        if (WindowManagerRun::settle(1000))
-            return run;
-    }
-    return nullptr;
+    return run->start() ? std::move(run) : nullptr;
 }
 
 // The sequence number the toolkit's connection is at: each request the program sends moves it on by
