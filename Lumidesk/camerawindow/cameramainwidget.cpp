@@ -512,6 +512,9 @@ void CameraMainWidget::showSetting()
     settingDialog->showCameraSetting();
     centreOnPrimaryScreen(settingDialog);
     settingDialog->show();
+    // Without a window manager it comes up on top of everything, the bar included: it goes above its
+    // window, under the bar, whether or not the click that opened it raised the window after it.
+    raiseWithDialogs();
 }
 
 void CameraMainWidget::closeCametaSetting()

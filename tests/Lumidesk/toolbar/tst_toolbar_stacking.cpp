@@ -1588,6 +1588,8 @@ void TestStacking::cameraWindowRaisedKeepsItsDialogAbove()
     QVERIFY(clickAt(centreOf(window->btnCameraSettting)));
     CameraSettingDialog *settings = window->cameraSettingDialog();
     QTRY_VERIFY(settings && XStackOrder::levelOf(settings) >= 0);
+    // Shown on top, as a new window is, and put under the bar by the program, however late it gets to.
+    QTRY_VERIFY(XStackOrder::above({bar.get()}, {window, settings}));
     // Another program's window over both, under the bar, where the user left it.
     QWidget other(nullptr, Qt::Window | Qt::FramelessWindowHint);
     other.setGeometry(window->geometry().adjusted(-20, -20, 20, 20));
