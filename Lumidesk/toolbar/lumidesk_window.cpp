@@ -362,8 +362,15 @@ void Lumidesk::showDrawlet()
     // then). DrawletApp's windows answer the press after that: told earlier, they could carry an older
     // time than that focus change, and a manager that keeps programs from stealing the focus would
     // leave them under the camera windows, asking for attention.
+    // Handing the focus on, a manager may also raise the window it gives it to over one that must stay
+    // above it (icewm raises the large picture over the small one): without a compositor DrawletApp
+    // draws over a still of the screen, taken as it is told, which must show the windows in their
+    // order and as they drew themselves last.
     platform::WindowSystem::whenSettled(windowHandle(), this, [this, handedOverAt] {
-        m_localServer->hideLumidesk(handedOverAt.x(), handedOverAt.y());
+        m_stacking->whenAtRest(this, [this, handedOverAt] {
+            platform::WindowSystem::syncWithServer();
+            m_localServer->hideLumidesk(handedOverAt.x(), handedOverAt.y());
+        });
     });
 }
 

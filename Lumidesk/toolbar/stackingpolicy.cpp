@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
 
 using platform::WindowSystem;
 
@@ -40,6 +41,7 @@ StackingPolicy::StackingPolicy(std::function<Tiers()> tiers, QObject *parent)
     connect(&m_silence, &QTimer::timeout, this, [this] {
         if (m_episode.on(Event::SilenceElapsed) == Action::Look)
             verify();
+        tellIfAtRest();
     });
 }
 
@@ -56,6 +58,7 @@ void StackingPolicy::watch()
             m_silence.stop();
             m_look.start();
         }
+        tellIfAtRest();
     });
     connect(WindowSystem::instance(), &WindowSystem::managerChanged, this, [this] { tell(Event::ManagerChanged); });
 }
@@ -113,10 +116,43 @@ void StackingPolicy::verify()
         WindowSystem::whenSettled(arriving, this, [this] {
             m_awaitingManager = false;
             look();
+            tellIfAtRest();
         });
         return;
     }
     look();
+    tellIfAtRest();
+}
+
+void StackingPolicy::tellIfAtRest()
+{
+    if (!lookPending())
+        emit atRest();
+}
+
+void StackingPolicy::whenAtRest(QObject *context, std::function<void()> then, int boundMs)
+{
+    auto *wait = new QObject(context);
+    auto answered = std::make_shared<bool>(false);
+    const auto answer = [wait, answered, then = std::move(then)] {
+        if (*answered)
+            return;
+        *answered = true;
+        wait->deleteLater();
+        then();
+    };
+    QTimer::singleShot(boundMs, wait, answer);
+    // What the manager did before its answer reaches the policy as a change of the stack: a burst the
+    // watch tells of a little later, then a look on the next pass of the event loop.
+    const auto answerAtRest = [this, answer] {
+        if (!lookPending() && !WindowSystem::stackingChangePending())
+            answer();
+    };
+    WindowSystem::whenManagerCaughtUp(wait, [this, wait, answerAtRest] {
+        connect(this, &StackingPolicy::atRest, wait, answerAtRest);
+        connect(WindowSystem::instance(), &WindowSystem::stackingChanged, wait, answerAtRest, Qt::QueuedConnection);
+        answerAtRest();
+    }, boundMs);
 }
 
 QList<QWindow *> StackingPolicy::arrivingWindows() const

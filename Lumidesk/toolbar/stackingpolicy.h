@@ -69,8 +69,19 @@ public:
         return m_look.isActive() || m_silence.isActive() || m_awaitingManager || m_episode.awaitsAnswer();
     }
 
+    // Calls `then` once the policy has looked at the order after everything the window manager did
+    // until now (it may have raised the window it handed the focus to) and waits for no correction:
+    // the screen then shows the windows in their order, as far as the manager lets them. At the latest
+    // when the bound has passed, unless `context` is gone by then.
+    void whenAtRest(QObject *context, std::function<void()> then, int boundMs = 2000);
+
+signals:
+    // No look at the order is pending any more.
+    void atRest();
+
 private:
     void watch();
+    void tellIfAtRest();
     // Tells the episode of an event that happened between looks, and looks if it says so.
     void tell(StackingEpisode::Event event);
     void verify();

@@ -59,7 +59,10 @@ WindowSystem::WindowSystem()
         X11WindowWatch *watch = manager->watch();
         connect(watch, &X11WindowWatch::stackingChanged, this, &WindowSystem::stackingChanged);
         connect(watch, &X11WindowWatch::managerChanged, this, &WindowSystem::managerChanged);
-        connect(watch, &X11WindowWatch::managerAnswered, this, &WindowSystem::managerAnswered);
+        connect(watch, &X11WindowWatch::managerAnswered, this, [this] {
+            ++m_answersHeard;
+            emit managerAnswered();
+        });
         connect(watch, &X11WindowWatch::managedStateChanged, this, [this](xcb_window_t id) {
             for (QWindow *window : QGuiApplication::topLevelWindows()) {
                 if (idOf(window) == id)
@@ -452,7 +455,50 @@ void WindowSystem::restackBelow(QWindow *window, QWindow *sibling)
 bool WindowSystem::askManagerToAnswer()
 {
     X11WindowManager *manager = x11();
-    return manager && manager->askForAnswer();
+    if (!manager || !manager->askForAnswer())
+        return false;
+    ++instance()->m_answersAsked;
+    return true;
+}
+
+void WindowSystem::whenManagerCaughtUp(QObject *context, std::function<void()> then, int boundMs)
+{
+    if (!askManagerToAnswer()) {
+        then();
+        return;
+    }
+    WindowSystem *system = instance();
+    const quint64 ours = system->m_answersAsked;
+    auto *wait = new QObject(context);
+    auto answered = std::make_shared<bool>(false);
+    const auto answer = [wait, answered, then = std::move(then)] {
+        if (*answered)
+            return;
+        *answered = true;
+        wait->deleteLater();
+        then();
+    };
+    connect(system, &WindowSystem::managerAnswered, wait, [system, ours, answer] {
+        if (system->m_answersHeard >= ours)
+            answer();
+    });
+    QTimer::singleShot(boundMs, wait, [system, ours, answer] {
+        // An answer the manager never gave would keep every later wait to its bound.
+        system->m_answersHeard = qMax(system->m_answersHeard, ours);
+        answer();
+    });
+}
+
+bool WindowSystem::stackingChangePending()
+{
+    X11WindowManager *manager = x11();
+    return manager && manager->watch()->stackingChangePending();
+}
+
+void WindowSystem::syncWithServer()
+{
+    if (X11WindowManager *manager = x11())
+        manager->roundTrip();
 }
 
 void WindowSystem::raiseAsUser(QWindow *window)

@@ -122,6 +122,16 @@ public:
     // Asks the window manager for an answer it gives once it has handled every request the program
     // sent it before; managerAnswered() tells of it. False, and nothing asked, where no manager runs.
     static bool askManagerToAnswer();
+    // Calls `then` once the window manager has handled everything the program asked of it until now,
+    // and the program has heard what the manager did before (a window it raised, the focus it handed
+    // on): its answer to a question asked now. At once where no manager runs; from the event loop
+    // otherwise, at the latest when the bound has passed, unless `context` is gone by then.
+    static void whenManagerCaughtUp(QObject *context, std::function<void()> then, int boundMs = 1000);
+    // Whether the screen's windows changed in a way that stackingChanged() has yet to tell of.
+    static bool stackingChangePending();
+    // Returns once the X server has done everything the program asked of it until now (its drawing
+    // too), so that another program that reads the screen next finds it drawn. One round trip.
+    static void syncWithServer();
     // Raises the window to the top of its layer as the user's latest action on the program would: the
     // window's user time is that action's first, so that a manager that keeps programs from stealing
     // the focus takes the raise as the user's.
@@ -157,6 +167,10 @@ signals:
 
 private:
     WindowSystem();
+
+    // The manager's answers asked for and heard: it answers in the order it is asked.
+    quint64 m_answersAsked = 0;
+    quint64 m_answersHeard = 0;
 };
 
 } // namespace platform

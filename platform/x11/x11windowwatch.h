@@ -53,6 +53,8 @@ public:
     // The program's own window, never mapped, that the manager's answers are sent to; made on first use
     // and destroyed with the watch.
     xcb_window_t answerWindow();
+    // Whether a burst of changes has begun that stackingChanged() has yet to tell of.
+    bool stackingChangePending() const { return m_burstPending; }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, long *result) override;
 

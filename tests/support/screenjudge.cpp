@@ -418,10 +418,13 @@ QString Look::judge(const ScreenJudge::Window &window, QImage *shown, QImage *ex
     const int index = indexOf(placed.top);
     if (index < 0)
         return QStringLiteral("not among the screen's windows");
+    QList<quint32> throughTops;
+    for (quint32 over : window.seenThrough)
+        throughTops.append(topOf(over));
     QRegion covered;
     QList<quint32> coveringTops;
     for (int i = index + 1; i < m_stack.size(); ++i) {
-        if (m_stack.at(i).shape.intersects(placed.rect)) {
+        if (m_stack.at(i).shape.intersects(placed.rect) && !throughTops.contains(m_stack.at(i).id)) {
             covered += m_stack.at(i).shape;
             coveringTops.append(m_stack.at(i).id);
         }

@@ -62,6 +62,10 @@ public:
         bool plain = false;
         // Windows of ours meant to lie over it: covered by them, it may have nothing left to judge.
         QList<quint32> meantUnder;
+        // Windows of ours over it that the user sees it through: the pen's overlay, clear but for what
+        // is drawn on it, or without a compositor a still of the screen as the pen found it. What
+        // shows through them is judged as this window's own.
+        QList<quint32> seenThrough;
     };
 
     // The side of a tile and the step from one tile to the next: tiles overlap by half, so that any

@@ -3,6 +3,7 @@
 // for the reason planted, and its sound twin must pass. The reference each is judged against is the
 // sound window's, as a program that believes its windows sound would give it.
 
+#include "desktoppicture.h"
 #include "screenjudge.h"
 #include "testdesktop.h"
 #include "windowmanagerrun.h"
@@ -13,6 +14,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -170,6 +172,28 @@ bool onScreen(QWidget *window)
 // The longest a planted fault is looked at: it never passes, so each planted row takes this.
 const int PlantedMs = 1500;
 
+// An opaque window that shows a still of the screen where it lies, as the pen's overlay does without a
+// compositor.
+class Still : public QWidget
+{
+public:
+    Still(const QRect &geometry, const QImage &screen)
+        : m_screen(screen)
+    {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        setGeometry(geometry);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).drawImage(QPoint(), m_screen, geometry());
+    }
+
+private:
+    QImage m_screen;
+};
+
 } // namespace
 
 class TestScreenJudge : public QObject
@@ -182,6 +206,8 @@ private slots:
     void plantedFaultsFail_data();
     void plantedFaultsFail();
     void coveredWholeFailsUnlessMeant();
+    void seenThroughAStill_data();
+    void seenThroughAStill();
 
 private:
     std::unique_ptr<TestDesktop> m_desktop;
@@ -253,6 +279,42 @@ void TestScreenJudge::coveredWholeFailsUnlessMeant()
     meant.meantUnder = {quint32(over.winId())};
     const QStringList faults = ScreenJudge::faults({meant, judged(&over, QStringLiteral("over"))});
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+void TestScreenJudge::seenThroughAStill_data()
+{
+    QTest::addColumn<bool>("stale");
+    QTest::newRow("the screen as it is") << false;
+    QTest::newRow("the screen before the window came") << true;
+}
+
+// A window seen through a still of the screen is judged in the still: a still taken before the window
+// showed (or while another window lay over it) fails it.
+void TestScreenJudge::seenThroughAStill()
+{
+    QFETCH(bool, stale);
+    const QRect screenArea = QGuiApplication::primaryScreen()->geometry();
+    // The desktop alone, as the screen showed it before the window came (read from the screen, it could
+    // still hold a window a compositor fades out).
+    QImage before(screenArea.size(), QImage::Format_RGB32);
+    for (int y = 0; y < before.height(); ++y) {
+        for (int x = 0; x < before.width(); ++x)
+            before.setPixel(x, y, DesktopPicture::colourAt(QPoint(x, y)));
+    }
+    Specimen under(QRect(600, 400, 480, 360), QColor(226, 226, 226));
+    under.show();
+    QVERIFY(onScreen(&under));
+    const QImage shown = stale ? before : ScreenJudge::screen(screenArea);
+    Still still(QRect(400, 300, 880, 560), shown);
+    still.show();
+    QVERIFY(onScreen(&still));
+    // A compositor may fade a window in: the still is judged once it shows.
+    const QPoint middle = under.geometry().center();
+    QTRY_VERIFY_WITH_TIMEOUT(ScreenJudge::screen(QRect(middle, QSize(1, 1))).pixel(0, 0) == shown.pixel(middle), 10000);
+    ScreenJudge::Window through = judged(&under, QStringLiteral("under"));
+    through.seenThrough = {quint32(still.winId())};
+    const QStringList faults = ScreenJudge::faults({through}, stale ? PlantedMs : 5000);
+    QVERIFY2(faults.isEmpty() != stale, qPrintable(faults.isEmpty() ? QStringLiteral("no fault found") : faults.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestScreenJudge)

@@ -193,7 +193,7 @@ public:
 private:
     // The windows judged on the screen: those named, every other of the programs the screen shows, and
     // which windows of ours are meant to lie over which (the pen's overlay over everything of
-    // Lumidesk's, a maximised camera window over the other).
+    // Lumidesk's, seen through, a maximised camera window over the other).
     QList<ScreenJudge::Window> judged(const XDesktopRead &read, bool penInUse) const
     {
         QList<ScreenJudge::Window> windows = judgedOwnWindows();
@@ -209,7 +209,7 @@ private:
         const quint32 overlay = penInUse && m_drawlet ? m_drawlet->annotationWindow(read) : 0;
         for (ScreenJudge::Window &window : windows) {
             if (overlay)
-                window.meantUnder << overlay;
+                window.seenThrough << overlay;
             for (const CameraMainWidget *camera : cameraWindowsOf(m_bar)) {
                 if (camera->isMaximizedState() && window.id != idOf(camera))
                     window.meantUnder << idOf(camera);

@@ -559,6 +559,10 @@ void TestStacking::eachStepOfTheUser()
     QToolButton *pen = vertical ? bar->drawletBtnVer : bar->drawletBtn;
     for (int use = 1; use <= 2; ++use) {
         const QString round = QStringLiteral(" (use %1)").arg(use);
+        // The large picture clicked last: a manager that hands the focus on as the bar goes raises
+        // the window the user last clicked, over the small one, as the pen takes its picture.
+        QVERIFY(clickAt(centreOf(large->previewWindow())));
+        CLICK_HOLDS("the large picture clicked before the pen" + round);
         const QRect barArea = bar->frameGeometry();
         const QImage before = screenAt(QGuiApplication::primaryScreen()->geometry());
         QVERIFY(clickAt(centreOf(pen)));
