@@ -653,7 +653,13 @@ QList<ScreenJudge::Window> ScreenJudge::windowsOf(QProcess *host, const QString 
     if (!answered) {
         // Judged as a window that is not there.
         Window silent;
-        silent.name = program + QStringLiteral(" (it did not render its windows when asked)");
+        // Which program went, when one did, tells a crash of ours from one of the desktop's.
+        const QString state = host->state() == QProcess::NotRunning
+                                      ? (host->exitStatus() == QProcess::CrashExit
+                                                 ? QStringLiteral("it crashed")
+                                                 : QStringLiteral("it ended with %1").arg(host->exitCode()))
+                                      : QStringLiteral("it runs");
+        silent.name = program + QStringLiteral(" (it did not render its windows when asked; %1)").arg(state);
         windows.append(silent);
         return windows;
     }
