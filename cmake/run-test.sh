@@ -85,6 +85,12 @@ fi
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/lumidesk-test.XXXXXX")
 group=
 finish() {
+    local status=$?
+    # The pictures a failing test saved for its message outlive the run's folder.
+    if [ "$status" != 0 ] && compgen -G "$tmp/*.png" >/dev/null; then
+        local kept=${LUMIDESK_BINARY_DIR:-$PWD}/Testing/failed-pictures
+        mkdir -p "$kept" && cp "$tmp"/*.png "$kept"/ && echo "run-test.sh: the failure's pictures are kept in $kept" >&2
+    fi
     end_run "$group"
     rm -rf "$tmp"
 }

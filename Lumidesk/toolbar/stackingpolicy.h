@@ -72,8 +72,9 @@ public:
     // Calls `then` once the policy has looked at the order after everything the window manager did
     // until now (it may have raised the window it handed the focus to) and waits for no correction:
     // the screen then shows the windows in their order, as far as the manager lets them. At the latest
-    // when the bound has passed, unless `context` is gone by then.
-    void whenAtRest(QObject *context, std::function<void()> then, int boundMs = 2000);
+    // when the bound has passed (a manager starved of the processor answers late, and a correction of
+    // its order waits for its answer too), unless `context` is gone by then.
+    void whenAtRest(QObject *context, std::function<void()> then, int boundMs = 5000);
 
 signals:
     // No look at the order is pending any more.
