@@ -755,7 +755,7 @@ private:
 
 } // namespace
 
-bool ScreenJudge::compositingSeen()
+bool ScreenJudge::compositingSeen(bool awaited)
 {
     // An opaque blue window, and over it a red one at half its opacity.
     Swatch under(Qt::blue, QRect(40, 40, 120, 120));
@@ -769,10 +769,10 @@ bool ScreenJudge::compositingSeen()
     const QRect middle(100, 100, 1, 1);
     bool blended = false;
     const bool shown = QTest::qWaitFor(
-            [&middle, &blended] {
+            [&middle, &blended, awaited] {
                 const QRgb pixel = screen(middle).pixel(0, 0);
                 blended = qRed(pixel) > 100 && qBlue(pixel) > 80;
-                return qRed(pixel) > 100 && (blended || qBlue(pixel) < 40);
+                return qRed(pixel) > 100 && (blended || (!awaited && qBlue(pixel) < 40));
             },
             15000);
     return shown && blended;

@@ -93,8 +93,10 @@ public:
 
     // Whether a compositing manager draws the screen, seen from the pixels: a half-transparent window
     // over an opaque one shows their blend only when one does. A manager that claims the compositing
-    // selection but leaves the screen to the server fails this.
-    static bool compositingSeen();
+    // selection but leaves the screen to the server fails this. A compositor still starting shows the
+    // windows unblended a while: where compositing is `awaited`, the screen is looked at until it
+    // blends, up to the bound; else the first look that shows the windows answers.
+    static bool compositingSeen(bool awaited = true);
 
 private:
     ScreenJudge() = delete;

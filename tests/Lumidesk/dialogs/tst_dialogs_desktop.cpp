@@ -229,7 +229,7 @@ QString TestDialogsDesktop::enter(int desktop)
         // The program learns of it as it learns of a compositing manager that starts.
         if (!QTest::qWaitFor([] { return QX11Info::isCompositingManagerRunning(); }))
             return QStringLiteral("the claim to composite is not seen");
-        if (ScreenJudge::compositingSeen())
+        if (ScreenJudge::compositingSeen(false))
             return QStringLiteral("the screen is composited");
     }
     m_desktop = desktop;
