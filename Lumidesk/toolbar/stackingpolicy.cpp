@@ -39,6 +39,8 @@ StackingPolicy::StackingPolicy(std::function<Tiers()> tiers, QObject *parent)
     m_silence.setSingleShot(true);
     m_silence.setInterval(SilenceMs);
     connect(&m_silence, &QTimer::timeout, this, [this] {
+        // Past the bound, the answers still to come are no longer waited for.
+        m_questions.clear();
         if (m_episode.on(Event::SilenceElapsed) == Action::Look)
             verify();
         tellIfAtRest();
@@ -54,13 +56,21 @@ void StackingPolicy::watch()
     m_watching = true;
     connect(WindowSystem::instance(), &WindowSystem::stackingChanged, this, [this] { tell(Event::StackingChanged); });
     connect(WindowSystem::instance(), &WindowSystem::managerAnswered, this, [this] {
-        if (m_episode.on(Event::ManagerAnswered) == Action::Look) {
-            m_silence.stop();
-            m_look.start();
+        // Only the answers to the policy's own questions: others of the program ask too, and an answer
+        // to a question asked before a correction says nothing of it.
+        while (!m_questions.isEmpty() && m_questions.first() <= WindowSystem::answersHeard()) {
+            m_questions.removeFirst();
+            if (m_episode.on(Event::ManagerAnswered) == Action::Look) {
+                m_silence.stop();
+                m_look.start();
+            }
         }
         tellIfAtRest();
     });
-    connect(WindowSystem::instance(), &WindowSystem::managerChanged, this, [this] { tell(Event::ManagerChanged); });
+    connect(WindowSystem::instance(), &WindowSystem::managerChanged, this, [this] {
+        m_questions.clear();
+        tell(Event::ManagerChanged);
+    });
 }
 
 void StackingPolicy::check()
@@ -264,6 +274,7 @@ void StackingPolicy::correct(const Tiers &tiers, const QList<int> &levels)
     // A manager is asked to answer once it has handled the correction, however busy it is: the order
     // is judged then. The silence bounds the wait for a manager that does not answer.
     if (WindowSystem::askManagerToAnswer()) {
+        m_questions.append(WindowSystem::answersAsked());
         m_episode.on(Event::AnswerAsked);
         m_silence.start(AnswerBoundMs);
     } else {

@@ -489,6 +489,16 @@ void WindowSystem::whenManagerCaughtUp(QObject *context, std::function<void()> t
     });
 }
 
+quint64 WindowSystem::answersAsked()
+{
+    return instance()->m_answersAsked;
+}
+
+quint64 WindowSystem::answersHeard()
+{
+    return instance()->m_answersHeard;
+}
+
 bool WindowSystem::stackingChangePending()
 {
     X11WindowManager *manager = x11();

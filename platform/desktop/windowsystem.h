@@ -122,6 +122,10 @@ public:
     // Asks the window manager for an answer it gives once it has handled every request the program
     // sent it before; managerAnswered() tells of it. False, and nothing asked, where no manager runs.
     static bool askManagerToAnswer();
+    // The questions asked so far and the answers heard: the manager answers in the order asked, so the
+    // answer to the question that made answersAsked() n is the one that makes answersHeard() n.
+    static quint64 answersAsked();
+    static quint64 answersHeard();
     // Calls `then` once the window manager has handled everything the program asked of it until now,
     // and the program has heard what the manager did before (a window it raised, the focus it handed
     // on): its answer to a question asked now. At once where no manager runs; from the event loop

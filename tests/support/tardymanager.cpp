@@ -12,8 +12,9 @@
 
 using platform::X11ClientMessage;
 
-TardyManager::TardyManager(int answerAfterMs)
+TardyManager::TardyManager(int answerAfterMs, int restackAfterMs)
     : m_answerAfterMs(answerAfterMs)
+    , m_restackAfterMs(restackAfterMs)
 {
 }
 
@@ -130,6 +131,7 @@ void TardyManager::handle(const xcb_generic_event_t *event)
         const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event);
         if (message->type != m_restack)
             break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_restackAfterMs));
         const xcb_window_t sibling = message->data.data32[1];
         const quint32 mode = message->data.data32[2];
         if (sibling != XCB_WINDOW_NONE) {

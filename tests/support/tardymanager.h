@@ -3,8 +3,8 @@
 // A window manager of the test's own, in a thread of its own as a real one runs in a process of its
 // own, and a slow one: it takes a window in (gives it a WM_STATE, puts it on top of the stack, as a
 // manager places a new window, and maps it) or lets one go (takes the WM_STATE away) a while after it
-// was asked to. It restacks a window as EWMH's _NET_RESTACK_WINDOW asks, and answers what its
-// selection converts to (ICCCM), at once.
+// was asked to. It restacks a window as EWMH's _NET_RESTACK_WINDOW asks (a while after it was asked,
+// when told so), and answers what its selection converts to (ICCCM), at once.
 
 #include <QtGlobal>
 
@@ -17,7 +17,7 @@ class QWidget;
 class TardyManager
 {
 public:
-    explicit TardyManager(int answerAfterMs = 300);
+    explicit TardyManager(int answerAfterMs = 300, int restackAfterMs = 0);
     ~TardyManager();
     TardyManager(const TardyManager &) = delete;
     TardyManager &operator=(const TardyManager &) = delete;
@@ -33,6 +33,7 @@ private:
     void handle(const xcb_generic_event_t *event);
 
     int m_answerAfterMs;
+    int m_restackAfterMs;
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;
     xcb_window_t m_owner = XCB_WINDOW_NONE;

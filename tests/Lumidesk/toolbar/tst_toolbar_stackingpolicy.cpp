@@ -15,6 +15,7 @@ class TestStackingPolicy : public QObject
 
 private slots:
     void windowsTakenInOneByOneCostOneCorrection();
+    void answersToOtherQuestionsAreNotTheCorrections();
 };
 
 // The windows of a layout, shown at once, that a busy manager takes in one after the other, putting
@@ -56,6 +57,39 @@ void TestStackingPolicy::windowsTakenInOneByOneCostOneCorrection()
     QVERIFY2(barLevel > XStackOrder::levelOf(&first) && barLevel > XStackOrder::levelOf(&second),
              "the bar is not above the windows");
     QCOMPARE(policy.corrections() - before, 1);
+}
+
+// Another part of the program asks the manager a question just before the policy corrects the order:
+// its answer, which comes before the manager has restacked, is not taken for the correction's, so the
+// correction is neither judged failed nor made again by raising.
+void TestStackingPolicy::answersToOtherQuestionsAreNotTheCorrections()
+{
+    TardyManager manager(300, 300);
+    QVERIFY(manager.start());
+    QTRY_VERIFY(WindowSystem::managerRunning());
+
+    QWidget camera(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    QWidget bar(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    camera.setGeometry(100, 100, 400, 300);
+    bar.setGeometry(200, 350, 600, 80);
+    StackingPolicy policy([&] { return StackingPolicy::Tiers{{&camera}, {&bar}}; });
+    bar.show();
+    QTRY_COMPARE(TardyManager::stateOf(&bar), 1u);
+    policy.check();
+    QTRY_VERIFY(!policy.lookPending());
+    const int corrections = policy.corrections();
+
+    // The manager places the camera window on top, over the bar, and then answers the other question:
+    // the policy has sent its correction by then.
+    camera.show();
+    bool caughtUp = false;
+    WindowSystem::whenManagerCaughtUp(this, [&caughtUp] { caughtUp = true; }, 10000);
+    policy.check();
+    QTRY_VERIFY_WITH_TIMEOUT(caughtUp, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!policy.lookPending(), 15000);
+    QVERIFY2(XStackOrder::levelOf(&bar) > XStackOrder::levelOf(&camera), "the bar is not above the camera");
+    QCOMPARE(policy.corrections() - corrections, 1);
+    QCOMPARE(policy.fallBacks(), 0);
 }
 
 QTEST_MAIN(TestStackingPolicy)
