@@ -628,6 +628,8 @@ void TestToolbar::closesOnceInOrder()
     auto bar = makeToolbar();
     ScriptedPanel panel;
     QVERIFY(panel.connectToToolbar());
+    // Served once its answer to the toolbar's question is read: only then does it hear the closing.
+    QTRY_VERIFY(bar->localServer()->isPanelConnected());
     QTcpSocket phone;
     phone.connectToHost(QHostAddress::LocalHost, bar->remoteServer()->serverPort());
     QVERIFY(phone.waitForConnected(3000));
