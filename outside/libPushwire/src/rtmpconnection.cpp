@@ -135,9 +135,10 @@ RtmpConnection::Result RtmpConnection::writePacket(AVStream *stream, const QByte
 {
     if (!m_headerWritten || !stream)
         return Failed;
-    // The muxer refuses a time stamp running backwards; two sources with their own clocks can
-    // produce one, and a repeated time stamp plays fine.
-    const qint64 ts = qMax(timestampMs, qMax<qint64>(*lastTimestamp, 0));
+    // The muxer refuses a time stamp running backwards, and a receiver that copies the stream into a
+    // file refuses one repeated: two sources with their own clocks can produce the one, frames taken
+    // within one millisecond on a busy machine the other. Each stream's time stamps go forward.
+    const qint64 ts = *lastTimestamp < 0 ? qMax<qint64>(timestampMs, 0) : qMax(timestampMs, *lastTimestamp + 1);
     *lastTimestamp = ts;
 
     AVPacket *packet = m_avcodec->av_packet_alloc();

@@ -47,6 +47,7 @@ private slots:
     void initTestCase();
     void publishesWhatItIsGiven_data();
     void publishesWhatItIsGiven();
+    void timeStampsGoForward();
     void connectFailure_data();
     void connectFailure();
     void stopFromDirectlyConnectedReceiver();
@@ -214,6 +215,37 @@ void TestPushwirePublish::publishesWhatItIsGiven()
     } else {
         QVERIFY(audioStream.isEmpty());
     }
+}
+
+// Frames handed over with the time stamp of the frame before (two taken within one millisecond) reach
+// the server with time stamps that go forward, as a receiver copying the stream into a file needs.
+void TestPushwirePublish::timeStampsGoForward()
+{
+    const QString key = QStringLiteral("repeated");
+    auto live = publisher(key, QorvRtmpIntf::Resolution360p, false);
+    PublisherEvents events(live.get());
+    QVector<Sample> video = m_video360;
+    for (int i = 2; i < video.size(); i += 2)
+        video[i].timestampMs = video.at(i - 1).timestampMs;
+    QCOMPARE(live->startPublish(), 0);
+    feed(live.get(), video, QVector<Sample>(), true);
+    QTRY_VERIFY_WITH_TIMEOUT(!events.statuses.isEmpty(), StreamWaitMs);
+    QCOMPARE(live->stopPublish(), 0);
+    QVERIFY2(m_server.waitForRecording(key, 10000), qPrintable(m_server.errorLog()));
+
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v", "-show_entries", "packet=dts",
+                                              "-of", "csv=p=0", m_server.recordPath(key)});
+    QVERIFY(ffprobe.waitForFinished(30000));
+    const QList<QByteArray> lines = ffprobe.readAllStandardOutput().split('\n');
+    QList<qint64> stamps;
+    for (const QByteArray &line : lines) {
+        if (!line.trimmed().isEmpty())
+            stamps.append(line.trimmed().toLongLong());
+    }
+    QCOMPARE(stamps.size(), video.size() - 1); // all but the header
+    for (int i = 1; i < stamps.size(); ++i)
+        QVERIFY2(stamps.at(i) > stamps.at(i - 1), qPrintable(QStringLiteral("packet %1 at %2 after %3").arg(i).arg(stamps.at(i)).arg(stamps.at(i - 1))));
 }
 
 void TestPushwirePublish::connectFailure_data()
