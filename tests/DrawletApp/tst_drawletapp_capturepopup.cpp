@@ -26,7 +26,6 @@
 #include <QRect>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QThread>
 #include <QWidget>
 #include <QX11Info>
 #include <QtTest>
@@ -266,8 +265,7 @@ StatesSeen statesUntilSettled(quint32 window)
             read();
             quiet.setRemainingTime(quietMs);
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
+        XManagerView::waitForEvents(watch, int(qMin(quiet.remainingTime(), bound.remainingTime())));
     }
     read();
     return seen;

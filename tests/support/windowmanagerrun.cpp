@@ -9,7 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <QThread>
+#include <QScopeGuard>
+#include <QtTest>
 #include <QX11Info>
 
 #include <xcb/xcb.h>
@@ -67,9 +68,8 @@ void WindowManagerRun::stop()
     for (qint64 child : childrenOf(m_process.processId()))
         ::kill(pid_t(child), SIGTERM);
     end(m_process);
-    QDeadlineTimer deadline(10000);
-    while (managing() && !deadline.hasExpired())
-        QThread::msleep(20);
+    if (!QTest::qWaitFor([] { return !managing(); }, 10000))
+        qWarning("The window manager still holds the screen after it was ended.");
 }
 
 void WindowManagerRun::end(QProcess &process)
@@ -129,12 +129,10 @@ bool WindowManagerRun::start(int timeoutMs)
     if (!m_process.waitForStarted(timeoutMs))
         return false;
     QDeadlineTimer deadline(timeoutMs);
-    while (!managing() || !ewmhReady()) {
-        if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(20);
-    }
+    const bool ready = QTest::qWaitFor(
+            [this] { return m_process.state() == QProcess::NotRunning || (managing() && ewmhReady()); }, timeoutMs);
+    if (!ready || m_process.state() == QProcess::NotRunning)
+        return false;
     // Past its own start-up, it handles every window mapped from now on. What reaches a manager while
     // it starts up can be dropped (openbox drops a window's map), and one that is busy starting its
     // compositor answers late (xfwm4): asked again until it answers, each time given longer.
@@ -163,12 +161,10 @@ bool WindowManagerRun::startCompositor(const QProcessEnvironment &environment, c
     if (!m_compositor.waitForStarted(int(deadline.remainingTime())))
         return false;
     const QByteArray selection = QByteArrayLiteral("_NET_WM_CM_S") + QByteArray::number(QX11Info::appScreen());
-    while (!owned(selection)) {
-        if (deadline.hasExpired() || m_compositor.state() == QProcess::NotRunning)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
+    const bool owner = QTest::qWaitFor(
+            [this, &selection] { return m_compositor.state() == QProcess::NotRunning || owned(selection); },
+            int(qMax<qint64>(deadline.remainingTime(), 1)));
+    return owner && m_compositor.state() != QProcess::NotRunning;
 }
 
 bool WindowManagerRun::ewmhReady()
@@ -196,11 +192,18 @@ bool WindowManagerRun::settle(int timeoutMs)
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     if (!managing())
         return true;
+    // A connection of its own hears the answer, so that nothing of the program's event loop runs while
+    // the test waits for it.
+    xcb_connection_t *watch = xcb_connect(nullptr, nullptr);
+    const auto closing = qScopeGuard([watch] { xcb_disconnect(watch); });
+    if (xcb_connection_has_error(watch))
+        return false;
     const xcb_window_t root = QX11Info::appRootWindow();
     // A window of our own, never mapped: the manager answers for it without taking it in.
-    const xcb_window_t window = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_window_t window = xcb_generate_id(watch);
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(watch, XCB_COPY_FROM_PARENT, window, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
     // The question the manager answers: the frame it would give the window, where it supports that
     // (EWMH); else the targets of the screen's selection, which its owner answers (ICCCM), as kwin
     // does. Either answer lands as a property of the window.
@@ -208,21 +211,26 @@ bool WindowManagerRun::settle(int timeoutMs)
     xcb_atom_t answer;
     if (XManagerView::values(root, "_NET_SUPPORTED").contains(request)) {
         answer = XManagerView::atom("_NET_FRAME_EXTENTS");
-        platform::X11ClientMessage::sendToManager(c, root, window, request, {});
+        platform::X11ClientMessage::sendToManager(watch, root, window, request, {});
     } else {
         answer = XManagerView::atom("LUMIDESK_TEST_SETTLE");
-        xcb_convert_selection(c, window, XManagerView::atom(screenSelection().constData()), XManagerView::atom("TARGETS"), answer,
-                              XCB_CURRENT_TIME);
+        xcb_convert_selection(watch, window, XManagerView::atom(screenSelection().constData()),
+                              XManagerView::atom("TARGETS"), answer, XCB_CURRENT_TIME);
     }
-    xcb_flush(c);
+    xcb_flush(watch);
     bool answered = false;
-    QDeadlineTimer deadline(timeoutMs);
-    while (!answered && !deadline.hasExpired()) {
-        answered = !XManagerView::property(window, answer).isNull();
-        if (!answered)
-            QThread::msleep(5);
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!answered) {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(watch)) {
+            const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            answered |= (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && property->window == window
+                        && property->atom == answer && property->state == XCB_PROPERTY_NEW_VALUE;
+            free(event);
+        }
+        if (!answered && !XManagerView::waitForEvents(watch, int(qMax<qint64>(deadline.remainingTime(), 0)), false))
+            break;
     }
-    xcb_destroy_window(c, window);
-    xcb_flush(c);
+    xcb_destroy_window(watch, window);
+    xcb_flush(watch);
     return answered;
 }

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QThread>
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <QX11Info>
@@ -12,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include <poll.h>
 
 namespace {
 
@@ -75,6 +79,25 @@ bool XManagerView::iconic(quint32 window)
     return state.size() >= 4 && *reinterpret_cast<const quint32 *>(state.constData()) == 3;
 }
 
+bool XManagerView::waitForEvents(xcb_connection_t *watch, int ms, bool eventLoop)
+{
+    const int fd = xcb_get_file_descriptor(watch);
+    if (!eventLoop) {
+        pollfd readable = {fd, POLLIN, 0};
+        return ::poll(&readable, 1, qMax(ms, 0)) > 0;
+    }
+    QEventLoop loop;
+    QSocketNotifier notifier(fd, QSocketNotifier::Read);
+    bool came = false;
+    QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&] {
+        came = true;
+        loop.quit();
+    });
+    QTimer::singleShot(qMax(ms, 0), &loop, &QEventLoop::quit);
+    loop.exec();
+    return came;
+}
+
 bool XManagerView::waitUntilQuiet(int quietMs, int timeoutMs)
 {
     // A connection of its own, so that the events it asks for never reach the program under test.
@@ -90,7 +113,6 @@ bool XManagerView::waitUntilQuiet(int quietMs, int timeoutMs)
     QDeadlineTimer quiet(quietMs);
     bool calm = false;
     while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         bool changed = false;
         while (xcb_generic_event_t *event = xcb_poll_for_event(watch)) {
             changed = true;
@@ -102,7 +124,7 @@ bool XManagerView::waitUntilQuiet(int quietMs, int timeoutMs)
             calm = true;
             break;
         }
-        QThread::msleep(5);
+        waitForEvents(watch, int(qMin(quiet.remainingTime(), deadline.remainingTime())));
     }
     xcb_disconnect(watch);
     return calm;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <xcb/xcb.h>
+
 // What a window manager says of the screen's windows (EWMH), read by the test as a pager or taskbar
 // would, and the X server's answers the window tests read besides.
 
@@ -37,6 +39,10 @@ public:
     // root's tree mapped, moved, restacked or given a new property, past every correction a program or
     // manager makes. False when it never got quiet.
     static bool waitUntilQuiet(int quietMs = 100, int timeoutMs = 15000);
+    // Waits until a connection of the test's own has events to read, or `ms` have passed (false then).
+    // With `eventLoop`, the application's event loop runs meanwhile; without, nothing of it does. The
+    // caller reads what came with xcb_poll_for_event, which it has drained before.
+    static bool waitForEvents(xcb_connection_t *watch, int ms, bool eventLoop = true);
 
 private:
     XManagerView() = delete;
