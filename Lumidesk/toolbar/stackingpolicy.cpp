@@ -1,6 +1,7 @@
 #include "toolbar/stackingpolicy.h"
 
 #include "common/lumidesklog.h"
+#include "desktop/onceanswer.h"
 #include "desktop/windowsystem.h"
 
 #include <QSet>
@@ -8,7 +9,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <memory>
 
 using platform::WindowSystem;
 
@@ -142,21 +142,12 @@ void StackingPolicy::tellIfAtRest()
 
 void StackingPolicy::whenAtRest(QObject *context, std::function<void()> then, int boundMs)
 {
-    auto *wait = new QObject(context);
-    auto answered = std::make_shared<bool>(false);
-    const auto answer = [wait, answered, then = std::move(then)] {
-        if (*answered)
-            return;
-        *answered = true;
-        wait->deleteLater();
-        then();
-    };
-    QTimer::singleShot(boundMs, wait, answer);
+    platform::OnceAnswer *wait = platform::OnceAnswer::start(context, boundMs, std::move(then));
     // What the manager did before its answer reaches the policy as a change of the stack: a burst the
     // watch tells of a little later, then a look on the next pass of the event loop.
-    const auto answerAtRest = [this, answer] {
+    const auto answerAtRest = [this, wait] {
         if (!lookPending() && !WindowSystem::stackingChangePending())
-            answer();
+            wait->answer();
     };
     WindowSystem::whenManagerCaughtUp(wait, [this, wait, answerAtRest] {
         connect(this, &StackingPolicy::atRest, wait, answerAtRest);

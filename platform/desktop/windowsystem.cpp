@@ -1,5 +1,7 @@
 #include "desktop/windowsystem.h"
 
+#include "desktop/onceanswer.h"
+
 #include "x11/x11composition.h"
 #include "x11/x11windowmanager.h"
 #include "x11/x11windowwatch.h"
@@ -355,21 +357,12 @@ void WindowSystem::whenSettled(QWindow *window, QObject *context, std::function<
         return;
     }
     // Told by the manager's next word on the window, or by the bound; whichever comes first answers.
-    auto *wait = new QObject(context);
-    auto answered = std::make_shared<bool>(false);
-    const auto answer = [wait, answered, then = std::move(then)] {
-        if (*answered)
-            return;
-        *answered = true;
-        wait->deleteLater();
-        then();
-    };
+    OnceAnswer *wait = OnceAnswer::start(context, boundMs, std::move(then));
     const QPointer<QWindow> waited(window);
-    connect(instance(), &WindowSystem::managedStateChanged, wait, [waited, manager, answer](QWindow *changed) {
+    connect(instance(), &WindowSystem::managedStateChanged, wait, [waited, manager, wait](QWindow *changed) {
         if (!waited || (changed == waited && caughtUp(manager, waited)))
-            answer();
+            wait->answer();
     });
-    QTimer::singleShot(boundMs, wait, answer);
 }
 
 void WindowSystem::whenSettled(const QList<QWindow *> &windows, QObject *context, std::function<void()> then,
@@ -469,23 +462,13 @@ void WindowSystem::whenManagerCaughtUp(QObject *context, std::function<void()> t
     }
     WindowSystem *system = instance();
     const quint64 ours = system->m_answersAsked;
-    auto *wait = new QObject(context);
-    auto answered = std::make_shared<bool>(false);
-    const auto answer = [wait, answered, then = std::move(then)] {
-        if (*answered)
-            return;
-        *answered = true;
-        wait->deleteLater();
-        then();
-    };
-    connect(system, &WindowSystem::managerAnswered, wait, [system, ours, answer] {
-        if (system->m_answersHeard >= ours)
-            answer();
-    });
-    QTimer::singleShot(boundMs, wait, [system, ours, answer] {
-        // An answer the manager never gave would keep every later wait to its bound.
+    // An answer the manager never gave would keep every later wait to its bound.
+    OnceAnswer *wait = OnceAnswer::start(context, boundMs, std::move(then), [system, ours] {
         system->m_answersHeard = qMax(system->m_answersHeard, ours);
-        answer();
+    });
+    connect(system, &WindowSystem::managerAnswered, wait, [system, ours, wait] {
+        if (system->m_answersHeard >= ours)
+            wait->answer();
     });
 }
 
