@@ -1,5 +1,7 @@
 #include "xmanagerview.h"
 
+#include "windowmanagerrun.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -110,6 +112,12 @@ bool XManagerView::waitUntilQuiet(int quietMs, int timeoutMs)
     xcb_change_window_attributes(watch, QX11Info::appRootWindow(), XCB_CW_EVENT_MASK, &mask);
     free(xcb_get_input_focus_reply(watch, xcb_get_input_focus(watch), nullptr));
     QDeadlineTimer deadline(timeoutMs);
+    // A manager starved of the processor can be silent for longer than any quiet spell with requests of
+    // ours still unread: it has handled them all once it answers a question asked after them.
+    if (!WindowManagerRun::settle(timeoutMs)) {
+        xcb_disconnect(watch);
+        return false;
+    }
     QDeadlineTimer quiet(quietMs);
     bool calm = false;
     while (!deadline.hasExpired()) {

@@ -35,9 +35,10 @@ public:
     // Whether the manager keeps the window as an icon (ICCCM's WM_STATE): a compositing manager (mutter)
     // leaves a minimised window mapped and only stops drawing it.
     static bool iconic(quint32 window);
-    // Waits (up to the bound) until nothing has changed on the screen for `quietMs`: no window of the
-    // root's tree mapped, moved, restacked or given a new property, past every correction a program or
-    // manager makes. False when it never got quiet.
+    // Waits (up to the bound) until the window manager has handled all it was given before the call, and
+    // then until nothing has changed on the screen for `quietMs`: no window of the root's tree mapped,
+    // moved, restacked or given a new property, past every correction a program or manager makes. False
+    // when it never got quiet.
     static bool waitUntilQuiet(int quietMs = 100, int timeoutMs = 15000);
     // Waits until a connection of the test's own has events to read, or `ms` have passed (false then).
     // With `eventLoop`, the application's event loop runs meanwhile; without, nothing of it does. The
