@@ -97,7 +97,7 @@ function(lumidesk_add_test_run name)
         set(_leaks LUMIDESK_LEAK_CHECKS=1)
     endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${_label}"
-        ENVIRONMENT "${_platform};LUMIDESK_SOURCE_DIR=${CMAKE_SOURCE_DIR};LUMIDESK_BINARY_DIR=${CMAKE_BINARY_DIR};${_leaks};${T_ENV}")
+        ENVIRONMENT "${_platform};LUMIDESK_SOURCE_DIR=${CMAKE_SOURCE_DIR};LUMIDESK_BINARY_DIR=${CMAKE_BINARY_DIR};LUMIDESK_TEST_TIMEOUT=${T_TIMEOUT};${_leaks};${T_ENV}")
     if(T_UNSANITIZED)
         lumidesk_unsanitized_test(${name} "${T_UNSANITIZED}")
     endif()

@@ -72,6 +72,26 @@ end_run() {
     done
 }
 
+# A test that hangs is stopped shortly before ctest's own timeout, which would kill this script without
+# a word: first the state of every process of the run (a window manager left stopped shows as T) and
+# where each thread of the test stands go to the log.
+watch_for_hang() {
+    local executable=$1 pid=$2 limit=$(($3 > 30 ? $3 - 10 : $3 * 2 / 3)) process
+    timeout "$limit" tail -s 1 --pid="$pid" -f /dev/null && return
+    running "$pid" || return
+    echo "$limit" >"$tmp/hung"
+    echo "run-test.sh: $(basename "$executable") still runs after $limit s. The processes of the run:"
+    ps -o pid=,stat=,etime=,args= -p "$(leftovers "$group" | paste -sd,)" 2>/dev/null | cut -c1-160 | sed 's/^/  /'
+    if command -v gdb >/dev/null; then
+        for process in $(leftovers "$group"); do
+            [ "$(readlink "/proc/$process/exe" 2>/dev/null)" = "$(readlink -f "$executable")" ] || continue
+            echo "run-test.sh: the threads of $process:"
+            gdb -q -batch -p "$process" -ex "thread apply all bt 30" 2>/dev/null | grep -E '^(Thread|#)' | cut -c1-200
+        done
+    fi
+    kill -s KILL -- "-$pid" 2>/dev/null
+}
+
 # The guard: started outside the runner's process tree, it waits for the runner to go, however it
 # went, then ends what is left of the run and removes its folder.
 if [ "${1:-}" = "--guard" ]; then
@@ -164,8 +184,21 @@ LUMIDESK_TEST_RUN=$tmp setsid dbus-run-session -- "$@" >"$tmp/stream" 2>&1 &
 test_pid=$!
 group=$test_pid
 echo "$group" >"$tmp/group"
-wait "$test_pid"
+if [ -n "${LUMIDESK_TEST_TIMEOUT:-}" ]; then
+    watch_for_hang "$1" "$test_pid" "$LUMIDESK_TEST_TIMEOUT" &
+    watchdog_pid=$!
+fi
+# (Quiet about a test the watchdog killed: it says so itself.)
+{ wait "$test_pid"; } 2>/dev/null
 status=$?
+if [ -n "${watchdog_pid:-}" ]; then
+    kill "$watchdog_pid" 2>/dev/null
+    wait "$watchdog_pid" 2>/dev/null
+    if [ -e "$tmp/hung" ]; then
+        echo "FAIL!  : run-test.sh: $test_name still ran $(cat "$tmp/hung") s after it started, and was stopped"
+        status=1
+    fi
+fi
 
 # What the test left running, less the X server and the bus this script gave it (and a process that
 # is just ending: its command line is gone).

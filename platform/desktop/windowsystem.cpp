@@ -260,10 +260,10 @@ namespace {
 // toolkit's that differs from that place is set right by asking for the place again. The manager
 // answers with where the window stands. The server is not asked: it may still tell where the manager
 // made its frame, and asking for that place would move the window there.
-class PlaceWatch : public QObject
+class PlaceKeeper : public QObject
 {
 public:
-    explicit PlaceWatch(QWidget *window)
+    explicit PlaceKeeper(QWidget *window)
         : QObject(window)
         , m_window(window)
         , m_placed(window->pos())
@@ -329,7 +329,7 @@ void WindowSystem::followPlace(QWidget *window)
     if (!window || !x11() || window->property(Followed).toBool())
         return;
     window->setProperty(Followed, true);
-    new PlaceWatch(window);
+    new PlaceKeeper(window);
 }
 
 namespace {
