@@ -15,6 +15,11 @@
 
 namespace {
 
+// How long a layout waits at most for the manager to take its windows in or let them go. A manager on a
+// busy machine takes seconds, and the wait holds nothing up but the layout itself; the bound is for a
+// manager that never answers.
+constexpr int ManagerCatchesUpMs = 5000;
+
 // Shown in the order given, the last on top; a minimised one is given back.
 void showNormally(const QList<CameraMainWidget *> &windows)
 {
@@ -138,10 +143,13 @@ void Lumidesk::checkShowCameraWidget(int mode)
             if (window && window->isVisible())
                 shown.append(window->windowHandle());
         }
-        platform::WindowSystem::whenSettled(shown, this, [this, mode, ticket] {
-            if (ticket == m_layoutTicket)
-                closeLayout(mode, ticket);
-        });
+        platform::WindowSystem::whenSettled(
+                shown, this,
+                [this, mode, ticket] {
+                    if (ticket == m_layoutTicket)
+                        closeLayout(mode, ticket);
+                },
+                ManagerCatchesUpMs);
         return;
     }
     finishLayout();
@@ -158,10 +166,13 @@ void Lumidesk::closeLayout(int mode, quint64 ticket)
     }
     // Placed anew while a manager still holds them, the windows would go where the manager keeps
     // them (kwin drops the requests that come before it let go): placed once it let go of them.
-    platform::WindowSystem::whenSettled(closed, this, [this, mode, ticket] {
-        if (ticket == m_layoutTicket)
-            placeLayout(mode);
-    });
+    platform::WindowSystem::whenSettled(
+            closed, this,
+            [this, mode, ticket] {
+                if (ticket == m_layoutTicket)
+                    placeLayout(mode);
+            },
+            ManagerCatchesUpMs);
 }
 
 void Lumidesk::placeLayout(int mode)

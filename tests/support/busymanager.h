@@ -7,7 +7,13 @@
 // grab on waits with it.
 
 #include <QList>
-#include <QObject>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 class BusyManager
 {
@@ -19,7 +25,7 @@ public:
     BusyManager(const BusyManager &) = delete;
     BusyManager &operator=(const BusyManager &) = delete;
 
-    // Holds the manager now and lets it go on after the time, from the event loop.
+    // Holds the manager now and lets it go on after the time. A later hold replaces an earlier one.
     void holdFor(int ms);
     // Lets it go on now.
     void letGo();
@@ -27,9 +33,19 @@ public:
     bool found() const { return !m_processes.isEmpty(); }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    void endHolds();
+    void resume();
+
     QList<qint64> m_processes;
-    bool m_held = false;
-    int m_hold = 0;
-    // The end of a hold goes with the object.
-    QObject m_timers;
+    std::atomic<bool> m_held{false};
+    // A hold ends on a thread of its own, as a busy manager goes on whatever the program does: held while
+    // it had the server grabbed (a compositor does that often), it stalls every request the test's own
+    // thread waits on, the test's event loop with it.
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::optional<Clock::time_point> m_holdEnds;
+    bool m_ending = false;
+    std::thread m_ender;
 };

@@ -370,10 +370,11 @@ void TestLayouts::sameCameraInBothWindows()
 
 // A layout chosen while a slow manager has yet to take in the windows of the one before: no window is
 // taken in after the program closed it, to lie on the screen (and in a taskbar) while the program
-// takes it for closed.
+// takes it for closed. The manager takes more than a second for each window, as one starved of the
+// processor does.
 void TestLayouts::layoutChangedBeforeTheManagerCaughtUp()
 {
-    TardyManager manager(300);
+    TardyManager manager(1500);
     QVERIFY(manager.start());
     QTRY_VERIFY(platform::WindowSystem::managerRunning());
     auto bar = makeToolbar();
@@ -390,7 +391,7 @@ void TestLayouts::layoutChangedBeforeTheManagerCaughtUp()
     QTRY_VERIFY_WITH_TIMEOUT(bar->firstCameraWindow()->isVisible() && !second->isVisible()
                                      && TardyManager::stateOf(bar->firstCameraWindow()) == 1
                                      && TardyManager::stateOf(second) == 0,
-                             10000);
+                             30000);
     QVERIFY(WindowManagerRun::settle());
     QVERIFY2(!viewable(second), "the closed window is on the screen");
     QVERIFY(viewable(bar->firstCameraWindow()));
