@@ -446,7 +446,7 @@ QRect TestDrawletAppCapturePopUp::handOver(LinkRawServer &server, int edge)
         return QRect();
     // Read once the manager has placed it: just taken in, it can still report the corner of the frame
     // it is being put into.
-    if (!WindowManagerRun::settle() || !XManagerView::waitUntilQuiet(100))
+    if (!XManagerView::waitUntilQuiet(100))
         return QRect();
     return windowNamed(ToolbarTitle);
 }
@@ -861,7 +861,6 @@ void TestDrawletAppCapturePopUp::panelAsksForNothing()
     QVERIFY(click(record));
     if (managed)
         QTRY_VERIFY_WITH_TIMEOUT(XManagerView::activeWindow() == quint32(bar.winId()), WaitMs);
-    QVERIFY(WindowManagerRun::settle());
     QVERIFY(XManagerView::waitUntilQuiet());
     // The click on the record button, in the bar that has the focus: nothing changes on the screen for it
     // until the panel comes.
@@ -899,7 +898,6 @@ void TestDrawletAppCapturePopUp::panelStaysAboveThePen()
         server.newestPeer()->writeFrame(QStringLiteral("cap_showRecordWidget"));
         QTRY_VERIFY2_WITH_TIMEOUT(windowIdNamed(QStringLiteral("DrawletApp - Deskpad")) != 0,
                                   qPrintable(order + QStringLiteral(": the panel is not up")), WaitMs);
-        QVERIFY(WindowManagerRun::settle());
         QVERIFY(XManagerView::waitUntilQuiet(100));
         const QStringList faults = faultsOnScreen();
         QVERIFY2(faults.isEmpty(), qPrintable(order + QStringLiteral(": ") + faults.join(QLatin1Char('\n'))));

@@ -6,7 +6,6 @@
 #include "desktoppicture.h"
 #include "screenjudge.h"
 #include "testdesktop.h"
-#include "windowmanagerrun.h"
 #include "xmanagerview.h"
 
 #include "desktop/seethroughshape.h"
@@ -166,7 +165,7 @@ ScreenJudge::Window judged(Specimen *window, const QString &name)
 
 bool onScreen(QWidget *window)
 {
-    return QTest::qWaitForWindowExposed(window) && WindowManagerRun::settle() && XManagerView::waitUntilQuiet(100);
+    return QTest::qWaitForWindowExposed(window) && XManagerView::waitUntilQuiet(100);
 }
 
 // The longest a planted fault is looked at: it never passes, so each planted row takes this.
