@@ -97,7 +97,18 @@ public:
             m_faults << QStringLiteral("the desktop never came to rest");
             return report(step);
         }
-        const XDesktopRead read = XDesktopRead::take(ownWindows());
+        // A window its manager marks as asking for attention as it maps it is unmarked by its program
+        // once it is on the screen. A program starved of the processor can take longer than the quiet
+        // spell to see its window there: a mark is a fault only once the program had the time to answer.
+        XDesktopRead read;
+        const auto noneMarked = [this, &read] {
+            read = XDesktopRead::take(ownWindows());
+            return demandingAttention(read).isEmpty();
+        };
+        if (!QTest::qWaitFor(noneMarked, AnswerMs)) {
+            for (quint32 window : demandingAttention(read))
+                m_faults << nameOf(read, window) + QStringLiteral(" demands attention");
+        }
         const StackingPolicy *policy = m_bar.stackingPolicy();
         const int corrections = policy->corrections() - m_corrections;
         m_corrections = policy->corrections();
@@ -125,10 +136,6 @@ public:
         if (penInUse && read.clientsOf(QCoreApplication::applicationPid()).contains(read.activeWindow))
             m_faults << QStringLiteral("the keyboard focus is on %1 while the pen is in use")
                                 .arg(nameOf(read, read.activeWindow));
-        for (quint32 window : read.clients) {
-            if (read.windows.value(window).states.contains(QStringLiteral("_NET_WM_STATE_DEMANDS_ATTENTION")))
-                m_faults << nameOf(read, window) + QStringLiteral(" demands attention");
-        }
         if (extra)
             m_faults << extra(read);
         // What the user must see of the programs' windows is what the screen shows.
@@ -191,6 +198,19 @@ public:
     }
 
 private:
+    // How long a program may take to answer what its manager made of its window.
+    static constexpr int AnswerMs = 5000;
+
+    static QList<quint32> demandingAttention(const XDesktopRead &read)
+    {
+        QList<quint32> windows;
+        for (quint32 window : read.clients) {
+            if (read.windows.value(window).states.contains(QStringLiteral("_NET_WM_STATE_DEMANDS_ATTENTION")))
+                windows << window;
+        }
+        return windows;
+    }
+
     // The windows judged on the screen: those named, every other of the programs the screen shows, and
     // which windows of ours are meant to lie over which (the pen's overlay over everything of
     // Lumidesk's, seen through, a maximised camera window over the other).
