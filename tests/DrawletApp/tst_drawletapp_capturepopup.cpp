@@ -296,6 +296,18 @@ QRgb screenAt(const QPoint &point)
     return QGuiApplication::primaryScreen()->grabWindow(0, point.x(), point.y(), 1, 1).toImage().pixel(0, 0);
 }
 
+// What a window of the screen's size holds at a point itself, whatever the screen shows of it: under a
+// compositor, what the program drew there and the compositor has not shown.
+QString heldAt(const QString &title, const QPoint &point)
+{
+    const quint32 window = windowIdNamed(title);
+    const QImage held = window ? QGuiApplication::primaryScreen()->grabWindow(window, point.x(), point.y(), 1, 1).toImage()
+                               : QImage();
+    if (held.isNull())
+        return title + QStringLiteral(" is not on the screen");
+    return title + QStringLiteral(" itself holds #%1 there").arg(held.pixel(0, 0) & 0xffffff, 6, 16, QLatin1Char('0'));
+}
+
 // A program that claims the screen's compositing selection and composites nothing, as a window
 // manager can: the X server draws the screen, and see-through pixels show black.
 class CompositingClaim
@@ -822,10 +834,10 @@ void TestDrawletAppCapturePopUp::firstColourIsTaken()
     QVERIFY(drag(middle - QPoint(150, 100), middle + QPoint(150, 100)));
     const QRgb picked = qRgb(0x29, 0xAA, 0xE1);
     QRgb drawn = 0;
-    QTRY_VERIFY2_WITH_TIMEOUT((drawn = screenAt(middle)) == picked,
-                              qPrintable(QStringLiteral("the stroke shows #%1, not the blue picked")
-                                                 .arg(drawn & 0xffffff, 6, 16, QLatin1Char('0'))),
-                              WaitMs);
+    if (!QTest::qWaitFor([&] { return (drawn = screenAt(middle)) == picked; }, WaitMs))
+        QFAIL(qPrintable(QStringLiteral("the stroke shows #%1, not the blue picked; ")
+                                 .arg(drawn & 0xffffff, 6, 16, QLatin1Char('0'))
+                         + heldAt(QStringLiteral("DrawletApp - Annotation"), middle)));
 
     server.close();
     QVERIFY(m_program.waitForFinished(WaitMs));
