@@ -110,7 +110,7 @@ bool PlaceWatch::readEvents()
             // The queue ran over: anything may have happened.
             if (event->mask & IN_Q_OVERFLOW)
                 named = true;
-            else if (event->len > 0 && m_names.contains(QFile::decodeName(event->name)))
+            else if (event->len > 0 && (m_names.isEmpty() || m_names.contains(QFile::decodeName(event->name))))
                 named = true;
             at += ssize_t(sizeof(inotify_event)) + ssize_t(event->len);
         }

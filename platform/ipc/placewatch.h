@@ -13,7 +13,7 @@ namespace platform {
 // The watch is made before the caller looks at the places, so that nothing that happens after the
 // look is missed; the caller looks again after every wake-up, since a wake-up only says that something
 // may have changed. The caller's own opening and closing of a watched file wakes it as well: it keeps
-// its descriptors open while it waits.
+// its descriptors open while it waits. With no names given, every entry of the folder is watched.
 class PlaceWatch
 {
 public:

@@ -4,6 +4,7 @@
 #include "audio/simulatedaudioinputs.h"
 #include "capture/qorvcapturesession.h"
 #include "capture/qorvframesourceimpl.h"
+#include "ipc/placewatch.h"
 #include "manager/doccammanager.h"
 #include "simulated/simulatedcameras.h"
 #include "writer/avfmediaassetwriter.h"
@@ -557,10 +558,13 @@ void TestDesktopRecording::snapshotOutcomeIsTheWritersOwn()
     QVERIFY(deadline);
     if (afterTheFile) {
         // Without the event loop, which would deliver the writer's answer: the picture is on disk and
-        // the toolbar has not heard of it.
-        QDeadlineTimer bound(30000);
-        while (filesIn(tivlo("Picture"), "Pic*.jpg").isEmpty() && !bound.hasExpired())
-            QThread::msleep(5);
+        // the toolbar has not heard of it. The folder is watched before it is looked at.
+        QVERIFY(QDir().mkpath(tivlo("Picture")));
+        platform::PlaceWatch pictures(tivlo("Picture"), {});
+        QVERIFY(pictures.isWatching());
+        const QDeadlineTimer bound(30000);
+        while (filesIn(tivlo("Picture"), "Pic*.jpg").isEmpty() && pictures.wait(bound)) {
+        }
         QCOMPARE(filesIn(tivlo("Picture"), "Pic*.jpg").size(), 1);
     }
     deadline();
