@@ -291,9 +291,15 @@ QString wrongStates(const StatesSeen &seen, bool managed)
 }
 
 // The colour of the screen at a point.
+// The pixel of a window at a point of it; of the screen for window 0.
+QRgb pixelAt(quint32 window, const QPoint &point)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(window, point.x(), point.y(), 1, 1).toImage().pixel(0, 0);
+}
+
 QRgb screenAt(const QPoint &point)
 {
-    return QGuiApplication::primaryScreen()->grabWindow(0, point.x(), point.y(), 1, 1).toImage().pixel(0, 0);
+    return pixelAt(0, point);
 }
 
 // What a window of the screen's size holds at a point itself, whatever the screen shows of it: under a
@@ -301,11 +307,9 @@ QRgb screenAt(const QPoint &point)
 QString heldAt(const QString &title, const QPoint &point)
 {
     const quint32 window = windowIdNamed(title);
-    const QImage held = window ? QGuiApplication::primaryScreen()->grabWindow(window, point.x(), point.y(), 1, 1).toImage()
-                               : QImage();
-    if (held.isNull())
+    if (!window)
         return title + QStringLiteral(" is not on the screen");
-    return title + QStringLiteral(" itself holds #%1 there").arg(held.pixel(0, 0) & 0xffffff, 6, 16, QLatin1Char('0'));
+    return title + QStringLiteral(" itself holds #%1 there").arg(pixelAt(window, point) & 0xffffff, 6, 16, QLatin1Char('0'));
 }
 
 // A program that claims the screen's compositing selection and composites nothing, as a window
