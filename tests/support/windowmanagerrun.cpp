@@ -26,6 +26,13 @@ namespace {
 template<typename Reply>
 using Owned = std::unique_ptr<Reply, decltype(&free)>;
 
+// The command name of a running process; empty once it is gone.
+QByteArray commandOf(qint64 pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
+}
+
 QByteArray screenSelection()
 {
     return QByteArrayLiteral("WM_S") + QByteArray::number(QX11Info::appScreen());
@@ -65,9 +72,20 @@ void WindowManagerRun::stop()
     if (m_process.state() == QProcess::NotRunning)
         return;
     // Some run under a session bus of their own: the manager is that runner's child.
-    for (qint64 child : childrenOf(m_process.processId()))
+    QList<QPair<qint64, QByteArray>> children;
+    for (qint64 child : childrenOf(m_process.processId())) {
+        children.append({child, commandOf(child)});
         ::kill(pid_t(child), SIGTERM);
+    }
     end(m_process);
+    if (QTest::qWaitFor([] { return !managing(); }, 10000))
+        return;
+    // A manager that did not end when told (xfwm4, busy on a loaded machine) outlives its runner and
+    // keeps the screen from the next one: it is made to, if it is still the process it was.
+    for (const auto &child : qAsConst(children)) {
+        if (!child.second.isEmpty() && commandOf(child.first) == child.second)
+            ::kill(pid_t(child.first), SIGKILL);
+    }
     if (!QTest::qWaitFor([] { return !managing(); }, 10000))
         qWarning("The window manager still holds the screen after it was ended.");
 }
