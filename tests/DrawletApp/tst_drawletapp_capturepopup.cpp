@@ -826,17 +826,35 @@ void TestDrawletAppCapturePopUp::firstColourIsTaken()
     QVERIFY2(toolbar.isValid(), qPrintable(QStringLiteral("the toolbar did not dock at the edge; ") + toolbarState()));
 
     // Blue, the fourth entry, as a user picks it: the pointer goes onto it, then clicks.
-    QVERIFY(clickOnToolbar(buttonCentre(Bottom, toolbar, ColourAlong)));
+    const QPoint colourButton = buttonCentre(Bottom, toolbar, ColourAlong);
+    QVERIFY(clickOnToolbar(colourButton));
     QRect colours;
     QTRY_VERIFY_WITH_TIMEOUT((colours = windowNamed(QStringLiteral("DrawletApp - Colors"))).isValid(), WaitMs);
     const QPoint blue = entryCentre(colours, 3);
     QVERIFY(moveTo(blue));
     QVERIFY(xdotool({"click", "1"}));
 
-    // A stroke of the pen through the middle of the screen, in the colour picked.
-    const QPoint middle(960, 500);
-    QVERIFY(drag(middle - QPoint(150, 100), middle + QPoint(150, 100)));
+    // The user draws once the colour button shows the colour picked and the pen's first press has
+    // closed the pop-up. A manager that holds a click on a window it did not give the focus until it
+    // has had its turn (mutter) lets the click go on where the pointer is by then: a pointer moved on
+    // at once, as a script can and a hand does not, takes the click along. The button is read in the
+    // toolbar itself, as the program drew it; the stroke is judged on the screen.
     const QRgb picked = qRgb(0x29, 0xAA, 0xE1);
+    const quint32 toolbarWindow = windowIdNamed(ToolbarTitle);
+    const QPoint onButton = colourButton - toolbar.topLeft();
+    QRgb button = 0;
+    if (!QTest::qWaitFor([&] { return (button = pixelAt(toolbarWindow, onButton)) == picked; }, WaitMs))
+        QFAIL(qPrintable(QStringLiteral("the colour button shows #%1, not the blue picked")
+                                 .arg(button & 0xffffff, 6, 16, QLatin1Char('0'))));
+    const QPoint middle(960, 500);
+    const QPoint from = middle - QPoint(150, 100), to = middle + QPoint(150, 100);
+    QVERIFY(xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"}));
+    const bool closed = QTest::qWaitFor([] { return !windowNamed(QStringLiteral("DrawletApp - Colors")).isValid(); }, WaitMs);
+    QVERIFY2(closed, "the pen's press did not close the colours pop-up");
+
+    // A stroke of the pen through the middle of the screen, in the colour picked.
+    QVERIFY(xdotool({"mousemove", QString::number(middle.x()), QString::number(middle.y()), "mousemove",
+                     QString::number(to.x()), QString::number(to.y()), "mouseup", "1"}));
     QRgb drawn = 0;
     if (!QTest::qWaitFor([&] { return (drawn = screenAt(middle)) == picked; }, WaitMs))
         QFAIL(qPrintable(QStringLiteral("the stroke shows #%1, not the blue picked; ")
