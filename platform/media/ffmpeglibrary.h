@@ -38,7 +38,10 @@ namespace platform {
     X(av_opt_set_int)                                                                                      \
     X(av_rescale)                                                                                          \
     X(av_rescale_q)                                                                                        \
+    X(av_malloc)                                                                                           \
     X(av_mallocz)                                                                                          \
+    X(av_free)                                                                                             \
+    X(av_freep)                                                                                            \
     X(av_log_set_callback)                                                                                 \
     X(av_log_get_level)                                                                                    \
     X(av_log_format_line2)
@@ -75,11 +78,12 @@ namespace platform {
     X(avformat_write_header)                                                                               \
     X(av_write_frame)                                                                                      \
     X(av_write_trailer)                                                                                    \
-    X(avio_open)                                                                                           \
     X(avio_open2)                                                                                          \
     X(avio_closep)                                                                                         \
     X(avio_flush)                                                                                          \
-    X(avio_seek)
+    X(avio_seek)                                                                                           \
+    X(avio_alloc_context)                                                                                  \
+    X(avio_context_free)
 
 // FFmpeg's libraries, opened the first time a feature needs them (a recording, a live stream, a
 // camera's picture) rather than at every start: linked, they and what they pull in (codecs, TLS,

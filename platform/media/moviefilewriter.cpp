@@ -1,6 +1,7 @@
 #include "media/moviefilewriter.h"
 
 #include "media/ffmpeglibrary.h"
+#include "media/fragmentoutput.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -57,6 +58,8 @@ struct MovieFileWriter::Context
     const FfmpegLibrary::Codec &avcodec;
     const FfmpegLibrary::Format &avformat;
     AVFormatContext *format = nullptr;
+    // The file, a whole fragment at a time.
+    std::unique_ptr<FragmentOutput> output;
     AVCodecContext *video = nullptr;
     AVCodecContext *audio = nullptr;
     AVStream *videoStream = nullptr;
@@ -110,8 +113,8 @@ struct MovieFileWriter::Context
         avcodec.avcodec_free_context(&video);
         avcodec.avcodec_free_context(&audio);
         if (format) {
-            if (fileOpen)
-                avformat.avio_closep(&format->pb);
+            // The file is the output's to close.
+            format->pb = nullptr;
             avformat.avformat_free_context(format);
         }
     }
@@ -171,14 +174,18 @@ bool MovieFileWriter::startWriting()
     if (!openVideoEncoder() || !openAudioEncoder())
         return false;
 
-    // Every fragment goes to the file as soon as the muxer has it.
+    // Every fragment is handed to the output as soon as the muxer has it, and goes to the file whole
+    // when the call that completed it returns.
     m_ctx->format->flush_packets = 1;
 
-    error = m_ctx->avformat.avio_open(&m_ctx->format->pb, path.constData(), AVIO_FLAG_WRITE);
+    m_ctx->output = std::make_unique<FragmentOutput>(m_ctx->avutil, m_ctx->avformat);
+    error = m_ctx->output->open(m_path);
     if (error < 0) {
         fail(QStringLiteral("cannot open %1 for writing").arg(m_path), error);
         return false;
     }
+    m_ctx->format->pb = m_ctx->output->context();
+    m_ctx->format->flags |= AVFMT_FLAG_CUSTOM_IO;
     m_ctx->fileOpen = true;
 
     AVDictionary *options = nullptr;
@@ -192,6 +199,8 @@ bool MovieFileWriter::startWriting()
         m_ctx->avformat.avio_flush(m_ctx->format->pb);
         error = m_ctx->format->pb->error;
     }
+    if (error >= 0)
+        error = m_ctx->output->commit();
     if (error < 0) {
         fail(QStringLiteral("cannot write the movie header"), error);
         close();
@@ -544,8 +553,10 @@ bool MovieFileWriter::muxPacket(AVPacket *packet)
     lastDts = packet->dts;
     // Straight to the muxer, not through its interleaving queue: the tracks of a fragment are stored
     // apart anyway, and a queue would hold back what a kill then loses.
-    const int error = m_ctx->avformat.av_write_frame(m_ctx->format, packet);
+    int error = m_ctx->avformat.av_write_frame(m_ctx->format, packet);
     m_ctx->avcodec.av_packet_unref(packet);
+    if (error >= 0)
+        error = m_ctx->output->commit();
     if (error < 0) {
         failOutput(error);
         return false;
@@ -558,7 +569,9 @@ bool MovieFileWriter::muxPacket(AVPacket *packet)
 
 bool MovieFileWriter::writeFragment()
 {
-    const int error = m_ctx->avformat.av_write_frame(m_ctx->format, nullptr);
+    int error = m_ctx->avformat.av_write_frame(m_ctx->format, nullptr);
+    if (error >= 0)
+        error = m_ctx->output->commit();
     if (error < 0) {
         failOutput(error);
         return false;
@@ -650,7 +663,8 @@ bool MovieFileWriter::close()
 {
     if (!m_ctx || !m_ctx->fileOpen)
         return true;
-    const bool closed = m_ctx->avformat.avio_closep(&m_ctx->format->pb) >= 0;
+    const bool closed = m_ctx->output->close() >= 0;
+    m_ctx->format->pb = nullptr;
     m_ctx->fileOpen = false;
     // A file that never received a frame plays nothing, and its name would refuse the next try (a
     // disk full from the very start): it goes. It is ours: an existing file is never opened.
