@@ -31,7 +31,7 @@ public:
     // Writes everything the muxer has handed over since the last commit, in one write. An FFmpeg
     // error code, or 0; after an error the file takes nothing more.
     int commit();
-    // The length of the file as far as it was committed.
+    // The length of the file as far as it was committed: up to the end of its last whole fragment.
     qint64 committedBytes() const { return m_committed; }
 
     // Commits what is left and closes the file. An FFmpeg error code, or 0.

@@ -38,9 +38,6 @@ struct MovieFileWriter::Context
     {
     }
 
-    // How far the file is written.
-    qint64 fileOffset() const { return avformat.avio_seek(format->pb, 0, SEEK_CUR); }
-
     // One picture at the nominal rate, in the encoder's time base.
     qint64 nominalFrameTicks() const
     {
@@ -76,8 +73,7 @@ struct MovieFileWriter::Context
     bool videoWritten = false;
     // The last decode time handed to the muxer, per track.
     int64_t lastDts[2] = {AV_NOPTS_VALUE, AV_NOPTS_VALUE};
-    // The file's length up to the end of its last whole fragment, and whether a write to it failed.
-    qint64 wholeFragmentsBytes = 0;
+    // Whether a write to the file failed.
     bool outputFailed = false;
     SwsContext *scaler = nullptr;
     bool fileOpen = false;
@@ -206,7 +202,6 @@ bool MovieFileWriter::startWriting()
         close();
         return false;
     }
-    m_ctx->wholeFragmentsBytes = m_ctx->fileOffset();
     m_ctx->headerWritten = true;
     m_status = Writing;
     return true;
@@ -555,15 +550,14 @@ bool MovieFileWriter::muxPacket(AVPacket *packet)
     // apart anyway, and a queue would hold back what a kill then loses.
     int error = m_ctx->avformat.av_write_frame(m_ctx->format, packet);
     m_ctx->avcodec.av_packet_unref(packet);
+    // The packets of the open fragment wait in the muxer's memory: what reaches the file ends with a
+    // whole fragment.
     if (error >= 0)
         error = m_ctx->output->commit();
     if (error < 0) {
         failOutput(error);
         return false;
     }
-    // The packets of the open fragment wait in the muxer's memory: what reached the file ends with
-    // a whole fragment.
-    m_ctx->wholeFragmentsBytes = m_ctx->fileOffset();
     return true;
 }
 
@@ -576,7 +570,6 @@ bool MovieFileWriter::writeFragment()
         failOutput(error);
         return false;
     }
-    m_ctx->wholeFragmentsBytes = m_ctx->fileOffset();
     m_ctx->fileHasFrames = true;
     return true;
 }
@@ -681,7 +674,7 @@ void MovieFileWriter::cutBackToWholeFragments()
 {
     // A write that failed part way through a fragment (a full disk) left its beginning behind, and
     // players report the whole file as damaged: it ends with the last whole fragment instead.
-    if (!QFile::resize(m_path, m_ctx->wholeFragmentsBytes))
+    if (!QFile::resize(m_path, m_ctx->output->committedBytes()))
         qWarning("cannot cut the movie %s back to its last whole fragment", qUtf8Printable(m_path));
 }
 
