@@ -848,13 +848,12 @@ void TestDrawletAppCapturePopUp::firstColourIsTaken()
                                  .arg(button & 0xffffff, 6, 16, QLatin1Char('0'))));
     const QPoint middle(960, 500);
     const QPoint from = middle - QPoint(150, 100), to = middle + QPoint(150, 100);
-    QVERIFY(xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"}));
+    QVERIFY(moveTo(from) && xdotool({"mousedown", "1"}));
     const bool closed = QTest::qWaitFor([] { return !windowNamed(QStringLiteral("DrawletApp - Colors")).isValid(); }, WaitMs);
     QVERIFY2(closed, "the pen's press did not close the colours pop-up");
 
     // A stroke of the pen through the middle of the screen, in the colour picked.
-    QVERIFY(xdotool({"mousemove", QString::number(middle.x()), QString::number(middle.y()), "mousemove",
-                     QString::number(to.x()), QString::number(to.y()), "mouseup", "1"}));
+    QVERIFY(moveTo(middle) && moveTo(to) && xdotool({"mouseup", "1"}));
     QRgb drawn = 0;
     if (!QTest::qWaitFor([&] { return (drawn = screenAt(middle)) == picked; }, WaitMs))
         QFAIL(qPrintable(QStringLiteral("the stroke shows #%1, not the blue picked; ")

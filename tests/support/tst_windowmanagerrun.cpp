@@ -1,6 +1,5 @@
 #include "windowmanagerrun.h"
 
-#include <QFile>
 #include <QtTest>
 
 #include <csignal>
@@ -22,8 +21,7 @@ namespace {
 qint64 managerUnder(qint64 runner, const QString &name)
 {
     for (qint64 child : WindowManagerRun::childrenOf(runner)) {
-        QFile comm(QStringLiteral("/proc/%1/comm").arg(child));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name.toLatin1())
+        if (WindowManagerRun::commandOf(child) == name.toLatin1())
             return child;
     }
     return 0;

@@ -26,13 +26,6 @@ namespace {
 template<typename Reply>
 using Owned = std::unique_ptr<Reply, decltype(&free)>;
 
-// The command name of a running process; empty once it is gone.
-QByteArray commandOf(qint64 pid)
-{
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    return comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
-}
-
 QByteArray screenSelection()
 {
     return QByteArrayLiteral("WM_S") + QByteArray::number(QX11Info::appScreen());
@@ -64,6 +57,12 @@ QList<qint64> WindowManagerRun::childrenOf(qint64 pid)
             children.append(each);
     }
     return children;
+}
+
+QByteArray WindowManagerRun::commandOf(qint64 pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
 }
 
 void WindowManagerRun::stop()

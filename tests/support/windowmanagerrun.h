@@ -20,6 +20,8 @@ public:
 
     // The processes whose parent is `pid` (a manager's own helpers, say), read from /proc.
     static QList<qint64> childrenOf(qint64 pid);
+    // The command name of a running process, read from /proc; empty once it is gone.
+    static QByteArray commandOf(qint64 pid);
     // Starts it and waits (up to the bound) until it manages the screen and answers, past its own
     // start-up; false if it did not.
     bool start(int timeoutMs = 30000);

@@ -26,6 +26,8 @@ private Q_SLOTS:
 
 private:
     static QByteArray bytes(int size, char seed);
+    // Hands bytes to the output as the muxer does.
+    static void hand(const FragmentOutput &output, const QByteArray &bytes);
     QByteArray fileBytes() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -48,6 +50,11 @@ QByteArray tst_media_fragment_output::bytes(int size, char seed)
     return data;
 }
 
+void tst_media_fragment_output::hand(const FragmentOutput &output, const QByteArray &bytes)
+{
+    avio_write(output.context(), reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size());
+}
+
 QByteArray tst_media_fragment_output::fileBytes() const
 {
     QFile file(m_path);
@@ -62,7 +69,7 @@ void tst_media_fragment_output::aFragmentGoesWholeAtItsCommit()
     // A key frame's fragment, several times FFmpeg's buffer, handed over and flushed as the muxer does
     // at the end of each packet.
     const QByteArray first = bytes(200000, 1);
-    avio_write(output.context(), reinterpret_cast<const unsigned char *>(first.constData()), first.size());
+    hand(output, first);
     avio_flush(output.context());
     QCOMPARE(fileBytes().size(), 0);
     QCOMPARE(output.commit(), 0);
@@ -70,7 +77,7 @@ void tst_media_fragment_output::aFragmentGoesWholeAtItsCommit()
     QCOMPARE(output.committedBytes(), qint64(first.size()));
 
     const QByteArray second = bytes(70000, 2);
-    avio_write(output.context(), reinterpret_cast<const unsigned char *>(second.constData()), second.size());
+    hand(output, second);
     avio_flush(output.context());
     QCOMPARE(fileBytes().size(), first.size());
     QCOMPARE(output.close(), 0);
@@ -82,11 +89,11 @@ void tst_media_fragment_output::aSeekPutsTheBytesWhereTheyWereWritten()
     FragmentOutput output(*FfmpegLibrary::util(), *FfmpegLibrary::format());
     QCOMPARE(output.open(m_path), 0);
     const QByteArray body = bytes(50000, 3);
-    avio_write(output.context(), reinterpret_cast<const unsigned char *>(body.constData()), body.size());
+    hand(output, body);
     // A size written back at the start, as a muxer may once it knows it.
     QCOMPARE(avio_seek(output.context(), 0, SEEK_SET), qint64(0));
     const QByteArray size = QByteArrayLiteral("SIZE");
-    avio_write(output.context(), reinterpret_cast<const unsigned char *>(size.constData()), size.size());
+    hand(output, size);
     QCOMPARE(avio_seek(output.context(), body.size(), SEEK_SET), qint64(body.size()));
     QCOMPARE(avio_size(output.context()), qint64(body.size()));
     QCOMPARE(output.close(), 0);
