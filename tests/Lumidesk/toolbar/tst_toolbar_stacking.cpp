@@ -676,12 +676,18 @@ void TestStacking::toolbarCoversNoControl()
             }
         }
         QStringList faults;
-        for (const auto &control : controls) {
-            const QRect area = screenRectOf(control.second);
-            if (area.intersects(barArea) || !tops.contains(XStackOrder::topAt(area.center())))
-                faults << control.first;
-        }
-        if (faults.isEmpty())
+        const auto judge = [&] {
+            faults.clear();
+            for (const auto &control : controls) {
+                const QRect area = screenRectOf(control.second);
+                if (area.intersects(barArea) || !tops.contains(XStackOrder::topAt(area.center())))
+                    faults << control.first;
+            }
+            return faults.isEmpty();
+        };
+        // A starved manager can still be carrying out the click's raise or the new size when the desktop
+        // first falls quiet; a control the user cannot reach stays covered.
+        if (QTest::qWaitFor(judge, 5000))
             return QString();
         return QStringLiteral("%1: the bar at %2,%3 %4x%5 or another window covers the %6 of the camera window at %7,%8 %9x%10")
                 .arg(when)
