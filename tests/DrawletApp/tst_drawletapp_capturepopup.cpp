@@ -855,10 +855,16 @@ void TestDrawletAppCapturePopUp::firstColourIsTaken()
     // A stroke of the pen through the middle of the screen, in the colour picked.
     QVERIFY(moveTo(middle) && moveTo(to) && xdotool({"mouseup", "1"}));
     QRgb drawn = 0;
-    if (!QTest::qWaitFor([&] { return (drawn = screenAt(middle)) == picked; }, WaitMs))
-        QFAIL(qPrintable(QStringLiteral("the stroke shows #%1, not the blue picked; ")
-                                 .arg(drawn & 0xffffff, 6, 16, QLatin1Char('0'))
-                         + heldAt(QStringLiteral("DrawletApp - Annotation"), middle)));
+    const auto shown = [&] { return (drawn = screenAt(middle)) == picked; };
+    if (!QTest::qWaitFor(shown, WaitMs)) {
+        // Reported again for a compositing manager that lost the overlay's damage.
+        ScreenJudge::reportDamage(windowIdNamed(QStringLiteral("DrawletApp - Annotation")));
+        if (!QTest::qWaitFor(shown, WaitMs))
+            QFAIL(qPrintable(QStringLiteral("the stroke shows #%1, not the blue picked; ")
+                                     .arg(drawn & 0xffffff, 6, 16, QLatin1Char('0'))
+                             + heldAt(QStringLiteral("DrawletApp - Annotation"), middle)));
+        qInfo("the stroke shown only once the overlay's damage was reported again");
+    }
 
     server.close();
     QVERIFY(m_program.waitForFinished(WaitMs));

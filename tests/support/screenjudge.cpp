@@ -22,7 +22,9 @@
 #include <QWidget>
 #include <QX11Info>
 
+#include <xcb/damage.h>
 #include <xcb/shape.h>
+#include <xcb/xfixes.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -606,6 +608,34 @@ bool isOverlay(const QSize &size)
 
 } // namespace
 
+void ScreenJudge::reportDamage(quint32 window)
+{
+    if (!window)
+        return;
+    xcb_connection_t *c = QX11Info::connection();
+    // The server takes requests of these extensions only from a client that has told its version.
+    static const bool known = [c] {
+        const Owned<xcb_xfixes_query_version_reply_t> regions(
+                xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 2, 0), nullptr), &free);
+        const Owned<xcb_damage_query_version_reply_t> damage(
+                xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr), &free);
+        return regions && regions->major_version >= 2 && damage
+               && (damage->major_version > 1 || damage->minor_version >= 1);
+    }();
+    if (!known)
+        return;
+    const Owned<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr),
+                                                   &free);
+    if (!geometry)
+        return;
+    const xcb_rectangle_t whole{0, 0, geometry->width, geometry->height};
+    const xcb_xfixes_region_t region = xcb_generate_id(c);
+    xcb_xfixes_create_region(c, region, 1, &whole);
+    xcb_damage_add(c, window, region);
+    xcb_xfixes_destroy_region(c, region);
+    xcb_flush(c);
+}
+
 QImage ScreenJudge::screen(const QRect &area)
 {
     return QGuiApplication::primaryScreen()
@@ -692,26 +722,38 @@ QStringList ScreenJudge::faults(const QList<Window> &windows, int timeoutMs)
     // Looked at until each shows what it must (at least once): a live picture may have moved between
     // the reads, and a window is drawn a moment after it is mapped. What is still pending at the bound
     // is told below.
-    const bool allShown = QTest::qWaitFor(
-            [&] {
-                Look look;
-                for (int index : look.bottomFirst(windows, pending)) {
-                    QImage shown;
-                    QImage expected;
-                    const QString fault = look.judge(windows.at(index), &shown, &expected);
-                    if (fault.isEmpty()) {
-                        pending.removeOne(index);
-                    } else {
-                        why.insert(index, fault);
-                        pictures.insert(index, {shown, expected});
-                    }
-                }
-                return pending.isEmpty();
-            },
-            timeoutMs);
+    const auto allShown = [&] {
+        Look look;
+        for (int index : look.bottomFirst(windows, pending)) {
+            QImage shown;
+            QImage expected;
+            const QString fault = look.judge(windows.at(index), &shown, &expected);
+            if (fault.isEmpty()) {
+                pending.removeOne(index);
+            } else {
+                why.insert(index, fault);
+                pictures.insert(index, {shown, expected});
+            }
+        }
+        return pending.isEmpty();
+    };
     QStringList faults;
-    if (allShown)
+    if (QTest::qWaitFor(allShown, timeoutMs))
         return faults;
+    const TestDesktop *desktop = TestDesktop::current();
+    if (desktop && desktop->composited()) {
+        QStringList stale;
+        for (int index : qAsConst(pending)) {
+            reportDamage(windows.at(index).id);
+            stale << windows.at(index).name;
+        }
+        if (QTest::qWaitFor(allShown, timeoutMs)) {
+            qInfo("shown as drawn only once its damage was reported again (the compositing manager had "
+                  "left it stale): %s",
+                  qPrintable(stale.join(QStringLiteral(", "))));
+            return faults;
+        }
+    }
     for (int index : qAsConst(pending)) {
         const Window &window = windows.at(index);
         const QPair<QImage, QImage> images = pictures.value(index);

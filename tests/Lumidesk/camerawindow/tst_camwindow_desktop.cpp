@@ -7,6 +7,7 @@
 #include "xdotool.h"
 #include "waituntil.h"
 #include "camerawindowjudged.h"
+#include "screenjudge.h"
 #include "testdesktop.h"
 #include "windowmanagerrun.h"
 #include "xmanagerview.h"
@@ -44,6 +45,22 @@ double backdropShare(const QRect &area)
             shown += image.pixelColor(x, y) == Backdrop ? 1 : 0;
     }
     return double(shown) / (image.width() * image.height());
+}
+
+// Empty once the screen shows the backdrop across the whole area, the window over it gone; else what it
+// shows. A compositing manager that left a strip of it stale (metacity, now and then) is given the
+// backdrop's damage once more.
+QString backdropUncovered(const QWidget *backdrop, const QRect &area)
+{
+    const auto whole = [&area] { return backdropShare(area) == 1.0; };
+    if (QTest::qWaitFor(whole, 5000))
+        return QString();
+    ScreenJudge::reportDamage(quint32(backdrop->winId()));
+    if (QTest::qWaitFor(whole, 5000)) {
+        qInfo("the backdrop shown whole only once its damage was reported again");
+        return QString();
+    }
+    return QStringLiteral("the backdrop shows across %1 of the area").arg(backdropShare(area));
 }
 
 // A window of one colour below the camera window: where the screen shows it, the camera window and
@@ -232,7 +249,7 @@ void TestCamWindowDesktop::pictureGoesWithTheWindow()
         QVERIFY(window->isHidden());
     else
         WAIT_UNTIL_VERIFY(window->isMinimized());
-    WAIT_UNTIL_COMPARE(backdropShare(picture), 1.0);
+    QCOMPARE(backdropUncovered(backdrop.get(), picture), QString());
 
     // Given back as the layout chooser gives it back.
     window->show();
@@ -242,13 +259,13 @@ void TestCamWindowDesktop::pictureGoesWithTheWindow()
     QCOMPARE(backdropShare(picture), 0.0);
 
     window->hide();
-    WAIT_UNTIL_COMPARE(backdropShare(picture), 1.0);
+    QCOMPARE(backdropUncovered(backdrop.get(), picture), QString());
     window->show();
     WAIT_UNTIL_COMPARE(backdropShare(picture), 0.0);
 
     window->btnMainClose->click();
     QVERIFY(window->isClosed());
-    WAIT_UNTIL_COMPARE(backdropShare(picture), 1.0);
+    QCOMPARE(backdropUncovered(backdrop.get(), picture), QString());
 }
 
 void TestCamWindowDesktop::maximise_data()
