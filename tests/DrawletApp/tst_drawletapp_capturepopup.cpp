@@ -856,15 +856,10 @@ void TestDrawletAppCapturePopUp::firstColourIsTaken()
     QVERIFY(moveTo(middle) && moveTo(to) && xdotool({"mouseup", "1"}));
     QRgb drawn = 0;
     const auto shown = [&] { return (drawn = screenAt(middle)) == picked; };
-    if (!QTest::qWaitFor(shown, WaitMs)) {
-        // Reported again for a compositing manager that lost the overlay's damage.
-        ScreenJudge::reportDamage(windowIdNamed(QStringLiteral("DrawletApp - Annotation")));
-        if (!QTest::qWaitFor(shown, WaitMs))
-            QFAIL(qPrintable(QStringLiteral("the stroke shows #%1, not the blue picked; ")
-                                     .arg(drawn & 0xffffff, 6, 16, QLatin1Char('0'))
-                             + heldAt(QStringLiteral("DrawletApp - Annotation"), middle)));
-        qInfo("the stroke shown only once the overlay's damage was reported again");
-    }
+    if (!ScreenJudge::waitUntilShown(shown, windowIdNamed(QStringLiteral("DrawletApp - Annotation")), WaitMs))
+        QFAIL(qPrintable(QStringLiteral("the stroke shows #%1, not the blue picked; ")
+                                 .arg(drawn & 0xffffff, 6, 16, QLatin1Char('0'))
+                         + heldAt(QStringLiteral("DrawletApp - Annotation"), middle)));
 
     server.close();
     QVERIFY(m_program.waitForFinished(WaitMs));

@@ -606,9 +606,9 @@ bool isOverlay(const QSize &size)
     return size == screenRect().size();
 }
 
-} // namespace
-
-void ScreenJudge::reportDamage(quint32 window)
+// Reports the whole window as damaged (the Damage extension's DamageAdd), as the X server reports each
+// paint of its program.
+void reportDamage(quint32 window)
 {
     if (!window)
         return;
@@ -634,6 +634,35 @@ void ScreenJudge::reportDamage(quint32 window)
     xcb_damage_add(c, window, region);
     xcb_xfixes_destroy_region(c, region);
     xcb_flush(c);
+}
+
+} // namespace
+
+bool ScreenJudge::waitUntilShown(const std::function<bool()> &shown, const std::function<QList<quint32>()> &stale,
+                                 int timeoutMs)
+{
+    if (QTest::qWaitFor(shown, timeoutMs))
+        return true;
+    const TestDesktop *desktop = TestDesktop::current();
+    if (!desktop || !desktop->composited())
+        return false;
+    QStringList names;
+    for (quint32 window : stale()) {
+        reportDamage(window);
+        names << QStringLiteral("%1 (0x%2)")
+                         .arg(QString::fromUtf8(XManagerView::property(window, XManagerView::atom("_NET_WM_NAME"))))
+                         .arg(window, 0, 16);
+    }
+    if (!QTest::qWaitFor(shown, timeoutMs))
+        return false;
+    qInfo("shown only once the damage was reported again (the compositing manager had left it stale): %s",
+          qPrintable(names.join(QStringLiteral(", "))));
+    return true;
+}
+
+bool ScreenJudge::waitUntilShown(const std::function<bool()> &shown, quint32 window, int timeoutMs)
+{
+    return waitUntilShown(shown, [window] { return QList<quint32>{window}; }, timeoutMs);
 }
 
 QImage ScreenJudge::screen(const QRect &area)
@@ -737,23 +766,15 @@ QStringList ScreenJudge::faults(const QList<Window> &windows, int timeoutMs)
         }
         return pending.isEmpty();
     };
+    const auto notShown = [&] {
+        QList<quint32> ids;
+        for (int index : qAsConst(pending))
+            ids << windows.at(index).id;
+        return ids;
+    };
     QStringList faults;
-    if (QTest::qWaitFor(allShown, timeoutMs))
+    if (waitUntilShown(allShown, notShown, timeoutMs))
         return faults;
-    const TestDesktop *desktop = TestDesktop::current();
-    if (desktop && desktop->composited()) {
-        QStringList stale;
-        for (int index : qAsConst(pending)) {
-            reportDamage(windows.at(index).id);
-            stale << windows.at(index).name;
-        }
-        if (QTest::qWaitFor(allShown, timeoutMs)) {
-            qInfo("shown as drawn only once its damage was reported again (the compositing manager had "
-                  "left it stale): %s",
-                  qPrintable(stale.join(QStringLiteral(", "))));
-            return faults;
-        }
-    }
     for (int index : qAsConst(pending)) {
         const Window &window = windows.at(index);
         const QPair<QImage, QImage> images = pictures.value(index);

@@ -84,16 +84,19 @@ public:
     static QList<Window> windowsOf(QProcess *host, const QString &program);
 
     // Faults of the windows, one line each; empty when each shows what it must. The screen is looked at
-    // until they do, up to the bound: what is drawn late is drawn, what is never drawn fails. Under a
-    // compositing manager, the damage of a window not shown as drawn by then is reported again, and the
-    // screen looked at once more up to the bound. The pictures of a failure are saved for the message.
+    // until they do (waitUntilShown, the windows not shown as drawn being the stale ones): what is drawn
+    // late is drawn, what is never drawn fails. The pictures of a failure are saved for the message.
     static QStringList faults(const QList<Window> &windows, int timeoutMs = 5000);
 
-    // Reports the whole window as damaged (the Damage extension's DamageAdd), as the X server reports
-    // each paint of its program. A compositing manager that lost a report repaints the window from what
-    // it holds: mutter under load can leave the last piece of a stroke unshown for good while the window
-    // itself holds it. What the window does not hold stays unshown.
-    static void reportDamage(quint32 window);
+    // Whether the screen comes to show what `shown` looks for, within the bound. Under a compositing
+    // manager, the windows `stale` names by then get their damage reported again, and the screen is
+    // looked at once more up to the bound; such a rescue is said in the log. A compositing manager that
+    // lost a report repaints a window from what it holds: mutter under load can leave the last piece of
+    // a stroke unshown for good while the window itself holds it. What a window does not hold stays
+    // unshown.
+    static bool waitUntilShown(const std::function<bool()> &shown, const std::function<QList<quint32>()> &stale,
+                               int timeoutMs = 5000);
+    static bool waitUntilShown(const std::function<bool()> &shown, quint32 window, int timeoutMs = 5000);
 
     // What the screen shows in the rectangle now.
     static QImage screen(const QRect &area);

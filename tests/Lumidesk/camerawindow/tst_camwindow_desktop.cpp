@@ -48,18 +48,11 @@ double backdropShare(const QRect &area)
 }
 
 // Empty once the screen shows the backdrop across the whole area, the window over it gone; else what it
-// shows. A compositing manager that left a strip of it stale (metacity, now and then) is given the
-// backdrop's damage once more.
+// shows. A compositing manager can leave a strip of it stale (metacity, now and then).
 QString backdropUncovered(const QWidget *backdrop, const QRect &area)
 {
-    const auto whole = [&area] { return backdropShare(area) == 1.0; };
-    if (QTest::qWaitFor(whole, 5000))
+    if (ScreenJudge::waitUntilShown([&area] { return backdropShare(area) == 1.0; }, quint32(backdrop->winId())))
         return QString();
-    ScreenJudge::reportDamage(quint32(backdrop->winId()));
-    if (QTest::qWaitFor(whole, 5000)) {
-        qInfo("the backdrop shown whole only once its damage was reported again");
-        return QString();
-    }
     return QStringLiteral("the backdrop shows across %1 of the area").arg(backdropShare(area));
 }
 

@@ -595,21 +595,16 @@ void TestStacking::eachStepOfTheUser()
         QVERIFY2(!strokeShown(), "the picture shows the pen's colour where the stroke goes before it is drawn");
         QVERIFY(dragAlong(stroke.first(), stroke.mid(1)));
         // DrawletApp draws in a process of its own: the stroke shows once it has drawn it. Where it does
-        // not, the window's damage is reported again for a compositing manager that lost it, and what
-        // the window itself holds tells whether DrawletApp drew the stroke.
-        if (!QTest::qWaitFor(strokeShown, 10000)) {
-            const quint32 overlay = drawlet.annotationWindow(XDesktopRead::take());
-            ScreenJudge::reportDamage(overlay);
-            if (!QTest::qWaitFor(strokeShown, 10000)) {
-                const QImage held = QGuiApplication::primaryScreen()->grabWindow(overlay).toImage();
-                QStringList colours;
-                for (const QPoint &point : stroke.mid(1, 2))
-                    colours << held.pixelColor(point).name();
-                QFAIL(qPrintable(QStringLiteral("the stroke is not seen on the screen; the annotation window "
-                                                "itself holds %1 there")
-                                         .arg(colours.join(QStringLiteral(", ")))));
-            }
-            qInfo("the stroke shown only once the annotation window's damage was reported again");
+        // not, what the window itself holds tells whether DrawletApp drew the stroke.
+        const quint32 overlay = drawlet.annotationWindow(XDesktopRead::take());
+        if (!ScreenJudge::waitUntilShown(strokeShown, overlay, 10000)) {
+            const QImage held = QGuiApplication::primaryScreen()->grabWindow(overlay).toImage();
+            QStringList colours;
+            for (const QPoint &point : stroke.mid(1, 2))
+                colours << held.pixelColor(point).name();
+            QFAIL(qPrintable(QStringLiteral("the stroke is not seen on the screen; the annotation window itself "
+                                            "holds %1 there")
+                                     .arg(colours.join(QStringLiteral(", ")))));
         }
         STEP_HOLDS("a stroke drawn" + round, true);
 
