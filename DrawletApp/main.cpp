@@ -1,5 +1,6 @@
 #include "debugmessagefilehandler.h"
 #include "desktop/commandline.h"
+#include "desktop/displayloss.h"
 #include "desktop/endrequest.h"
 #include "desktop/taskbarentry.h"
 #include "drawletapp.h"
@@ -38,7 +39,11 @@ int main(int argc, char **argv)
     if (answered != platform::CommandLine::Run)
         return answered;
 
+    // Without an X display, or with one that goes away later, the program ends with a line that says
+    // so and status 1, not with Qt's abort or its exit() from under the program's threads.
+    platform::DisplayLoss::guardStart(argc, argv, "DrawletApp");
     auto *application = new SingleApplication(argc, argv);
+    platform::DisplayLoss::started();
     if (application->isRunning()) {
         delete application;
         return 0;
@@ -68,11 +73,23 @@ int main(int argc, char **argv)
     new DrawletTestHook(application);
 #endif
 
-    // A logout or kill ends it as Lumidesk's going away does: the event loop ends and everything is
-    // taken down in order.
-    platform::EndRequest endRequest;
-    QObject::connect(&endRequest, &platform::EndRequest::requested, application, &QCoreApplication::quit);
-    const int result = application->exec();
+    int result = 0;
+    {
+        // Above the log file's message handler, which passes nothing on: the window goes as at the end
+        // below. The end runs inside the message handler, where Qt sends messages past it, so the
+        // line is written to the log directly.
+        const platform::DisplayLoss displayLoss([window] {
+            const QMessageLogContext here(__FILE__, __LINE__, Q_FUNC_INFO, "default");
+            drawlet::ui::DebugMessageFileHandler(QtWarningMsg, here,
+                                                 QStringLiteral("The X display went away: DrawletApp ends."));
+            delete window;
+        });
+        // A logout or kill ends it as Lumidesk's going away does: the event loop ends and everything
+        // is taken down in order.
+        platform::EndRequest endRequest;
+        QObject::connect(&endRequest, &platform::EndRequest::requested, application, &QCoreApplication::quit);
+        result = application->exec();
+    }
     delete window;
     delete tr;
     delete application;

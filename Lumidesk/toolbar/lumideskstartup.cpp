@@ -61,6 +61,11 @@ LumideskStartup::LumideskStartup()
 
 LumideskStartup::~LumideskStartup()
 {
+    takeDown();
+}
+
+void LumideskStartup::takeDown()
+{
     _LumideskLog::removeMessageHandler();
     Journix *journix = Journix::getSysJournix();
     journix->stopLog();
@@ -83,6 +88,15 @@ void LumideskStartup::end(int signalNumber)
     if (m_toolbar)
         m_toolbar->close();
     QCoreApplication::quit();
+}
+
+void LumideskStartup::endWithoutDisplay()
+{
+    m_ending = true;
+    _LumideskLog::log(StateLevel, QStringLiteral("The X display went away: Lumidesk ends as when closed."));
+    if (m_toolbar)
+        m_toolbar->close();
+    takeDown();
 }
 
 NavigationDialog *LumideskStartup::guide()

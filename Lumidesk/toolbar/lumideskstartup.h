@@ -32,6 +32,12 @@ public:
     AutoSerialFileLogger *logger() const { return m_logger.get(); }
     int logLevel() const { return m_logLevel; }
 
+    // Ends the program's session as the toolbar's close button does, without the event loop, for a
+    // program whose X display went away: the close path runs (settings saved), the toolbar goes (the
+    // recording under way finished up to its last frame) and the log is closed. Nothing of the
+    // program's windows is shown again.
+    void endWithoutDisplay();
+
 public slots:
     // Ends the program as the toolbar's close button does, for a signal that asks it to end: the
     // close path (recording finished, settings saved) runs once, and the event loop ends with 0.
@@ -51,6 +57,7 @@ private:
     void createWindows();
     void startDrawletAfterFirstFrame(QWidget *first);
     void startDrawlet();
+    void takeDown();
 
     std::unique_ptr<AutoSerialFileLogger> m_logger;
     std::unique_ptr<QSettings> m_settings;

@@ -6,6 +6,7 @@
 
 #include "desktop/brokenpipeguard.h"
 #include "desktop/commandline.h"
+#include "desktop/displayloss.h"
 #include "desktop/endrequest.h"
 #include "desktop/taskbarentry.h"
 
@@ -35,7 +36,11 @@ int main(int argc, char *argv[])
     if (answered != platform::CommandLine::Run)
         return answered;
 
+    // Without an X display, or with one that goes away later, the program ends with a line that says
+    // so and status 1, not with Qt's abort or its exit() from under the program's threads.
+    platform::DisplayLoss::guardStart(argc, argv, "Lumidesk");
     QApplication app(argc, argv);
+    platform::DisplayLoss::started();
     // The settings and data folders are named after the application, so the name comes first.
     QApplication::setApplicationName(QStringLiteral("Lumidesk"));
 
@@ -64,10 +69,17 @@ int main(int argc, char *argv[])
     // A logout, kill or Ctrl+C ends the program as its close button does; one that comes while the
     // windows are being made waits for the event loop.
     platform::EndRequest endRequest;
+    // Made before the log's message handler, which passes messages on to it.
+    LumideskStartup *running = nullptr;
+    const platform::DisplayLoss displayLoss([&running] {
+        if (running)
+            running->endWithoutDisplay();
+    });
     int result = 0;
     {
         // The start lock stays held until the program ends.
         LumideskStartup startup;
+        running = &startup;
         if (!startup.refusal().isEmpty()) {
             std::fprintf(stderr, "Lumidesk cannot start: %s.\n", qUtf8Printable(startup.refusal()));
             return 1;
@@ -78,6 +90,7 @@ int main(int argc, char *argv[])
         QObject::connect(&endRequest, &platform::EndRequest::requested, &startup, &LumideskStartup::end);
         platform::BrokenPipeGuard::install();
         result = app.exec();
+        running = nullptr;
     }
     return result;
 }

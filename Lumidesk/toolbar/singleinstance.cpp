@@ -37,8 +37,9 @@ bool answersAsLumidesk(const QString &text, const PeerProcess &server)
 
 const char SingleInstance::AlreadyRunningText[] = "Lumidesk is already running.";
 
-SingleInstance::SingleInstance()
-    : m_socketPath(platform::LocalSocketPath::fullPath(QLatin1String(LocalServer::ServerName)))
+SingleInstance::SingleInstance(int answerWaitMs)
+    : m_answerWaitMs(answerWaitMs)
+    , m_socketPath(platform::LocalSocketPath::fullPath(QLatin1String(LocalServer::ServerName)))
     , m_lockPath(m_socketPath.isEmpty() ? QString() : m_socketPath + QLatin1String(".start"))
 {
 }
@@ -82,7 +83,7 @@ SingleInstance::Outcome SingleInstance::takeTheLink()
 // sleeps until one of these places changes or the holder ends.
 SingleInstance::Outcome SingleInstance::awaitTheHolder()
 {
-    const QDeadlineTimer deadline(AnswerWaitMs);
+    const QDeadlineTimer deadline(m_answerWaitMs);
     const QFileInfo socket(m_socketPath);
     // The link's server listens before it lets go of the socket's claim lock: that closing wakes this
     // start once the socket serves.
@@ -166,7 +167,7 @@ QString SingleInstance::silentHolder(const StartLock::Holder &holder) const
     if (holder.runsThisProgram)
         return QStringLiteral("another start of Lumidesk (process %1) holds the start lock %2 and has not answered "
                               "on %3 within %4 s; %5")
-            .arg(holder.pid).arg(m_lockPath, m_socketPath).arg(AnswerWaitMs / 1000)
+            .arg(holder.pid).arg(m_lockPath, m_socketPath).arg(m_answerWaitMs / 1000)
             .arg(holder.stopped ? QStringLiteral("it is stopped") : QStringLiteral("it may still be starting"));
     if (holder.pid != 0)
         return QStringLiteral("%1, which is not this Lumidesk program, holds the start lock %2 and does not answer "
@@ -174,7 +175,7 @@ QString SingleInstance::silentHolder(const StartLock::Holder &holder) const
             .arg(StartLock::describe(holder), m_lockPath, m_socketPath);
     return QStringLiteral("%1 holds the start lock %2 and has not answered on %3 within %4 s")
         .arg(StartLock::describe(holder), m_lockPath, m_socketPath)
-        .arg(AnswerWaitMs / 1000);
+        .arg(m_answerWaitMs / 1000);
 }
 
 SingleInstance::Outcome SingleInstance::refuse(const QString &reason)

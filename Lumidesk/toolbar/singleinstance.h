@@ -31,13 +31,14 @@ public:
     // way answers within moments, once its link is up.
     static const int AnswerWaitMs = 10000;
 
-    SingleInstance();
+    // answerWaitMs: the bound of that wait, AnswerWaitMs but in tests.
+    explicit SingleInstance(int answerWaitMs = AnswerWaitMs);
 
     // Go when this start may go on: no other Lumidesk of this user runs or is starting, and the link's
     // places will serve. AlreadyRunning when the holder of the lock answered the question on the
     // link's socket as Lumidesk. Refused, with the reason in refusal(), when the lock's or the link's
-    // places cannot serve, or the lock's holder does not answer within AnswerWaitMs (a start still
-    // under way, a stopped one, or another program). The wait sleeps until something happens: the
+    // places cannot serve, or the lock's holder does not answer within the wait (a start still under
+    // way, a stopped one, or another program). The wait sleeps until something happens: the
     // lock is let go, the socket begins to serve, the holder ends or answers. A running Lumidesk is
     // only asked and left; a socket file nobody answers on is removed while this start holds the lock.
     Outcome claim();
@@ -53,6 +54,7 @@ private:
     QString silentHolder(const platform::StartLock::Holder &holder) const;
     Outcome refuse(const QString &reason);
 
+    const int m_answerWaitMs;
     QString m_socketPath;
     QString m_lockPath;
     QString m_refusal;

@@ -3,6 +3,7 @@
 #include "dialogs/navigationdialog.h"
 #include "toolbar/lumidesk.h"
 #include "toolbar/lumideskstartup.h"
+#include "toolbar/pipwidget.h"
 
 #include "vantoupdater.h"
 
@@ -78,4 +79,6 @@ void StartupTestHook::readCommand()
         QMetaObject::invokeMethod(m_startup->guide(), "closeDialog");
     else if (line == "close" && m_startup->toolbar())
         m_startup->toolbar()->close();
+    else if (line.startsWith("layout ") && m_startup->toolbar())
+        emit m_startup->toolbar()->layoutChooser()->doShowCameraMode(line.mid(7).toInt());
 }

@@ -12,7 +12,7 @@ class QWindow;
 // build of the program (LumideskTestHost), never in the installed one: it prints
 // "shown <class> <w>x<h>+<x>+<y>" on standard output each time a top-level window is mapped, and reads
 // commands from standard input: "ok" presses the first-run guide's OK button, "close" closes the
-// toolbar.
+// toolbar, "layout <n>" chooses the camera layout n as the layout pop-up does (3: picture in picture).
 class StartupTestHook : public QObject
 {
     Q_OBJECT

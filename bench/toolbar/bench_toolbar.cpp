@@ -4,7 +4,8 @@
 // Lumidesk holds with two simulated 1080p camera windows open. Goals: at most twice the bare
 // program's time, under 300 MB. The program is timed as a user has it: the build installed, with
 // DrawletApp beside it, which Lumidesk starts on every start, the runtime folder in memory and a
-// session bus.
+// session bus; it and the bare program are started alike, as a desktop's launcher starts a program,
+// and timed from their exec.
 //
 // Run it on an X display, e.g. xvfb-run -s "-screen 0 1920x1080x24" build/bin/bench_toolbar
 // [--program-from <build folder> ...] [--runs N] [--program-only]
@@ -36,15 +37,20 @@
 #include <QX11Info>
 
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -319,21 +325,68 @@ QString freshRuntimeFolder(const QString &runtimeRoot)
     return folder;
 }
 
+// A program started as a desktop's launcher starts one: posix_spawn, which execs the program without
+// copying the benchmark first. A fork of the benchmark, which holds the whole program's libraries, takes
+// about as long as the bare window's start and would be timed with every start, the yardstick's most.
+// Standard output goes nowhere, standard error to the benchmark's.
+class Spawned
+{
+public:
+    Spawned(const QString &program, const QProcessEnvironment &environment)
+    {
+        std::vector<QByteArray> variables;
+        for (const QString &variable : environment.toStringList())
+            variables.push_back(variable.toLocal8Bit());
+        std::vector<char *> envp;
+        for (QByteArray &variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        QByteArray path = QFile::encodeName(program);
+        char *argv[] = {path.data(), nullptr};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        m_error = posix_spawn(&m_pid, path.constData(), &files, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&files);
+        if (m_error != 0)
+            m_pid = 0;
+    }
+    ~Spawned() { end(); }
+    Spawned(const Spawned &) = delete;
+    Spawned &operator=(const Spawned &) = delete;
+
+    pid_t pid() const { return m_pid; }
+    QString error() const { return QString::fromLocal8Bit(std::strerror(m_error)); }
+
+    void end()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGKILL);
+        while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        m_pid = 0;
+    }
+
+private:
+    pid_t m_pid = 0;
+    int m_error = 0;
+};
+
 // Ends DrawletApp, which Lumidesk starts detached, once it has been seen running (or not within the
-// time): the next start begins on a machine with none of the earlier programs left.
-bool endDrawlet(qint64 lumidesk, QProcess *process)
+// time), and then Lumidesk: the next start begins on a machine with none of the earlier programs left.
+bool endDrawlet(Spawned *lumidesk)
 {
     QElapsedTimer clock;
     clock.start();
-    QList<pid_t> drawlets = childrenNamed(pid_t(lumidesk), "DrawletApp");
+    QList<pid_t> drawlets = childrenNamed(lumidesk->pid(), "DrawletApp");
     while (drawlets.isEmpty() && clock.elapsed() < MapTimeoutMs) {
         poll(nullptr, 0, 2);
-        drawlets = childrenNamed(pid_t(lumidesk), "DrawletApp");
+        drawlets = childrenNamed(lumidesk->pid(), "DrawletApp");
     }
     for (pid_t pid : drawlets)
         kill(pid, SIGKILL);
-    process->kill();
-    process->waitForFinished();
+    lumidesk->end();
     for (pid_t pid : drawlets) {
         while (!isGone(pid) && clock.elapsed() < 2 * MapTimeoutMs)
             poll(nullptr, 0, 2);
@@ -346,7 +399,6 @@ Start timeToMap(MapWatch &watch, const QString &program, const QString &runtimeR
 {
     freshSettings();
     watch.drain();
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LUMIDESK_SIMULATE"), QStringLiteral("1"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), freshRuntimeFolder(runtimeRoot));
@@ -354,27 +406,20 @@ Start timeToMap(MapWatch &watch, const QString &program, const QString &runtimeR
         environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
     else
         environment.remove(QStringLiteral("QT_XCB_GL_INTEGRATION"));
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QProcess::nullDevice());
     Start start;
     QElapsedTimer clock;
     clock.start();
-    process.start(program, QStringList());
-    if (!process.waitForStarted()) {
-        std::printf("%s: %s\n", qPrintable(program), qPrintable(process.errorString()));
+    Spawned process(program, environment);
+    if (process.pid() <= 0) {
+        std::printf("%s: %s\n", qPrintable(program), qPrintable(process.error()));
         return start;
     }
-    const bool mapped = watch.waitForMap(process.processId(), ToolbarWidth, ToolbarHeight, MapTimeoutMs);
+    const bool mapped = watch.waitForMap(process.pid(), ToolbarWidth, ToolbarHeight, MapTimeoutMs);
     const double ms = clock.nsecsElapsed() / 1e6;
-    start.processorMs = processorMs(process.processId());
-    const bool lumidesk = QFileInfo(program).fileName() == QLatin1String("Lumidesk");
-    if (lumidesk) {
-        start.drawletBeforeMap = !childrenNamed(pid_t(process.processId()), "DrawletApp").isEmpty();
-        start.drawletStarted = endDrawlet(process.processId(), &process);
-    } else {
-        process.kill();
-        process.waitForFinished();
+    start.processorMs = processorMs(process.pid());
+    if (QFileInfo(program).fileName() == QLatin1String("Lumidesk")) {
+        start.drawletBeforeMap = !childrenNamed(process.pid(), "DrawletApp").isEmpty();
+        start.drawletStarted = endDrawlet(&process);
     }
     start.ms = mapped ? ms : -1;
     return start;
@@ -450,7 +495,9 @@ private:
 };
 
 // The bare program and Lumidesk (of each build folder given, installed) in turns, so that a change in
-// the machine's load reaches them all alike; a first round warms the caches and is not counted.
+// the machine's load reaches them all alike; a first round warms the caches and is not counted. The
+// order turns by one each round: each program follows each other alike (a start right after another
+// was killed shares the machine with that one's teardown).
 void programStart(const QString &home, const QString &runtimeRoot, const QStringList &builds, int rounds)
 {
     MapWatch watch;
@@ -469,20 +516,27 @@ void programStart(const QString &home, const QString &runtimeRoot, const QString
     QList<double> bareTimes;
     QList<double> bareProcessorTimes;
     QList<double> bareDefaultTimes;
+    const int programs = 2 + lumidesk.size();
     for (int round = 0; round <= rounds; ++round) {
-        const Start bareStart = timeToMap(watch, bare, runtimeRoot);
-        const Start bareDefault = timeToMap(watch, bare, runtimeRoot, GlIntegration::SessionDefault);
-        if (bareStart.ms < 0 || bareDefault.ms < 0) {
-            std::printf("program start: the bare window was not mapped within %d ms (round %d)\n", MapTimeoutMs,
-                        round);
-            return;
-        }
-        if (round > 0) {
-            bareTimes.append(bareStart.ms);
-            bareProcessorTimes.append(bareStart.processorMs);
-            bareDefaultTimes.append(bareDefault.ms);
-        }
-        for (ProgramTimes &build : lumidesk) {
+        for (int turn = 0; turn < programs; ++turn) {
+            const int which = (turn + round) % programs;
+            if (which < 2) {
+                const Start start = timeToMap(watch, bare, runtimeRoot,
+                                              which == 0 ? GlIntegration::Off : GlIntegration::SessionDefault);
+                if (start.ms < 0) {
+                    std::printf("program start: the bare window was not mapped within %d ms (round %d)\n",
+                                MapTimeoutMs, round);
+                    return;
+                }
+                if (round > 0 && which == 0) {
+                    bareTimes.append(start.ms);
+                    bareProcessorTimes.append(start.processorMs);
+                } else if (round > 0) {
+                    bareDefaultTimes.append(start.ms);
+                }
+                continue;
+            }
+            ProgramTimes &build = lumidesk[which - 2];
             const Start start = timeToMap(watch, build.program, runtimeRoot);
             if (start.ms < 0) {
                 std::printf("program start: %s was not mapped within %d ms (round %d)\n", qPrintable(build.build),

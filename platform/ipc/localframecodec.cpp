@@ -25,7 +25,8 @@ QByteArray LocalFrameCodec::encode(const QString &text)
 LocalFrameCodec::Result LocalFrameCodec::decode(QIODevice *device, QString *text)
 {
     char header[4];
-    if (device->peek(header, sizeof header) < qint64(sizeof header))
+    // Counted first: a local socket whose peer has gone reads its closed inner socket, and says so.
+    if (device->bytesAvailable() < qint64(sizeof header) || device->peek(header, sizeof header) < qint64(sizeof header))
         return Incomplete;
     const quint32 length = qFromBigEndian<quint32>(header);
     if (length != NullText && (length > MaxTextBytes || length % 2 != 0))

@@ -14,6 +14,9 @@ namespace platform {
 // look is missed; the caller looks again after every wake-up, since a wake-up only says that something
 // may have changed. The caller's own opening and closing of a watched file wakes it as well: it keeps
 // its descriptors open while it waits. With no names given, every entry of the folder is watched.
+//
+// Making a watch is cheap, ending one is not: the kernel lets it go only after a grace period of its
+// own (milliseconds, more on a busy machine). A start makes one only once it has something to wait for.
 class PlaceWatch
 {
 public:

@@ -115,8 +115,13 @@ StartLock::Result StartLock::lock(QString *reason)
 
 StartLock::Result StartLock::takeWithin(const QString &path, const QDeadlineTimer &deadline, QString *reason)
 {
+    // A lock free at once, as it nearly always is, takes no watch: the kernel lets go of a watch only
+    // after a grace period of its own, milliseconds that every start would wait for.
+    const Result first = take(path, reason);
+    if (first != HeldByAnother)
+        return first;
     const QFileInfo file(path);
-    // Made before the first try, so that a release between the try and the wait still wakes it.
+    // Made before the next try, so that a release between that try and the wait still wakes it.
     PlaceWatch watch(file.path(), {file.fileName()});
     for (;;) {
         const Result result = take(path, reason);

@@ -1,7 +1,8 @@
 // The programs' command lines as a user types them, from the build tree laid out as installed, with no
 // display at all (as over ssh): --help and --version answer, a command line a program does not take is
 // refused, and either way the program makes nothing (no lock, socket, log, settings or child) and
-// nothing reaches the one already running. DrawletApp's word still reaches the running one.
+// nothing reaches the one already running. DrawletApp's word still reaches the running one. A start
+// that would go on finds no X display and says so in one line.
 #include <QDirIterator>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -101,6 +102,8 @@ class TestProgramArguments : public QObject
 private slots:
     void commandLine_data();
     void commandLine();
+    void noDisplay_data();
+    void noDisplay();
 };
 
 void TestProgramArguments::commandLine_data()
@@ -174,6 +177,63 @@ void TestProgramArguments::commandLine()
     }
     QCOMPARE(home.handedTo(program), handedOver);
     QCOMPARE(home.handedTo(program == QLatin1String("Lumidesk") ? "DrawletApp" : "Lumidesk"), QString());
+    QCOMPARE(home.contents(), before);
+}
+
+// No server where the display is looked for: one line saying so, status 1, no abort (and no core),
+// nothing made and nothing handed over.
+void TestProgramArguments::noDisplay_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("display"); // DISPLAY; null: not set
+    QTest::addColumn<QString>("error");
+
+    // A number no server takes: test servers pick the free ones from 0 up.
+    const QString nobody = QStringLiteral(":4093");
+    QTest::newRow("Lumidesk, DISPLAY not set")
+            << "Lumidesk" << QStringList() << QString()
+            << "Lumidesk cannot start: no X11 display was found (DISPLAY is not set).";
+    QTest::newRow("Lumidesk, DISPLAY names no server")
+            << "Lumidesk" << QStringList() << nobody
+            << "Lumidesk cannot start: no X11 display was found (DISPLAY=" + nobody + ").";
+    QTest::newRow("Lumidesk, -display names no server")
+            << "Lumidesk" << QStringList{"-display", nobody} << QString()
+            << "Lumidesk cannot start: no X11 display was found (-display " + nobody + ").";
+    QTest::newRow("DrawletApp, DISPLAY not set")
+            << "DrawletApp" << QStringList{"word"} << QString()
+            << "DrawletApp cannot start: no X11 display was found (DISPLAY is not set).";
+    QTest::newRow("DrawletApp, DISPLAY names no server")
+            << "DrawletApp" << QStringList() << nobody
+            << "DrawletApp cannot start: no X11 display was found (DISPLAY=" + nobody + ").";
+}
+
+void TestProgramArguments::noDisplay()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, display);
+    QFETCH(QString, error);
+
+    Home home;
+    QVERIFY(home.valid());
+    const QStringList before = home.contents();
+    QProcessEnvironment environment = home.environment();
+    if (!display.isNull())
+        environment.insert(QStringLiteral("DISPLAY"), display);
+
+    QProcess start;
+    start.setProcessEnvironment(environment);
+    start.start(programPath(program), arguments);
+    QVERIFY2(start.waitForStarted(WaitMs), qPrintable(start.errorString()));
+    QVERIFY(start.waitForFinished(WaitMs));
+    const QByteArray standardError = start.readAllStandardError();
+    QVERIFY2(start.exitStatus() == QProcess::NormalExit, standardError.constData());
+    QCOMPARE(start.exitCode(), 1);
+    QCOMPARE(QString::fromLocal8Bit(standardError), error + QLatin1Char('\n'));
+    QCOMPARE(start.readAllStandardOutput(), QByteArray());
+    QCOMPARE(home.handedTo(QStringLiteral("Lumidesk")), QString());
+    QCOMPARE(home.handedTo(QStringLiteral("DrawletApp")), QString());
     QCOMPARE(home.contents(), before);
 }
 

@@ -1,205 +1,213 @@
 #include "screen/x11/x11screengrabber.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <cstring>
+#include <cstdlib>
+#include <memory>
 
 namespace platform {
 
-struct X11ScreenGrabber::SharedSegment
+struct X11ScreenGrabber::Segment
 {
-    XShmSegmentInfo info;
+    QSize size;
+    int shmid = -1;
+    uchar *address = nullptr;
+    xcb_shm_seg_t id = 0;
+    bool attached = false;
 };
 
 namespace {
 
-// Xlib reports protocol errors through one process-wide handler whose default ends the process. A
-// refused shared-memory attach (a remote or restricted server) must only turn the fast path off, so
-// the handler is swapped for a recording one around the calls that may fail.
-QMutex errorTrapMutex;
-bool errorTrapped = false;
+template<typename Reply>
+using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
 
-int recordError(Display *, XErrorEvent *)
+template<typename Reply>
+ReplyPointer<Reply> owned(Reply *reply)
 {
-    errorTrapped = true;
-    return 0;
+    return ReplyPointer<Reply>(reply, &std::free);
 }
 
-class ErrorTrap
+const xcb_screen_t *screenAt(const xcb_setup_t *setup, int number)
 {
-public:
-    explicit ErrorTrap(Display *display) : m_display(display), m_locker(&errorTrapMutex)
-    {
-        XSync(m_display, False);
-        errorTrapped = false;
-        m_previous = XSetErrorHandler(recordError);
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup); it.rem; --number, xcb_screen_next(&it)) {
+        if (number == 0)
+            return it.data;
     }
-    ~ErrorTrap() { XSetErrorHandler(m_previous); }
-    bool failed()
-    {
-        XSync(m_display, False);
-        return errorTrapped;
-    }
+    return nullptr;
+}
 
-private:
-    Display *m_display;
-    QMutexLocker m_locker;
-    int (*m_previous)(Display *, XErrorEvent *) = nullptr;
-};
-
-// The only layout the copy understands: 32 bits a pixel, blue in the low byte, as every true-colour
-// X server on a little-endian machine delivers.
-bool isBgrx(const XImage *image)
+const xcb_visualtype_t *rootVisual(const xcb_screen_t *screen)
 {
-    return image->bits_per_pixel == 32 && image->red_mask == 0xff0000 && image->green_mask == 0xff00
-           && image->blue_mask == 0xff && image->byte_order == LSBFirst;
+    for (xcb_depth_iterator_t depth = xcb_screen_allowed_depths_iterator(screen); depth.rem; xcb_depth_next(&depth)) {
+        for (xcb_visualtype_iterator_t visual = xcb_depth_visuals_iterator(depth.data); visual.rem;
+             xcb_visualtype_next(&visual)) {
+            if (visual.data->visual_id == screen->root_visual)
+                return visual.data;
+        }
+    }
+    return nullptr;
+}
+
+int bitsPerPixel(const xcb_setup_t *setup, quint8 depth)
+{
+    for (xcb_format_iterator_t format = xcb_setup_pixmap_formats_iterator(setup); format.rem;
+         xcb_format_next(&format)) {
+        if (format.data->depth == depth)
+            return format.data->bits_per_pixel;
+    }
+    return 0;
 }
 
 } // namespace
 
 X11ScreenGrabber::X11ScreenGrabber(const QByteArray &displayName)
 {
-    m_display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
-    if (!m_display)
+    int screenNumber = 0;
+    m_connection = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
+    if (xcb_connection_has_error(m_connection)) {
+        xcb_disconnect(m_connection);
+        m_connection = nullptr;
         return;
-    int major = 0, minor = 0;
-    Bool pixmaps = False;
-    m_shmAvailable = XShmQueryVersion(m_display, &major, &minor, &pixmaps) == True;
+    }
+    readScreen(screenNumber);
+    const xcb_query_extension_reply_t *shm = xcb_get_extension_data(m_connection, &xcb_shm_id);
+    if (shm && shm->present) {
+        const auto version = owned(xcb_shm_query_version_reply(m_connection, xcb_shm_query_version(m_connection),
+                                                                nullptr));
+        m_shmAvailable = version != nullptr;
+    }
 }
 
 X11ScreenGrabber::~X11ScreenGrabber()
 {
-    releaseSharedImage();
-    if (m_display)
-        XCloseDisplay(m_display);
+    releaseSegment();
+    if (m_connection)
+        xcb_disconnect(m_connection);
 }
 
-QRect X11ScreenGrabber::rootGeometry() const
+// The only layout the copy understands: 32 bits a pixel, blue in the low byte, as every true-colour
+// X server on a little-endian machine delivers.
+void X11ScreenGrabber::readScreen(int screenNumber)
 {
-    if (!m_display)
-        return QRect();
-    const int screen = DefaultScreen(m_display);
-    return QRect(0, 0, DisplayWidth(m_display, screen), DisplayHeight(m_display, screen));
+    const xcb_setup_t *setup = xcb_get_setup(m_connection);
+    const xcb_screen_t *screen = screenAt(setup, screenNumber);
+    if (!screen)
+        return;
+    m_rootWindow = screen->root;
+    m_root = QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    const xcb_visualtype_t *visual = rootVisual(screen);
+    m_bgrx = visual && visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 && visual->blue_mask == 0xff
+             && bitsPerPixel(setup, screen->root_depth) == 32 && setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+}
+
+bool X11ScreenGrabber::isLost() const
+{
+    return m_connection && xcb_connection_has_error(m_connection);
 }
 
 void X11ScreenGrabber::setSharedMemoryAllowed(bool allowed)
 {
     m_shmAllowed = allowed;
     if (!allowed)
-        releaseSharedImage();
+        releaseSegment();
 }
 
-bool X11ScreenGrabber::prepareSharedImage(const QSize &size)
+bool X11ScreenGrabber::prepareSegment(const QSize &size)
 {
-    if (m_sharedImage && m_sharedImage->width == size.width() && m_sharedImage->height == size.height())
+    if (m_segment && m_segment->size == size)
         return true;
-    releaseSharedImage();
-    const int screen = DefaultScreen(m_display);
-    m_segment = new SharedSegment;
-    std::memset(&m_segment->info, 0, sizeof m_segment->info);
-    m_segment->info.shmid = -1;
-    m_sharedImage = XShmCreateImage(m_display, DefaultVisual(m_display, screen), uint(DefaultDepth(m_display, screen)),
-                                    ZPixmap, nullptr, &m_segment->info, uint(size.width()), uint(size.height()));
-    if (!m_sharedImage) {
-        releaseSharedImage();
+    releaseSegment();
+    m_segment = new Segment;
+    m_segment->size = size;
+    m_segment->shmid = shmget(IPC_PRIVATE, size_t(size.width()) * size_t(size.height()) * 4, IPC_CREAT | 0600);
+    if (m_segment->shmid < 0) {
+        releaseSegment();
         return false;
     }
-    const size_t bytes = size_t(m_sharedImage->bytes_per_line) * size_t(m_sharedImage->height);
-    m_segment->info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (m_segment->info.shmid < 0) {
-        releaseSharedImage();
-        return false;
-    }
-    void *address = shmat(m_segment->info.shmid, nullptr, 0);
-    if (address == reinterpret_cast<void *>(-1)) {
-        releaseSharedImage();
-        return false;
-    }
-    m_segment->info.shmaddr = m_sharedImage->data = static_cast<char *>(address);
-    m_segment->info.readOnly = False;
-    ErrorTrap trap(m_display);
-    const bool attached = XShmAttach(m_display, &m_segment->info) && !trap.failed();
+    void *address = shmat(m_segment->shmid, nullptr, SHM_RDONLY);
     // Marked for removal at once: the segment then goes with the last detach, even after a crash.
-    shmctl(m_segment->info.shmid, IPC_RMID, nullptr);
-    if (!attached) {
-        m_segment->info.shmid = -1; // never attached at the server
-        m_shmAvailable = false;
-        releaseSharedImage();
+    shmctl(m_segment->shmid, IPC_RMID, nullptr);
+    if (address == reinterpret_cast<void *>(-1)) {
+        releaseSegment();
         return false;
     }
+    m_segment->address = static_cast<uchar *>(address);
+    m_segment->id = xcb_generate_id(m_connection);
+    // A server that refuses the segment (a remote or restricted one) only turns the fast path off.
+    const auto refused = owned(xcb_request_check(
+            m_connection, xcb_shm_attach_checked(m_connection, m_segment->id, quint32(m_segment->shmid), 0)));
+    if (refused || xcb_connection_has_error(m_connection)) {
+        m_shmAvailable = m_shmAvailable && !refused;
+        releaseSegment();
+        return false;
+    }
+    m_segment->attached = true;
     return true;
 }
 
-void X11ScreenGrabber::releaseSharedImage()
+void X11ScreenGrabber::releaseSegment()
 {
-    if (m_segment && m_segment->info.shmaddr) {
-        if (m_segment->info.shmid >= 0) {
-            XShmDetach(m_display, &m_segment->info);
-            XSync(m_display, False);
-        }
-        shmdt(m_segment->info.shmaddr);
-    } else if (m_segment && m_segment->info.shmid >= 0) {
-        shmctl(m_segment->info.shmid, IPC_RMID, nullptr);
+    if (!m_segment)
+        return;
+    if (m_segment->attached) {
+        xcb_shm_detach(m_connection, m_segment->id);
+        xcb_flush(m_connection);
     }
-    if (m_sharedImage) {
-        m_sharedImage->data = nullptr; // the segment is not Xlib's to free
-        XDestroyImage(m_sharedImage);
-        m_sharedImage = nullptr;
-    }
+    if (m_segment->address)
+        shmdt(m_segment->address);
     delete m_segment;
     m_segment = nullptr;
 }
 
-bool X11ScreenGrabber::grabShared(const QRect &area)
+bool X11ScreenGrabber::grabShared(const QRect &area, QImage &frame)
 {
-    if (!prepareSharedImage(area.size()))
+    if (!prepareSegment(area.size()))
         return false;
-    ErrorTrap trap(m_display);
-    const Bool got = XShmGetImage(m_display, DefaultRootWindow(m_display), m_sharedImage, area.x(), area.y(), AllPlanes);
-    return got && !trap.failed();
+    const auto reply = owned(xcb_shm_get_image_reply(
+            m_connection,
+            xcb_shm_get_image(m_connection, m_rootWindow, qint16(area.x()), qint16(area.y()), quint16(area.width()),
+                              quint16(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment->id, 0),
+            nullptr));
+    return reply && copyPixels(m_segment->address, area.width() * 4, area.size(), frame);
+}
+
+bool X11ScreenGrabber::grabPlain(const QRect &area, QImage &frame)
+{
+    const auto reply = owned(xcb_get_image_reply(
+            m_connection,
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_rootWindow, qint16(area.x()), qint16(area.y()),
+                          quint16(area.width()), quint16(area.height()), ~0u),
+            nullptr));
+    if (!reply || xcb_get_image_data_length(reply.get()) < area.width() * area.height() * 4)
+        return false;
+    return copyPixels(xcb_get_image_data(reply.get()), area.width() * 4, area.size(), frame);
 }
 
 bool X11ScreenGrabber::grab(const QRect &area, QImage &frame)
 {
-    if (!m_display)
+    if (!m_connection || !m_bgrx || isLost())
         return false;
-    const QRect clipped = area.intersected(rootGeometry());
+    const QRect clipped = area.intersected(m_root);
     if (clipped.isEmpty())
         return false;
-    if (usesSharedMemory() && grabShared(clipped))
-        return copyPixels(m_sharedImage, frame);
-
-    ErrorTrap trap(m_display);
-    XImage *image = XGetImage(m_display, DefaultRootWindow(m_display), clipped.x(), clipped.y(),
-                              uint(clipped.width()), uint(clipped.height()), AllPlanes, ZPixmap);
-    const bool failed = trap.failed();
-    if (!image)
-        return false;
-    const bool copied = !failed && copyPixels(image, frame);
-    XDestroyImage(image);
-    return copied;
+    if (usesSharedMemory() && grabShared(clipped, frame))
+        return true;
+    return !isLost() && grabPlain(clipped, frame);
 }
 
-bool X11ScreenGrabber::copyPixels(const void *source, QImage &frame)
+bool X11ScreenGrabber::copyPixels(const uchar *pixels, int bytesPerLine, const QSize &size, QImage &frame)
 {
-    const XImage *image = static_cast<const XImage *>(source);
-    if (!isBgrx(image))
-        return false;
-    const QSize size(image->width, image->height);
     if (frame.size() != size || frame.format() != QImage::Format_RGB32 || !frame.isDetached())
         frame = QImage(size, QImage::Format_RGB32);
     if (frame.isNull())
         return false;
     // The server leaves the fourth byte undefined; Format_RGB32 wants it opaque.
     for (int y = 0; y < size.height(); ++y) {
-        const quint32 *in = reinterpret_cast<const quint32 *>(image->data + qptrdiff(y) * image->bytes_per_line);
+        const quint32 *in = reinterpret_cast<const quint32 *>(pixels + qptrdiff(y) * bytesPerLine);
         quint32 *out = reinterpret_cast<quint32 *>(frame.scanLine(y));
         for (int x = 0; x < size.width(); ++x)
             out[x] = in[x] | 0xff000000u;

@@ -4,13 +4,15 @@
 #include <QImage>
 #include <QRect>
 
-struct _XDisplay;
-struct _XImage;
+struct xcb_connection_t;
 
 namespace platform {
 
-// One Xlib connection reading rectangles of the root window, through a shared-memory image kept
-// from grab to grab when the server allows it. Not thread-safe: one caller at a time.
+// One display connection of its own reading rectangles of the root window, through a shared-memory
+// segment kept from grab to grab when the server allows it. A server that goes away only fails the
+// grabs: the connection reports the loss, it never ends the process (as Xlib's does, from whichever
+// thread meets it), so the program's own end, which follows its toolkit's connection, stays orderly.
+// Not thread-safe: one caller at a time.
 class X11ScreenGrabber
 {
 public:
@@ -20,9 +22,11 @@ public:
     X11ScreenGrabber(const X11ScreenGrabber &) = delete;
     X11ScreenGrabber &operator=(const X11ScreenGrabber &) = delete;
 
-    bool isOpen() const { return m_display != nullptr; }
+    bool isOpen() const { return m_connection != nullptr; }
+    // True once the server has gone (or broke the connection): every later grab fails.
+    bool isLost() const;
     // The root window's size.
-    QRect rootGeometry() const;
+    QRect rootGeometry() const { return m_root; }
     bool usesSharedMemory() const { return m_shmAvailable && m_shmAllowed; }
     void setSharedMemoryAllowed(bool allowed);
 
@@ -30,15 +34,21 @@ public:
     bool grab(const QRect &area, QImage &frame);
 
 private:
-    bool prepareSharedImage(const QSize &size);
-    void releaseSharedImage();
-    bool grabShared(const QRect &area);
-    static bool copyPixels(const void *image, QImage &frame);
+    struct Segment;
 
-    ::_XDisplay *m_display = nullptr;
-    ::_XImage *m_sharedImage = nullptr;
-    struct SharedSegment;
-    SharedSegment *m_segment = nullptr;
+    void readScreen(int screenNumber);
+    bool prepareSegment(const QSize &size);
+    void releaseSegment();
+    bool grabShared(const QRect &area, QImage &frame);
+    bool grabPlain(const QRect &area, QImage &frame);
+    static bool copyPixels(const uchar *pixels, int bytesPerLine, const QSize &size, QImage &frame);
+
+    xcb_connection_t *m_connection = nullptr;
+    quint32 m_rootWindow = 0;
+    QRect m_root;
+    Segment *m_segment = nullptr;
+    // Whether the root window's pixels come as the copy understands them.
+    bool m_bgrx = false;
     bool m_shmAvailable = false;
     bool m_shmAllowed = true;
 };

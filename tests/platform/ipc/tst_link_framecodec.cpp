@@ -1,6 +1,9 @@
 #include "ipc/localframecodec.h"
 
 #include <QBuffer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using platform::LocalFrameCodec;
@@ -16,6 +19,7 @@ private slots:
     void decode_data();
     void decode();
     void decodesMessagesBackToBack();
+    void decodesQuietlyOnASocketWhosePeerWent();
 
 private:
     static QByteArray header(quint32 length);
@@ -96,6 +100,43 @@ void TestLinkFrameCodec::decodesMessagesBackToBack()
     QCOMPARE(text, QStringLiteral("cap_startRecord"));
     QCOMPARE(LocalFrameCodec::decode(&buffer, &text), LocalFrameCodec::Incomplete);
     QCOMPARE(text, QStringLiteral("cap_startRecord"));
+}
+
+namespace {
+
+QStringList messages;
+
+void keepMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    messages.append(message);
+}
+
+} // namespace
+
+// A peer that hung up, seen by a write of this end's own (a second start's question): the socket is
+// unconnected and nothing is left to read. That is an incomplete frame, said without Qt's warning about
+// reading a closed device.
+void TestLinkFrameCodec::decodesQuietlyOnASocketWhosePeerWent()
+{
+    QTemporaryDir folder;
+    QLocalServer server;
+    QVERIFY(server.listen(folder.filePath(QStringLiteral("link"))));
+    QLocalSocket socket;
+    socket.connectToServer(server.fullServerName());
+    QVERIFY(socket.waitForConnected(5000));
+    QVERIFY(server.waitForNewConnection(5000));
+    delete server.nextPendingConnection();
+    socket.write(LocalFrameCodec::encode(QStringLiteral("cap_isLumidesk")));
+    socket.flush();
+    QTRY_COMPARE(socket.state(), QLocalSocket::UnconnectedState);
+
+    messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    QString text;
+    const LocalFrameCodec::Result result = LocalFrameCodec::decode(&socket, &text);
+    qInstallMessageHandler(previous);
+    QCOMPARE(result, LocalFrameCodec::Incomplete);
+    QCOMPARE(messages, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestLinkFrameCodec)

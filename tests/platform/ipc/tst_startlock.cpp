@@ -12,11 +12,28 @@
 #include <csignal>
 #include <thread>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using platform::StartLock;
+
+namespace {
+
+std::atomic<int> watchesMade{0};
+
+} // namespace
+
+// Counts the inotify instances the process makes, the platform library's among them: this definition
+// comes before the C library's for every library of the process.
+extern "C" int inotify_init1(int flags)
+{
+    using Made = int (*)(int);
+    static const Made made = reinterpret_cast<Made>(::dlsym(RTLD_NEXT, "inotify_init1"));
+    ++watchesMade;
+    return made(flags);
+}
 
 namespace {
 
@@ -43,6 +60,7 @@ private slots:
     void freedWhenTheHolderDies();
     void anotherProgramHoldingItIsNamed();
     void noStartedProgramKeepsIt();
+    void freeLockIsTakenWithoutAWatch();
     void waiterWakesWhenTheHolderLetsGo_data();
     void waiterWakesWhenTheHolderLetsGo();
     void placeThatCannotServe_data();
@@ -142,6 +160,17 @@ void TestStartLock::noStartedProgramKeepsIt()
     QCOMPARE(next.take(lockPath()), StartLock::Taken);
     child.kill();
     QVERIFY(child.waitForFinished());
+}
+
+// The kernel ends a watch only after a grace period of its own (milliseconds, more on a busy machine),
+// which every start would wait for: a lock that is free is taken without one.
+void TestStartLock::freeLockIsTakenWithoutAWatch()
+{
+    const int before = watchesMade;
+    StartLock lock;
+    QCOMPARE(lock.takeWithin(lockPath(), QDeadlineTimer(120000)), StartLock::Taken);
+    QCOMPARE(watchesMade.load(), before);
+    lock.release();
 }
 
 // A start waiting for the lock sleeps until its holder lets go of it or ends, and then has it: it does not

@@ -1,7 +1,9 @@
 #include "screen/screencapture.h"
 #include "screen/simulated/simulatedscreencapture.h"
 #include "screen/x11/x11screencapture.h"
+#include "screen/x11/x11screengrabber.h"
 
+#include "privatedisplay.h"
 #include "processprobes.h"
 
 #include <QGuiApplication>
@@ -14,6 +16,7 @@ using platform::ScreenCapture;
 using platform::SimulatedScreenCapture;
 using platform::VideoSample;
 using platform::X11ScreenCapture;
+using platform::X11ScreenGrabber;
 
 namespace {
 
@@ -78,6 +81,8 @@ private slots:
     void grabsThePrimaryScreen_data();
     void grabsThePrimaryScreen();
     void connectsToTheDisplayAtTheFirstGrab();
+    void displayGoneFailsTheGrabs_data();
+    void displayGoneFailsTheGrabs();
     void samplesAtTheRateOnlyWhenWanted();
     void sampledFramesReuseFreeBuffers();
     void simulatedScreen();
@@ -139,6 +144,35 @@ void TestScreenCapture::connectsToTheDisplayAtTheFirstGrab()
     QCOMPARE(openSockets(), before + 1);
     QVERIFY(!capture.grabImage().isNull());
     QCOMPARE(openSockets(), before + 1);
+}
+
+void TestScreenCapture::displayGoneFailsTheGrabs_data()
+{
+    QTest::addColumn<bool>("sharedMemory");
+    QTest::newRow("shared memory") << true;
+    QTest::newRow("plain GetImage") << false;
+}
+
+// The X server going away (a logout, a crash) under the grabs fails them; the process goes on, so
+// that the program ends as its toolkit's connection tells it to, in order.
+void TestScreenCapture::displayGoneFailsTheGrabs()
+{
+    QFETCH(bool, sharedMemory);
+    PrivateDisplay display;
+    QVERIFY(display.start());
+    X11ScreenGrabber grabber(display.name().toLatin1());
+    QVERIFY(grabber.isOpen());
+    grabber.setSharedMemoryAllowed(sharedMemory);
+    QCOMPARE(grabber.usesSharedMemory(), sharedMemory);
+    QImage frame;
+    QVERIFY(grabber.grab(grabber.rootGeometry(), frame));
+    QCOMPARE(frame.size(), QSize(1920, 1080));
+    QVERIFY(!grabber.isLost());
+
+    display.kill();
+    QVERIFY(!grabber.grab(grabber.rootGeometry(), frame));
+    QVERIFY(grabber.isLost());
+    QVERIFY(!grabber.grab(QRect(0, 0, 10, 10), frame));
 }
 
 void TestScreenCapture::samplesAtTheRateOnlyWhenWanted()
