@@ -31,6 +31,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -249,48 +250,54 @@ SceneView sceneIn(const QSize &area, const QSize &frame, int desk)
     return view;
 }
 
-// Which side of a plate's outline a pixel lies on. The pixels along the outline are drawn in part
-// (smoothed) and are no side's; a rounded corner leaves a few pixels clear, each of which counts.
+// Which side of the outline of a window's plates a pixel lies on. The pixels along it are drawn in
+// part (smoothed) and are no side's; a rounded corner leaves a few pixels clear, each of which counts.
 class Outline
 {
 public:
     enum Side { Unknown, Inside, Along, Outside };
 
-    Outline(const std::optional<ScreenJudge::Plate> &plate, const QSize &window)
+    Outline(const QList<ScreenJudge::Plate> &plates, const QSize &window)
     {
-        if (!plate)
-            return;
-        m_known = true;
-        m_rect = QRectF(QRect(QPoint(), window).marginsRemoved(plate->margins));
-        m_radius = qMin(plate->radius, qMin(m_rect.width(), m_rect.height()) / 2);
+        for (const ScreenJudge::Plate &plate : plates) {
+            const QRectF rect(QRect(QPoint(), window).marginsRemoved(plate.margins));
+            m_plates.append({rect, qMin(plate.radius, qMin(rect.width(), rect.height()) / 2)});
+        }
     }
 
     Side side(const QPoint &pixel) const
     {
-        if (!m_known)
+        if (m_plates.isEmpty())
             return Unknown;
-        const double distance = distanceOf(QPointF(pixel) + QPointF(0.5, 0.5));
-        if (distance > AlongReach)
+        const QPointF centre = QPointF(pixel) + QPointF(0.5, 0.5);
+        double nearest = std::numeric_limits<double>::infinity();
+        for (const RoundedRect &plate : m_plates)
+            nearest = qMin(nearest, distanceFrom(plate, centre));
+        if (nearest > AlongReach)
             return Outside;
-        return distance < -AlongReach ? Inside : Along;
+        return nearest < -AlongReach ? Inside : Along;
     }
 
 private:
     // How far from the outline a pixel's centre may lie and be drawn in part.
     static constexpr double AlongReach = 1.0;
 
-    // The distance of a point from the outline, negative inside.
-    double distanceOf(const QPointF &point) const
+    struct RoundedRect
     {
-        const QPointF centre = m_rect.center();
-        const double x = qAbs(point.x() - centre.x()) - (m_rect.width() / 2 - m_radius);
-        const double y = qAbs(point.y() - centre.y()) - (m_rect.height() / 2 - m_radius);
-        return std::hypot(qMax(x, 0.0), qMax(y, 0.0)) + qMin(qMax(x, y), 0.0) - m_radius;
+        QRectF rect;
+        double radius;
+    };
+
+    // The distance of a point from a plate's outline, negative inside.
+    static double distanceFrom(const RoundedRect &plate, const QPointF &point)
+    {
+        const QPointF centre = plate.rect.center();
+        const double x = qAbs(point.x() - centre.x()) - (plate.rect.width() / 2 - plate.radius);
+        const double y = qAbs(point.y() - centre.y()) - (plate.rect.height() / 2 - plate.radius);
+        return std::hypot(qMax(x, 0.0), qMax(y, 0.0)) + qMin(qMax(x, y), 0.0) - plate.radius;
     }
 
-    bool m_known = false;
-    QRectF m_rect;
-    double m_radius = 0;
+    QList<RoundedRect> m_plates;
 };
 
 // ---- Judging ----
@@ -533,7 +540,7 @@ QString Look::judge(const ScreenJudge::Window &window, QImage *shown, QImage *ex
             unjudged += moving - picture.overlays;
         }
     }
-    const Outline outline(window.plate, placed.rect.size());
+    const Outline outline(window.plates, placed.rect.size());
     const QRect plate = QRect(QPoint(), placed.rect.size()).adjusted(PlateInset, PlateInset, -PlateInset, -PlateInset);
     // Where the windows above may cast their shadows.
     QRegion shadowed;
@@ -545,7 +552,7 @@ QString Look::judge(const ScreenJudge::Window &window, QImage *shown, QImage *ex
     *expected = QImage(placed.rect.size(), QImage::Format_RGB32);
     expected->fill(qRgb(255, 0, 255));
     QVector<QRgb> seen;
-    // The pixels outside the plate's outline, and those of them that do not show what lies below.
+    // The pixels outside its plates' outline, and those of them that do not show what lies below.
     int outside = 0;
     int strayed = 0;
     for (const QRect &rect : QRegion(onScreen) - covered) {
@@ -627,7 +634,7 @@ QString Look::judge(const ScreenJudge::Window &window, QImage *shown, QImage *ex
     if (!window.plain && flat(seen))
         return QStringLiteral("it shows one flat colour");
     if (strayed > 0)
-        return QStringLiteral("%1 of the %2 pixels outside its plate's outline do not show what lies below")
+        return QStringLiteral("%1 of the %2 pixels outside its plates' outline do not show what lies below")
                 .arg(strayed)
                 .arg(outside);
     const QList<QPair<QPoint, Kind>> wrong = tally.wrongTiles();

@@ -7,7 +7,7 @@
 // wrong in the same way:
 // - a camera's picture against the simulated camera's known scene, on that camera's own desk, where
 //   the test says the window shows it;
-// - the window's size and its plate's outline against what the test knows of its form: outside the
+// - the window's size and its plates' outline against what the test knows of its form: outside the
 //   outline the window shows what lies below, pixel by pixel; inside it, its plate;
 // - what a window leaves clear (its see-through pixels, and what lies outside its shape) against what
 //   lies below it: the tests' desktop is a known picture (see DesktopPicture), blended with the window
@@ -28,7 +28,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 
 class QProcess;
 class QWidget;
@@ -49,8 +48,9 @@ public:
         QRegion overlays;
     };
 
-    // The outline of a window's plate as its form draws it: a rectangle with rounded corners, the
-    // window's own less the margins (a band below the plate that the window leaves clear).
+    // A plate of a window as its form draws it: a rectangle with rounded corners, the window's own less
+    // the margins (a band below the plate that the window leaves clear, the other rows of a column of
+    // plates).
     struct Plate
     {
         QMargins margins;
@@ -69,9 +69,10 @@ public:
         // The camera pictures it must show now.
         std::function<QList<Picture>()> pictures;
         // What the test knows of the window's form, whatever its rendering says: its size (empty where
-        // not known) and its plate's outline.
+        // not known) and its plates (none where not known). Outside all of them the window shows what
+        // lies below; inside one, its plate.
         QSize size;
-        std::optional<Plate> plate;
+        QList<Plate> plates;
         // Whether its plate is opaque where its outline is not known: inside a margin for rounded
         // corners, its rendering leaves no tile of it clear (half-transparent is a plate still). An
         // overlay that shows the desktop through is not.

@@ -199,7 +199,7 @@ ScreenJudge::Window judged(Specimen *window, const QString &name, const QSize &s
     judged.pictures = [] { return QList<ScreenJudge::Picture>{{Specimen::pictureMargins(), FrameSize, Desk, {}}}; };
     if (!size.isEmpty()) {
         judged.size = size;
-        judged.plate = ScreenJudge::Plate{QMargins(0, 0, 0, FootRows), Radius};
+        judged.plates = {ScreenJudge::Plate{QMargins(0, 0, 0, FootRows), Radius}};
     }
     return judged;
 }
@@ -281,13 +281,13 @@ void TestScreenJudge::plantedFaultsFail_data()
     QTest::newRow("nothing drawn") << int(Nothing) << false << QString();
     QTest::newRow("black") << int(Black) << false << QStringLiteral("flat colour");
     QTest::newRow("black foot") << int(BlackFoot) << false << QStringLiteral("see-through");
-    QTest::newRow("black foot, its form stated") << int(BlackFoot) << true << QStringLiteral("outside its plate's outline");
+    QTest::newRow("black foot, its form stated") << int(BlackFoot) << true << QStringLiteral("outside its plates' outline");
     QTest::newRow("black corner") << int(BlackCorner) << false << QStringLiteral("see-through");
-    QTest::newRow("black corner, its form stated") << int(BlackCorner) << true << QStringLiteral("outside its plate's outline");
+    QTest::newRow("black corner, its form stated") << int(BlackCorner) << true << QStringLiteral("outside its plates' outline");
     QTest::newRow("another window's drawing") << int(OtherDrawing) << false << QStringLiteral("drawn");
     QTest::newRow("another picture") << int(OtherPicture) << false << QStringLiteral("camera picture");
-    QTest::newRow("square corners") << int(SquareCorners) << true << QStringLiteral("outside its plate's outline");
-    QTest::newRow("the foot filled") << int(FilledFoot) << true << QStringLiteral("outside its plate's outline");
+    QTest::newRow("square corners") << int(SquareCorners) << true << QStringLiteral("outside its plates' outline");
+    QTest::newRow("the foot filled") << int(FilledFoot) << true << QStringLiteral("outside its plates' outline");
     QTest::newRow("the plate short") << int(ShortPlate) << true << QStringLiteral("its plate shows what lies below");
     QTest::newRow("the window short") << int(ShortWindow) << true << QStringLiteral("where its form is 480x360");
     QTest::newRow("another camera") << int(OtherCamera) << false << QStringLiteral("camera picture");

@@ -294,7 +294,7 @@ void TestDialogsDesktop::whatTheUserSees()
             continue;
         if (!size.isEmpty())
             each.size = size;
-        known = each.plate && !each.size.isEmpty();
+        known = !each.plates.isEmpty() && !each.size.isEmpty();
     }
     if (dialog != QLatin1String("notice"))
         QVERIFY2(known, "the dialog's form is not known");
