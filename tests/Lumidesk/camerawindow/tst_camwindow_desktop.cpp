@@ -405,7 +405,8 @@ void TestCamWindowDesktop::panAndHoverOverThePicture()
 }
 
 // The window, its capture-mode pop-up and its settings dialog as they come up, each shows on the screen
-// what it painted: no black or empty window or pop-up, with a compositing manager or without one.
+// what it painted, in its form's outline, and the window its camera's picture: no black or empty window
+// or pop-up, with a compositing manager or without one.
 void TestCamWindowDesktop::whatTheUserSees()
 {
     QFETCH(int, desktop);
@@ -435,12 +436,9 @@ void TestCamWindowDesktop::whatTheUserSees()
     CaptureModeMenu *menu = window->captureModeMenu();
     WAIT_UNTIL_VERIFY(menu->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(menu->windowHandle()));
+    // Cut to its rows' rounded plates (the judge holds it to their outline): their corners show what
+    // lies below, not the pop-up's background.
     SHOWS("the capture-mode pop-up opened");
-    // Cut to its rows' rounded plates: their corners show what lies below, not the pop-up's background.
-    const QColor background = menu->palette().color(QPalette::Window);
-    const QColor corner = screenAt(QRect(menu->mapToGlobal(QPoint(0, 0)), QSize(1, 1))).pixelColor(0, 0);
-    QVERIFY2(corner != background, qPrintable(QStringLiteral("the pop-up's corner shows its background %1")
-                                                      .arg(background.name())));
     // A row takes a click anywhere on its plate, off its icon too: chosen, and chosen back.
     QSignalSpy chosen(menu, &CaptureModeMenu::switchBtnMode);
     for (int pass = 0; pass < 2; ++pass) {
