@@ -46,8 +46,10 @@ enum Plant {
     ShortWindow,
     // - the picture of the camera on another desk;
     OtherCamera,
-    // - no picture, its ground where it lies.
+    // - no picture, its ground where it lies;
     NoPicture,
+    // - no picture, and its controls said to lie over all of it.
+    NoPictureUnderControls,
 };
 
 bool drawnWrong(Plant plant)
@@ -58,8 +60,9 @@ bool drawnWrong(Plant plant)
 const int FootRows = 12;
 const int Radius = 14;
 const QSize FrameSize(1280, 720);
-// The desk of the camera its picture comes from.
-const int Desk = 0;
+// The desk of the camera its picture comes from: not the first, so that a judge that does not tell
+// desks apart fails the sound window.
+const int Desk = 1;
 
 // A dialog-like window: a rounded plate of its own colours with a few marks on it, a clear foot under
 // the plate (as the settings dialog has), and a camera picture in its middle. Without a compositor its
@@ -105,6 +108,8 @@ public:
     }
 
     static QMargins pictureMargins() { return QMargins(40, 60, 40, 60 + FootRows); }
+    // The controls the program says lie over its picture.
+    QRegion overlays() const { return m_planted == NoPictureUnderControls ? QRegion(pictureArea()) : QRegion(); }
     QRect pictureArea() const { return rect().marginsRemoved(pictureMargins()); }
 
 protected:
@@ -128,7 +133,7 @@ protected:
         drawPlate(painter, m_plate, QColor(30, 30, 140));
         if (m_planted == FilledFoot)
             painter.fillRect(0, height() - FootRows - Radius, width(), FootRows + Radius, m_plate);
-        if (m_planted == NoPicture)
+        if (m_planted == NoPicture || m_planted == NoPictureUnderControls)
             return;
         const QRect picture = pictureArea();
         QImage frame = m_frame;
@@ -196,7 +201,9 @@ ScreenJudge::Window judged(Specimen *window, const QString &name, const QSize &s
 {
     ScreenJudge::Window judged = ScreenJudge::of(window, name);
     judged.painted = [window] { return window->believed(); };
-    judged.pictures = [] { return QList<ScreenJudge::Picture>{{Specimen::pictureMargins(), FrameSize, Desk, {}}}; };
+    judged.pictures = [window] {
+        return QList<ScreenJudge::Picture>{{Specimen::pictureMargins(), FrameSize, Desk, window->overlays()}};
+    };
     if (!size.isEmpty()) {
         judged.size = size;
         judged.plates = {ScreenJudge::Plate{QMargins(0, 0, 0, FootRows), Radius}};
@@ -292,6 +299,8 @@ void TestScreenJudge::plantedFaultsFail_data()
     QTest::newRow("the window short") << int(ShortWindow) << true << QStringLiteral("where its form is 480x360");
     QTest::newRow("another camera") << int(OtherCamera) << false << QStringLiteral("camera picture");
     QTest::newRow("no picture") << int(NoPicture) << false << QStringLiteral("camera picture");
+    QTest::newRow("no picture, under controls") << int(NoPictureUnderControls) << false
+                                                << QStringLiteral("less than half of its camera picture");
 }
 
 void TestScreenJudge::plantedFaultsFail()
