@@ -366,6 +366,9 @@ void TestScreenJudge::seenThroughAStill()
     Specimen under(QRect(600, 400, 480, 360), QColor(226, 226, 226));
     under.show();
     QVERIFY(onScreen(&under));
+    // A compositor may fade it in: the screen is read once it shows the window whole.
+    const QStringList shownFaults = ScreenJudge::faults({judged(&under, QStringLiteral("under"), under.size())});
+    QVERIFY2(shownFaults.isEmpty(), qPrintable(shownFaults.join(QLatin1Char('\n'))));
     const QImage shown = stale ? before : ScreenJudge::screen(screenArea);
     Still still(QRect(400, 300, 880, 560), shown);
     still.show();
