@@ -44,6 +44,13 @@ SimulatedCamera::SimulatedCamera(const VideoDeviceInfo &info) : m_info(info), m_
     m_activeMinFrameDuration = m_formats.first().frameRateRanges.last().minFrameDuration;
 }
 
+int SimulatedCamera::desk() const
+{
+    // The location's top byte is the bus; the nibble below it the first port, counted from 1.
+    const int port = int((m_info.locationId >> 20) & 0xf);
+    return (port + SimulatedFrameGenerator::DeskCount - 1) % SimulatedFrameGenerator::DeskCount;
+}
+
 QString SimulatedCamera::uniqueIdFor(quint32 locationId, quint16 vendorId, quint16 productId)
 {
     const quint64 id = quint64(locationId) << 32 | quint32(vendorId) << 16 | productId;
@@ -172,12 +179,24 @@ QByteArray SimulatedCamera::highQualityPicture()
     }
     if (largest.isEmpty())
         return QByteArray();
-    SimulatedFrameGenerator generator;
+    SimulatedFrameGenerator generator(desk());
     QImage picture;
     generator.render(picture, largest, 0, view(), imageControls());
     QByteArray jpeg;
     JpegEncoder::encode(picture, 0.9, &jpeg);
     return jpeg;
+}
+
+QSize SimulatedCamera::sentFrameSize() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_sentFrameSize;
+}
+
+void SimulatedCamera::setSentFrameSize(const QSize &size)
+{
+    QMutexLocker lock(&m_mutex);
+    m_sentFrameSize = size;
 }
 
 bool SimulatedCamera::isConnected() const

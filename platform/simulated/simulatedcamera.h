@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMutex>
 #include <QSharedPointer>
+#include <QSize>
 
 namespace platform {
 
@@ -33,6 +34,9 @@ public:
     static void addStandardControls(SimulatedUvcDevice &device, bool hqSnapshot);
 
     VideoDeviceInfo info() const { return m_info; }
+    // The desk it stands on (SimulatedFrameGenerator): chosen by the first port of its USB location, so
+    // that cameras on neighbouring ports show pictures told apart.
+    int desk() const;
     SimulatedUvcDevice &uvc() { return m_uvc; }
     // The maker's HID interface beside the video interface.
     SimulatedHidDevice &hid() { return m_hid; }
@@ -43,6 +47,11 @@ public:
     // What the camera's high-quality capture answers with: its picture at its largest format, as a
     // JPEG. Empty when it has no format.
     QByteArray highQualityPicture();
+
+    // The size of the frames it sends while it streams, as its capture side reports it; empty before it
+    // first streams. Any thread.
+    QSize sentFrameSize() const;
+    void setSentFrameSize(const QSize &size);
 
     bool isConnected() const;
     void setConnected(bool connected);
@@ -68,6 +77,7 @@ private:
     SimulatedCameraView m_view;
     mutable QMutex m_mutex;
     bool m_connected = true;
+    QSize m_sentFrameSize;
     QList<CaptureFormat> m_formats;
     int m_activeFormat = 0;
     FrameDuration m_activeMinFrameDuration;

@@ -19,8 +19,18 @@ constexpr double PageHeightShare = 0.62;
 constexpr double MarkerTopShare = 0.93;
 constexpr double MarkerHeightShare = 0.05;
 
-const QColor DeskLight(176, 124, 74);
-const QColor DeskDark(150, 102, 58);
+// The light and the dark end of each desk's fall of light: oak, slate and green baize. Any two differ
+// by more than 60 in a channel all across it.
+struct Desk
+{
+    QColor light;
+    QColor dark;
+};
+const Desk Desks[SimulatedFrameGenerator::DeskCount] = {
+    {QColor(176, 124, 74), QColor(150, 102, 58)},
+    {QColor(104, 124, 160), QColor(84, 102, 134)},
+    {QColor(76, 136, 84), QColor(60, 112, 68)},
+};
 const QColor InkColour(60, 60, 70);
 const QColor StampColour(210, 30, 40);
 
@@ -100,6 +110,11 @@ int markerBlock(const QSize &size)
 }
 
 } // namespace
+
+SimulatedFrameGenerator::SimulatedFrameGenerator(int desk)
+    : m_desk(((desk % DeskCount) + DeskCount) % DeskCount)
+{
+}
 
 QPolygonF SimulatedFrameGenerator::pageCorners(const QSize &size)
 {
@@ -181,8 +196,8 @@ void SimulatedFrameGenerator::drawScene(const QSize &size, const QRectF &view)
     const QRectF seen(view.x() * size.width(), view.y() * size.height(), view.width() * size.width(),
                       view.height() * size.height());
     QLinearGradient light(QPointF(0, 0), QPointF(size.width() * 0.3, size.height()));
-    light.setColorAt(0, DeskLight);
-    light.setColorAt(1, DeskDark);
+    light.setColorAt(0, Desks[m_desk].light);
+    light.setColorAt(1, Desks[m_desk].dark);
     light.setSpread(QGradient::ReflectSpread);
     painter.fillRect(seen.adjusted(-1, -1, 1, 1), light);
     drawPage(painter, size);

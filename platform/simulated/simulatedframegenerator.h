@@ -15,6 +15,10 @@ namespace platform {
 // number and a block that moves, so that a viewer sees at once whether frames flow, stall or repeat;
 // it stays in the corner margin, where it draws no long line near the page.
 //
+// Each camera stands on a desk of its own: the desks differ in colour, which fills most of any view of
+// the scene, so that one camera's picture is told from another's at any size and through any zoom that
+// leaves some desk in sight.
+//
 // The camera's optics choose which part of the desk a frame shows: the view, a rectangle in
 // fractions of the unmoved, unzoomed picture ((0, 0, 1, 1) is that picture; a smaller one is zoomed
 // in, one outside it is panned). Its image controls (brightness, contrast, ...) act on the whole
@@ -23,6 +27,11 @@ namespace platform {
 class SimulatedFrameGenerator
 {
 public:
+    // The desks there are; a desk number outside them is taken modulo their count.
+    static constexpr int DeskCount = 3;
+
+    explicit SimulatedFrameGenerator(int desk = 0);
+
     static QRectF wholeView() { return QRectF(0, 0, 1, 1); }
 
     // Fills `frame` (QImage::Format_RGB32 of `size`) with frame number `frameNumber` as seen through
@@ -50,6 +59,7 @@ private:
     static void drawPage(QPainter &painter, const QSize &size);
     const QImage &adjustedScene(const SimulatedImageControls &controls);
 
+    int m_desk;
     QImage m_scene;
     QRectF m_sceneView;
     QImage m_adjustedScene;

@@ -29,7 +29,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -208,23 +210,28 @@ Placed placeOf(quint32 window)
 
 // ---- References ----
 
-// The simulated camera's scene as a window shows it in `area`: the frame drawn whole, as large as the
-// area allows, black beside it; and where the frame's moving parts lie, which are not judged.
+// A simulated camera's scene on its desk as a window shows it in `area`: the frame drawn whole, as large
+// as the area allows, black beside it; and where the frame's moving parts lie, which are not judged.
 struct SceneView
 {
     QImage image;
     QRegion moving;
 };
 
-SceneView sceneIn(const QSize &area, const QSize &frame)
+SceneView sceneIn(const QSize &area, const QSize &frame, int desk)
 {
     static QHash<QString, SceneView> made;
-    const QString key = QStringLiteral("%1x%2 %3x%4").arg(area.width()).arg(area.height()).arg(frame.width()).arg(frame.height());
+    const QString key = QStringLiteral("%1x%2 %3x%4 %5")
+                                .arg(area.width())
+                                .arg(area.height())
+                                .arg(frame.width())
+                                .arg(frame.height())
+                                .arg(desk);
     const auto found = made.constFind(key);
     if (found != made.cend())
         return *found;
     QImage still;
-    platform::SimulatedFrameGenerator().render(still, frame, 0);
+    platform::SimulatedFrameGenerator(desk).render(still, frame, 0);
     const QSize fitted = frame.scaled(area, Qt::KeepAspectRatio);
     const QRect target(QPoint((area.width() - fitted.width()) / 2, (area.height() - fitted.height()) / 2), fitted);
     SceneView view;
@@ -242,6 +249,56 @@ SceneView sceneIn(const QSize &area, const QSize &frame)
     made.insert(key, view);
     return view;
 }
+
+// Which side of the outline of a window's plates a pixel lies on. The pixels along it are drawn in
+// part (smoothed) and are no side's; a rounded corner leaves a few pixels clear, each of which counts.
+class Outline
+{
+public:
+    enum Side { Unknown, Inside, Along, Outside };
+
+    Outline(const QList<ScreenJudge::Plate> &plates, const QSize &window)
+    {
+        for (const ScreenJudge::Plate &plate : plates) {
+            const QRectF rect(QRect(QPoint(), window).marginsRemoved(plate.margins));
+            m_plates.append({rect, qMin(plate.radius, qMin(rect.width(), rect.height()) / 2)});
+        }
+    }
+
+    Side side(const QPoint &pixel) const
+    {
+        if (m_plates.isEmpty())
+            return Unknown;
+        const QPointF centre = QPointF(pixel) + QPointF(0.5, 0.5);
+        double nearest = std::numeric_limits<double>::infinity();
+        for (const RoundedRect &plate : m_plates)
+            nearest = qMin(nearest, distanceFrom(plate, centre));
+        if (nearest > AlongReach)
+            return Outside;
+        return nearest < -AlongReach ? Inside : Along;
+    }
+
+private:
+    // How far from the outline a pixel's centre may lie and be drawn in part.
+    static constexpr double AlongReach = 1.0;
+
+    struct RoundedRect
+    {
+        QRectF rect;
+        double radius;
+    };
+
+    // The distance of a point from a plate's outline, negative inside.
+    static double distanceFrom(const RoundedRect &plate, const QPointF &point)
+    {
+        const QPointF centre = plate.rect.center();
+        const double x = qAbs(point.x() - centre.x()) - (plate.rect.width() / 2 - plate.radius);
+        const double y = qAbs(point.y() - centre.y()) - (plate.rect.height() / 2 - plate.radius);
+        return std::hypot(qMax(x, 0.0), qMax(y, 0.0)) + qMin(qMax(x, y), 0.0) - plate.radius;
+    }
+
+    QList<RoundedRect> m_plates;
+};
 
 // ---- Judging ----
 
@@ -312,6 +369,14 @@ private:
     QVector<Cell> m_cells;
 };
 
+qint64 pixelsIn(const QRegion &region)
+{
+    qint64 pixels = 0;
+    for (const QRect &rect : region)
+        pixels += qint64(rect.width()) * rect.height();
+    return pixels;
+}
+
 // Whether the colours shown are all but a few one colour.
 bool flat(const QVector<QRgb> &shown)
 {
@@ -364,10 +429,13 @@ private:
         return -1;
     }
 
-    // What lies under the window at `index` at the point, as far as it is known: the desktop's picture,
-    // or a named window's own opaque drawing. False where another program's window lies there.
-    bool below(int index, const QPoint &point, QRgb *colour) const
+    // What lies under the window at `index` at the point, as far as it is known: the desktop's picture
+    // (`desktop` then), or a named window's own opaque drawing. False where another program's window
+    // lies there.
+    bool below(int index, const QPoint &point, QRgb *colour, bool *desktop = nullptr) const
     {
+        if (desktop)
+            *desktop = true;
         for (int i = index - 1; i >= 0; --i) {
             const ServerWindow &under = m_stack.at(i);
             if (!under.shape.contains(point))
@@ -376,6 +444,8 @@ private:
                 *colour = DesktopPicture::colourAt(point);
                 return true;
             }
+            if (desktop)
+                *desktop = false;
             const auto rendered = m_renderedTops.constFind(under.id);
             if (rendered == m_renderedTops.cend())
                 return false;
@@ -417,6 +487,9 @@ QString Look::judge(const ScreenJudge::Window &window, QImage *shown, QImage *ex
         return QString();
     if (!placed.viewable)
         return QStringLiteral("not on the screen");
+    if (!window.size.isEmpty() && placed.rect.size() != window.size)
+        return QStringLiteral("it is %1x%2 on the screen, where its form is %3x%4")
+                .arg(placed.rect.width()).arg(placed.rect.height()).arg(window.size.width()).arg(window.size.height());
     const int index = indexOf(placed.top);
     if (index < 0)
         return QStringLiteral("not among the screen's windows");
@@ -455,14 +528,19 @@ QString Look::judge(const ScreenJudge::Window &window, QImage *shown, QImage *ex
     QList<QPair<QRect, SceneView>> scenes;
     if (window.pictures) {
         for (const ScreenJudge::Picture &picture : window.pictures()) {
-            if (picture.frame.isEmpty() || picture.area.isEmpty())
-                continue;
-            scenes.append({picture.area, sceneIn(picture.area.size(), picture.frame)});
-            const QRegion moving = scenes.last().second.moving.translated(picture.area.topLeft());
-            pictureArea += QRegion(picture.area) - moving - picture.overlays;
+            const QRect area = QRect(QPoint(), placed.rect.size()).marginsRemoved(picture.margins);
+            if (picture.frame.isEmpty() || area.isEmpty())
+                return QStringLiteral("it has no room for the picture of the camera it shows");
+            scenes.append({area, sceneIn(area.size(), picture.frame, picture.desk)});
+            const QRegion moving = scenes.last().second.moving.translated(area.topLeft());
+            const QRegion judged = QRegion(area) - moving - picture.overlays;
+            if (2 * pixelsIn(judged) < qint64(area.width()) * area.height())
+                return QStringLiteral("its controls leave less than half of its camera picture to judge");
+            pictureArea += judged;
             unjudged += moving - picture.overlays;
         }
     }
+    const Outline outline(window.plates, placed.rect.size());
     const QRect plate = QRect(QPoint(), placed.rect.size()).adjusted(PlateInset, PlateInset, -PlateInset, -PlateInset);
     // Where the windows above may cast their shadows.
     QRegion shadowed;
@@ -474,16 +552,46 @@ QString Look::judge(const ScreenJudge::Window &window, QImage *shown, QImage *ex
     *expected = QImage(placed.rect.size(), QImage::Format_RGB32);
     expected->fill(qRgb(255, 0, 255));
     QVector<QRgb> seen;
-    for (const QRect &rect : shows) {
+    // The pixels outside its plates' outline, and those of them that do not show what lies below.
+    int outside = 0;
+    int strayed = 0;
+    for (const QRect &rect : QRegion(onScreen) - covered) {
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
             for (int x = rect.left(); x <= rect.right(); ++x) {
                 const QPoint at(x, y);
                 const QPoint inside = at - placed.rect.topLeft();
                 const QRgb screen = shown->pixel(inside);
+                const Outline::Side side = outline.side(inside);
+                QRgb under = 0;
+                bool desktop = false;
+                const bool underKnown = side != Outline::Unknown && below(index, at, &under, &desktop);
+                if (side == Outline::Outside) {
+                    if (underKnown) {
+                        ++outside;
+                        expected->setPixel(inside, under);
+                        strayed += !near(screen, under) && !(m_composited && shaded(screen, under)) ? 1 : 0;
+                    }
+                    continue;
+                }
+                // Inside its outline the plate shows, never the desktop through it (where the plate's
+                // own colour is not the desktop's there).
+                if (side == Outline::Inside && underKnown && desktop) {
+                    const bool own = !painted.isNull() && qAlpha(painted.pixel(inside)) >= OpaqueAlpha
+                                     && near(painted.pixel(inside), under);
+                    tally.add(inside, Plate, near(screen, under) && !own);
+                }
+                if (!placed.shape.contains(at)) {
+                    // What lies outside the window's shape, in its rectangle, shows what lies below it.
+                    if (side == Outline::Unknown && below(index, at, &under)) {
+                        expected->setPixel(inside, under);
+                        tally.add(inside, Clear, !near(screen, under) && !(m_composited && shaded(screen, under)));
+                    }
+                    continue;
+                }
                 seen.append(screen);
                 // An opaque window draws its plate whole: what it leaves clear there would show what
                 // lies below it.
-                if (window.opaque && !painted.isNull() && plate.contains(inside))
+                if (side == Outline::Unknown && window.opaque && !painted.isNull() && plate.contains(inside))
                     tally.add(inside, Plate, qAlpha(painted.pixel(inside)) < HalfAlpha);
                 if (unjudged.contains(inside))
                     continue;
@@ -507,7 +615,6 @@ QString Look::judge(const ScreenJudge::Window &window, QImage *shown, QImage *ex
                     tally.add(inside, Own, !near(screen, own) && !(shadow && shaded(screen, own)));
                     continue;
                 }
-                QRgb under = 0;
                 if (!below(index, at, &under))
                     continue;
                 const QRgb blended = blend(own, under);
@@ -523,24 +630,13 @@ QString Look::judge(const ScreenJudge::Window &window, QImage *shown, QImage *ex
             }
         }
     }
-    // What lies outside the window's shape, in its rectangle, shows what lies below it.
-    for (const QRect &rect : (QRegion(onScreen) - placed.shape) - covered) {
-        for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            for (int x = rect.left(); x <= rect.right(); ++x) {
-                const QPoint at(x, y);
-                QRgb under = 0;
-                if (!below(index, at, &under))
-                    continue;
-                const QPoint inside = at - placed.rect.topLeft();
-                expected->setPixel(inside, under);
-                const QRgb screen = shown->pixel(inside);
-                tally.add(inside, Clear, !near(screen, under) && !(m_composited && shaded(screen, under)));
-            }
-        }
-    }
 
     if (!window.plain && flat(seen))
         return QStringLiteral("it shows one flat colour");
+    if (strayed > 0)
+        return QStringLiteral("%1 of the %2 pixels outside its plates' outline do not show what lies below")
+                .arg(strayed)
+                .arg(outside);
     const QList<QPair<QPoint, Kind>> wrong = tally.wrongTiles();
     if (wrong.isEmpty())
         return QString();
@@ -559,7 +655,7 @@ QString Look::judge(const ScreenJudge::Window &window, QImage *shown, QImage *ex
             .arg(first.y())
             .arg(placed.rect.width())
             .arg(placed.rect.height())
-            .arg(wrong.first().second == Plate ? QStringLiteral(", where its rendering leaves its plate clear")
+            .arg(wrong.first().second == Plate ? QStringLiteral(", where its plate shows what lies below")
                                                : QString());
 }
 

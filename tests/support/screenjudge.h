@@ -5,7 +5,10 @@
 // windows the user must see; each is judged where it shows on the screen (the X server's own stacking,
 // geometry and shapes tell where), in tiles of 16 pixels, against references the program cannot get
 // wrong in the same way:
-// - a camera's picture against the simulated camera's known scene;
+// - a camera's picture against the simulated camera's known scene, on that camera's own desk, where
+//   the test says the window shows it;
+// - the window's size and its plates' outline against what the test knows of its form: outside the
+//   outline the window shows what lies below, pixel by pixel; inside it, its plate;
 // - what a window leaves clear (its see-through pixels, and what lies outside its shape) against what
 //   lies below it: the tests' desktop is a known picture (see DesktopPicture), blended with the window
 //   where a compositor draws the screen;
@@ -17,6 +20,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QMargins>
 #include <QRect>
 #include <QRegion>
 #include <QSize>
@@ -31,16 +35,26 @@ class QWidget;
 class ScreenJudge
 {
 public:
-    // A camera's live picture inside a window: drawn whole, as large as `area` allows, from frames of
-    // `frame`'s size.
+    // A simulated camera's live picture that a window must show: the scene on the camera's desk
+    // (SimulatedFrameGenerator), drawn whole, as large as its area allows, from frames of `frame`'s size.
     struct Picture
     {
-        // In the window's coordinates.
-        QRect area;
+        // Where it lies: the window's rectangle on the screen less these margins.
+        QMargins margins;
         QSize frame;
+        int desk = 0;
         // The window's controls that lie over the picture, in the window's coordinates: judged as the
-        // window's own drawing.
+        // window's own drawing. They may leave no more than half of the picture unjudged.
         QRegion overlays;
+    };
+
+    // A plate of a window as its form draws it: a rectangle with rounded corners, the window's own less
+    // the margins (a band below the plate that the window leaves clear, the other rows of a column of
+    // plates).
+    struct Plate
+    {
+        QMargins margins;
+        qreal radius = 0;
     };
 
     // One window the user must see.
@@ -52,11 +66,16 @@ public:
         // below); null where the window's own drawing is not known. Asked anew for each look, as a live
         // picture changes.
         std::function<QImage()> painted;
-        // The camera pictures it shows now.
+        // The camera pictures it must show now.
         std::function<QList<Picture>()> pictures;
-        // Whether its plate is opaque: inside a margin for rounded corners, its rendering leaves no tile
-        // of it clear (half-transparent is a plate still). An overlay that shows the desktop through is
-        // not.
+        // What the test knows of the window's form, whatever its rendering says: its size (empty where
+        // not known) and its plates (none where not known). Outside all of them the window shows what
+        // lies below; inside one, its plate.
+        QSize size;
+        QList<Plate> plates;
+        // Whether its plate is opaque where its outline is not known: inside a margin for rounded
+        // corners, its rendering leaves no tile of it clear (half-transparent is a plate still). An
+        // overlay that shows the desktop through is not.
         bool opaque = true;
         // Whether one flat colour is right for it: a whiteboard is a plain board.
         bool plain = false;

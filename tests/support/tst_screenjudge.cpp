@@ -1,7 +1,9 @@
 // The screen judge kept honest: windows that show on the screen what a fault of a program would show,
 // planted on purpose, on a bare server and under compositing managers. Each planted window must fail
 // for the reason planted, and its sound twin must pass. The reference each is judged against is the
-// sound window's, as a program that believes its windows sound would give it.
+// sound window's, as a program that believes its windows sound would give it; or, for a window the
+// program draws wrong, its own faulty rendering, which only what the test knows of the window (its
+// size, its plate's outline, the camera it shows) tells from the sound one.
 
 #include "desktoppicture.h"
 #include "screenjudge.h"
@@ -33,11 +35,34 @@ enum Plant {
     OtherDrawing,
     // A camera picture of another view of the scene.
     OtherPicture,
+    // Drawn wrong by the program, which renders what the screen shows:
+    // - square corners in place of the rounded ones;
+    SquareCorners,
+    // - the band under its plate filled with the plate;
+    FilledFoot,
+    // - the plate 12 rows short of its outline, the desktop showing there;
+    ShortPlate,
+    // - the window 12 rows short, its plate and foot with it;
+    ShortWindow,
+    // - the picture of the camera on another desk;
+    OtherCamera,
+    // - no picture, its ground where it lies;
+    NoPicture,
+    // - no picture, and its controls said to lie over all of it.
+    NoPictureUnderControls,
 };
+
+bool drawnWrong(Plant plant)
+{
+    return plant >= SquareCorners;
+}
 
 const int FootRows = 12;
 const int Radius = 14;
 const QSize FrameSize(1280, 720);
+// The desk of the camera its picture comes from: not the first, so that a judge that does not tell
+// desks apart fails the sound window.
+const int Desk = 1;
 
 // A dialog-like window: a rounded plate of its own colours with a few marks on it, a clear foot under
 // the plate (as the settings dialog has), and a camera picture in its middle. Without a compositor its
@@ -53,23 +78,28 @@ public:
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
         setAttribute(Qt::WA_TranslucentBackground);
         setGeometry(geometry);
-        platform::SimulatedFrameGenerator().render(m_frame, FrameSize, 0);
+        platform::SimulatedFrameGenerator(Desk).render(m_frame, FrameSize, 0);
         plant(Sound);
     }
 
-    // What the screen is to show from now on; the window believes it shows the sound drawing.
+    // What the screen is to show from now on; the window believes it shows the sound drawing, unless
+    // the program draws it wrong.
     void plant(Plant planted)
     {
         m_planted = planted;
+        if (planted == ShortWindow)
+            resize(width(), height() - FootRows);
         const QRegion shape = platform::SeeThroughShape::mask(plateRegion(planted));
         if (!shape.isEmpty())
             setMask(shape);
         update();
     }
 
-    // Its sound rendering, the reference a program that believes it sound gives.
+    // Its rendering as the program believes it: the sound one, or the faulty one it draws.
     QImage believed()
     {
+        if (drawnWrong(m_planted))
+            return grab().toImage();
         const Plant planted = m_planted;
         m_planted = Sound;
         const QImage image = grab().toImage();
@@ -77,7 +107,10 @@ public:
         return image;
     }
 
-    QRect pictureArea() const { return QRect(40, 60, width() - 80, height() - 120 - FootRows); }
+    static QMargins pictureMargins() { return QMargins(40, 60, 40, 60 + FootRows); }
+    // The controls the program says lie over its picture.
+    QRegion overlays() const { return m_planted == NoPictureUnderControls ? QRegion(pictureArea()) : QRegion(); }
+    QRect pictureArea() const { return rect().marginsRemoved(pictureMargins()); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -98,10 +131,16 @@ protected:
             break;
         }
         drawPlate(painter, m_plate, QColor(30, 30, 140));
+        if (m_planted == FilledFoot)
+            painter.fillRect(0, height() - FootRows - Radius, width(), FootRows + Radius, m_plate);
+        if (m_planted == NoPicture || m_planted == NoPictureUnderControls)
+            return;
         const QRect picture = pictureArea();
         QImage frame = m_frame;
         if (m_planted == OtherPicture)
-            platform::SimulatedFrameGenerator().render(frame, FrameSize, 0, QRectF(0.3, 0.2, 0.5, 0.5));
+            platform::SimulatedFrameGenerator(Desk).render(frame, FrameSize, 0, QRectF(0.3, 0.2, 0.5, 0.5));
+        if (m_planted == OtherCamera)
+            platform::SimulatedFrameGenerator(Desk + 1).render(frame, FrameSize, 0);
         const QSize fitted = frame.size().scaled(picture.size(), Qt::KeepAspectRatio);
         const QRect target(picture.topLeft() + QPoint((picture.width() - fitted.width()) / 2,
                                                       (picture.height() - fitted.height()) / 2),
@@ -122,8 +161,10 @@ protected:
 private:
     QPainterPath plate() const
     {
+        const int foot = m_planted == ShortPlate ? 2 * FootRows : FootRows;
+        const int radius = m_planted == SquareCorners ? 0 : Radius;
         QPainterPath path;
-        path.addRoundedRect(QRectF(0, 0, width(), height() - FootRows), Radius, Radius);
+        path.addRoundedRect(QRectF(0, 0, width(), height() - foot), radius, radius);
         return path;
     }
 
@@ -131,7 +172,7 @@ private:
     QRegion plateRegion(Plant planted) const
     {
         QRegion region(plate().toFillPolygon().toPolygon());
-        if (planted == BlackFoot)
+        if (planted == BlackFoot || planted == FilledFoot)
             region += QRect(0, height() - FootRows, width(), FootRows);
         if (planted == BlackCorner)
             region += QRect(0, 0, Radius, Radius);
@@ -155,11 +196,18 @@ private:
     Plant m_planted = Sound;
 };
 
-ScreenJudge::Window judged(Specimen *window, const QString &name)
+// Judged with the camera it shows, and where the test states them, its size and its plate.
+ScreenJudge::Window judged(Specimen *window, const QString &name, const QSize &size = QSize())
 {
     ScreenJudge::Window judged = ScreenJudge::of(window, name);
     judged.painted = [window] { return window->believed(); };
-    judged.pictures = [window] { return QList<ScreenJudge::Picture>{{window->pictureArea(), FrameSize, {}}}; };
+    judged.pictures = [window] {
+        return QList<ScreenJudge::Picture>{{Specimen::pictureMargins(), FrameSize, Desk, window->overlays()}};
+    };
+    if (!size.isEmpty()) {
+        judged.size = size;
+        judged.plates = {ScreenJudge::Plate{QMargins(0, 0, 0, FootRows), Radius}};
+    }
     return judged;
 }
 
@@ -231,27 +279,42 @@ void TestScreenJudge::cleanupTestCase()
 void TestScreenJudge::plantedFaultsFail_data()
 {
     QTest::addColumn<int>("plant");
+    // Whether the test states the window's size and plate.
+    QTest::addColumn<bool>("stated");
     // What the fault must name.
     QTest::addColumn<QString>("reason");
-    QTest::newRow("sound") << int(Sound) << QString();
-    QTest::newRow("nothing drawn") << int(Nothing) << QString();
-    QTest::newRow("black") << int(Black) << QStringLiteral("flat colour");
-    QTest::newRow("black foot") << int(BlackFoot) << QStringLiteral("see-through");
-    QTest::newRow("black corner") << int(BlackCorner) << QStringLiteral("see-through");
-    QTest::newRow("another window's drawing") << int(OtherDrawing) << QStringLiteral("drawn");
-    QTest::newRow("another picture") << int(OtherPicture) << QStringLiteral("camera picture");
+    QTest::newRow("sound") << int(Sound) << false << QString();
+    QTest::newRow("sound, its form stated") << int(Sound) << true << QString();
+    QTest::newRow("nothing drawn") << int(Nothing) << false << QString();
+    QTest::newRow("black") << int(Black) << false << QStringLiteral("flat colour");
+    QTest::newRow("black foot") << int(BlackFoot) << false << QStringLiteral("see-through");
+    QTest::newRow("black foot, its form stated") << int(BlackFoot) << true << QStringLiteral("outside its plates' outline");
+    QTest::newRow("black corner") << int(BlackCorner) << false << QStringLiteral("see-through");
+    QTest::newRow("black corner, its form stated") << int(BlackCorner) << true << QStringLiteral("outside its plates' outline");
+    QTest::newRow("another window's drawing") << int(OtherDrawing) << false << QStringLiteral("drawn");
+    QTest::newRow("another picture") << int(OtherPicture) << false << QStringLiteral("camera picture");
+    QTest::newRow("square corners") << int(SquareCorners) << true << QStringLiteral("outside its plates' outline");
+    QTest::newRow("the foot filled") << int(FilledFoot) << true << QStringLiteral("outside its plates' outline");
+    QTest::newRow("the plate short") << int(ShortPlate) << true << QStringLiteral("its plate shows what lies below");
+    QTest::newRow("the window short") << int(ShortWindow) << true << QStringLiteral("where its form is 480x360");
+    QTest::newRow("another camera") << int(OtherCamera) << false << QStringLiteral("camera picture");
+    QTest::newRow("no picture") << int(NoPicture) << false << QStringLiteral("camera picture");
+    QTest::newRow("no picture, under controls") << int(NoPictureUnderControls) << false
+                                                << QStringLiteral("less than half of its camera picture");
 }
 
 void TestScreenJudge::plantedFaultsFail()
 {
     QFETCH(int, plant);
+    QFETCH(bool, stated);
     QFETCH(QString, reason);
 
-    Specimen window(QRect(500, 300, 480, 360), QColor(226, 226, 226));
+    const QRect form(500, 300, 480, 360);
+    Specimen window(form, QColor(226, 226, 226));
     window.show();
     window.plant(Plant(plant));
     QVERIFY(onScreen(&window));
-    const QStringList faults = ScreenJudge::faults({judged(&window, QStringLiteral("specimen"))},
+    const QStringList faults = ScreenJudge::faults({judged(&window, QStringLiteral("specimen"), stated ? form.size() : QSize())},
                                                    plant == Sound ? 5000 : PlantedMs);
     if (plant == Sound) {
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
@@ -271,12 +334,12 @@ void TestScreenJudge::coveredWholeFailsUnlessMeant()
     QVERIFY(onScreen(&under));
     over.show();
     QVERIFY(onScreen(&over));
-    const QStringList unmeant = ScreenJudge::faults({judged(&under, QStringLiteral("under"))}, PlantedMs);
+    const QStringList unmeant = ScreenJudge::faults({judged(&under, QStringLiteral("under"), under.size())}, PlantedMs);
     QVERIFY2(unmeant.join(QLatin1Char(' ')).contains(QStringLiteral("nothing of it shows")),
              qPrintable(unmeant.join(QLatin1Char('\n'))));
-    ScreenJudge::Window meant = judged(&under, QStringLiteral("under"));
+    ScreenJudge::Window meant = judged(&under, QStringLiteral("under"), under.size());
     meant.meantUnder = {quint32(over.winId())};
-    const QStringList faults = ScreenJudge::faults({meant, judged(&over, QStringLiteral("over"))});
+    const QStringList faults = ScreenJudge::faults({meant, judged(&over, QStringLiteral("over"), over.size())});
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
@@ -303,6 +366,9 @@ void TestScreenJudge::seenThroughAStill()
     Specimen under(QRect(600, 400, 480, 360), QColor(226, 226, 226));
     under.show();
     QVERIFY(onScreen(&under));
+    // A compositor may fade it in: the screen is read once it shows the window whole.
+    const QStringList shownFaults = ScreenJudge::faults({judged(&under, QStringLiteral("under"), under.size())});
+    QVERIFY2(shownFaults.isEmpty(), qPrintable(shownFaults.join(QLatin1Char('\n'))));
     const QImage shown = stale ? before : ScreenJudge::screen(screenArea);
     Still still(QRect(400, 300, 880, 560), shown);
     still.show();
@@ -310,7 +376,7 @@ void TestScreenJudge::seenThroughAStill()
     // A compositor may fade a window in: the still is judged once it shows.
     const QPoint middle = under.geometry().center();
     QTRY_VERIFY_WITH_TIMEOUT(ScreenJudge::screen(QRect(middle, QSize(1, 1))).pixel(0, 0) == shown.pixel(middle), 10000);
-    ScreenJudge::Window through = judged(&under, QStringLiteral("under"));
+    ScreenJudge::Window through = judged(&under, QStringLiteral("under"), under.size());
     through.seenThrough = {quint32(still.winId())};
     const QStringList faults = ScreenJudge::faults({through}, stale ? PlantedMs : 5000);
     QVERIFY2(faults.isEmpty() != stale, qPrintable(faults.isEmpty() ? QStringLiteral("no fault found") : faults.join(QLatin1Char('\n'))));

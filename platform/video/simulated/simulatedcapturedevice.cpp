@@ -97,8 +97,10 @@ qint32 SimulatedCaptureDevice::startStreaming()
 
     const quint64 generation = ++m_streamGeneration;
     m_stream = std::make_unique<SimulatedFrameStream>(
+        m_camera->desk(),
         [this](QSize *size, qint64 *durationUs, QRectF *view, SimulatedImageControls *controls) {
             *size = streamSize();
+            m_camera->setSentFrameSize(*size);
             const FrameDuration duration = streamFrameDuration();
             *durationUs = qint64(duration.numerator) * 1000000 / duration.denominator;
             *view = m_camera->view();

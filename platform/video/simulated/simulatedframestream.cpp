@@ -4,8 +4,9 @@
 
 namespace platform {
 
-SimulatedFrameStream::SimulatedFrameStream(Settings settings, FrameHandler onFrame, ErrorHandler onError)
+SimulatedFrameStream::SimulatedFrameStream(int desk, Settings settings, FrameHandler onFrame, ErrorHandler onError)
     : m_settings(std::move(settings)), m_onFrame(std::move(onFrame)), m_onError(std::move(onError))
+    , m_generator(desk)
     , m_loop(QStringLiteral("simulated capture"))
 {
 }

@@ -23,7 +23,8 @@ public:
     using Settings = std::function<void(QSize *size, qint64 *frameDurationUs, QRectF *view,
                                         SimulatedImageControls *controls)>;
 
-    SimulatedFrameStream(Settings settings, FrameHandler onFrame, ErrorHandler onError);
+    // Frames of the scene on the camera's `desk` (SimulatedFrameGenerator).
+    SimulatedFrameStream(int desk, Settings settings, FrameHandler onFrame, ErrorHandler onError);
     ~SimulatedFrameStream();
     SimulatedFrameStream(const SimulatedFrameStream &) = delete;
     SimulatedFrameStream &operator=(const SimulatedFrameStream &) = delete;

@@ -276,7 +276,8 @@ void TestCamWindowDesktop::maximise()
     TestDesktop run(desktop);
     const QString started = run.start();
     QVERIFY2(started.isEmpty(), qPrintable(started));
-    auto window = openWindow(makeCamera(0, 0x0815, QStringLiteral("Doc")));
+    const auto camera = makeCamera(0, 0x0815, QStringLiteral("Doc"));
+    auto window = openWindow(camera);
     QVERIFY(window);
     const QRect before = window->geometry();
     const quint32 id = XManagerView::windowOf(window.get());
@@ -297,7 +298,8 @@ void TestCamWindowDesktop::maximise()
     QCOMPARE(QRect(window->previewWindow()->mapTo(window.get(), QPoint(0, 0)), window->previewWindow()->size()),
              QRect(3, 30, area.width() - 4, area.height() - 32));
     QCOMPARE(window->keyStone()->geometry(), window->previewWindow()->geometry());
-    QVERIFY2(ScreenJudge::faults(judgedOwnWindows()).isEmpty(), qPrintable(ScreenJudge::faults(judgedOwnWindows()).join('\n')));
+    const QStringList faults = ScreenJudge::faults(judgedOwnWindows({{window.get(), camera}}));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 
     // The area changes (the toolbar docked at another edge): a maximised window fills it again.
     const QRect beside = window->screen()->availableGeometry().adjusted(0, 0, -56, 0);
@@ -403,7 +405,8 @@ void TestCamWindowDesktop::panAndHoverOverThePicture()
 }
 
 // The window, its capture-mode pop-up and its settings dialog as they come up, each shows on the screen
-// what it painted: no black or empty window or pop-up, with a compositing manager or without one.
+// what it painted, in its form's outline, and the window its camera's picture: no black or empty window
+// or pop-up, with a compositing manager or without one.
 void TestCamWindowDesktop::whatTheUserSees()
 {
     QFETCH(int, desktop);
@@ -415,10 +418,11 @@ void TestCamWindowDesktop::whatTheUserSees()
     settings.setValue(QStringLiteral("Resolution/FirstWidth"), 1920);
     settings.setValue(QStringLiteral("Resolution/FirstHeight"), 1080);
     settings.sync();
-    auto window = openWindow(makeCamera(0, 0x0701, QStringLiteral("Doc")));
+    const auto camera = makeCamera(0, 0x0701, QStringLiteral("Doc"));
+    auto window = openWindow(camera);
     QVERIFY(window);
-    const auto screenShowsAll = [](const QString &when) {
-        const QStringList faults = ScreenJudge::faults(judgedOwnWindows());
+    const auto screenShowsAll = [&](const QString &when) {
+        const QStringList faults = ScreenJudge::faults(judgedOwnWindows({{window.get(), camera}}));
         return faults.isEmpty() ? QString() : when + QStringLiteral(": ") + faults.join(QStringLiteral("; "));
     };
 #define SHOWS(when) do { const QString fault = screenShowsAll(when); QVERIFY2(fault.isEmpty(), qPrintable(fault)); } while (false)
@@ -432,12 +436,9 @@ void TestCamWindowDesktop::whatTheUserSees()
     CaptureModeMenu *menu = window->captureModeMenu();
     WAIT_UNTIL_VERIFY(menu->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(menu->windowHandle()));
+    // Cut to its rows' rounded plates (the judge holds it to their outline): their corners show what
+    // lies below, not the pop-up's background.
     SHOWS("the capture-mode pop-up opened");
-    // Cut to its rows' rounded plates: their corners show what lies below, not the pop-up's background.
-    const QColor background = menu->palette().color(QPalette::Window);
-    const QColor corner = screenAt(QRect(menu->mapToGlobal(QPoint(0, 0)), QSize(1, 1))).pixelColor(0, 0);
-    QVERIFY2(corner != background, qPrintable(QStringLiteral("the pop-up's corner shows its background %1")
-                                                      .arg(background.name())));
     // A row takes a click anywhere on its plate, off its icon too: chosen, and chosen back.
     QSignalSpy chosen(menu, &CaptureModeMenu::switchBtnMode);
     for (int pass = 0; pass < 2; ++pass) {

@@ -1,6 +1,6 @@
 // The main program's dialogs on a real X display, on a bare server and under the window managers most
-// desktops run, read off the screen as a user sees them: each shows what it painted, and where it
-// paints nothing (outside its rounded plate) the desktop shows, never black.
+// desktops run, read off the screen as a user sees them: each shows what it painted, at its form's
+// size, and outside its form's rounded plate the desktop shows, never black.
 
 #include "../camerasettings/camsettingsfixture.h"
 
@@ -12,7 +12,7 @@
 #include "notificationdialog.h"
 #include "toolbar/pipwidget.h"
 #include "vantoqrcode.h"
-#include "desktoppicture.h"
+#include "dialogplates.h"
 #include "screenjudge.h"
 #include "testdesktop.h"
 #include "xmanagerview.h"
@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -83,76 +82,6 @@ private:
 
     xcb_window_t m_window = 0;
 };
-
-// A channel of a pixel may be off by this much (colour rounding).
-const int ChannelSlack = 24;
-// A compositing manager may shade the desktop near a window (its drop shadow), down to this share of
-// its brightness; black is no shade of any of the desktop's colours.
-const double DeepestShade = 0.3;
-
-// Whether the screen's pixel shows the desktop's pixel, shaded or not.
-bool showsTheDesktop(QRgb shown, QRgb desktop)
-{
-    const int channels[3][2] = {{qRed(shown), qRed(desktop)}, {qGreen(shown), qGreen(desktop)},
-                                {qBlue(shown), qBlue(desktop)}};
-    double product = 0;
-    double square = 0;
-    for (const auto &channel : channels) {
-        product += channel[0] * channel[1];
-        square += channel[1] * channel[1];
-    }
-    // The shade that brings the desktop's colour nearest to the pixel.
-    const double shade = qMin(1.0, product / square);
-    if (shade < DeepestShade)
-        return false;
-    for (const auto &channel : channels) {
-        if (qAbs(channel[0] - shade * channel[1]) > ChannelSlack)
-            return false;
-    }
-    return true;
-}
-
-// The pixels of the window that its own painting leaves wholly clear (what lies outside its plate), in
-// the window's coordinates.
-QVector<QPoint> clearPixelsOf(QWidget *window)
-{
-    QImage painted(window->size(), QImage::Format_ARGB32_Premultiplied);
-    painted.fill(Qt::transparent);
-    // The window's own background lies under the plate: a translucent window leaves it out.
-    window->setAttribute(Qt::WA_NoSystemBackground);
-    window->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::IgnoreMask);
-    window->setAttribute(Qt::WA_NoSystemBackground, false);
-    QVector<QPoint> clear;
-    for (int y = 0; y < painted.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(painted.constScanLine(y));
-        for (int x = 0; x < painted.width(); ++x) {
-            if (qAlpha(row[x]) == 0)
-                clear.append(QPoint(x, y));
-        }
-    }
-    return clear;
-}
-
-// How many of the window's clear pixels do not show the desktop picture.
-int clearPixelsNotShowingTheDesktop(QWidget *window, const QVector<QPoint> &clear, const QString &name,
-                                    QString *saved)
-{
-    const QRect onScreen(window->mapToGlobal(QPoint(0, 0)), window->size());
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QImage shown = ScreenJudge::screen(onScreen);
-    int wrong = 0;
-    for (const QPoint &pixel : clear) {
-        const QPoint at = onScreen.topLeft() + pixel;
-        if (screen.contains(at) && !showsTheDesktop(shown.pixel(pixel), DesktopPicture::colourAt(at)))
-            ++wrong;
-    }
-    if (wrong > 0 && saved) {
-        const QString file = QString(name).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
-        *saved = QDir::temp().filePath(QStringLiteral("dialogs-desktop-%1-clear.png").arg(file));
-        shown.save(*saved);
-    }
-    return wrong;
-}
 
 // A few languages for the language page, as the installed program finds its catalogues.
 void addLanguage(const QString &root, const QString &code, const QByteArray &name)
@@ -317,33 +246,39 @@ void TestDialogsDesktop::whatTheUserSees_data()
 {
     QTest::addColumn<int>("desktop");
     QTest::addColumn<QString>("dialog");
-    const QStringList dialogs = {QStringLiteral("general settings, page 0"),
-                                 QStringLiteral("general settings, page 1"),
-                                 QStringLiteral("general settings, page 2"),
-                                 QStringLiteral("live stream settings"),
-                                 QStringLiteral("update dialog"),
-                                 QStringLiteral("update dialog, download page"),
-                                 QStringLiteral("first-run guide, page 1"),
-                                 QStringLiteral("first-run guide, page 2"),
-                                 QStringLiteral("first-run guide, page 3"),
-                                 QStringLiteral("notice"),
-                                 QStringLiteral("camera settings"),
-                                 QStringLiteral("camera settings, restart question"),
-                                 QStringLiteral("layout chooser"),
-                                 QStringLiteral("layout chooser, camera open")};
+    // The size of its window in that state, where its form does not fix it (the message of a notice
+    // decides its height).
+    QTest::addColumn<QSize>("size");
+    const QList<QPair<QString, QSize>> dialogs = {{QStringLiteral("general settings, page 0"), QSize()},
+                                                  {QStringLiteral("general settings, page 1"), QSize()},
+                                                  {QStringLiteral("general settings, page 2"), QSize()},
+                                                  {QStringLiteral("live stream settings"), QSize()},
+                                                  {QStringLiteral("update dialog"), QSize()},
+                                                  {QStringLiteral("update dialog, download page"), QSize()},
+                                                  {QStringLiteral("first-run guide, page 1"), QSize()},
+                                                  {QStringLiteral("first-run guide, page 2"), QSize()},
+                                                  {QStringLiteral("first-run guide, page 3"), QSize()},
+                                                  {QStringLiteral("notice"), QSize()},
+                                                  {QStringLiteral("camera settings"), QSize(405, 425)},
+                                                  {QStringLiteral("camera settings, restart question"), QSize(485, 208)},
+                                                  {QStringLiteral("layout chooser"), QSize(800, 229)},
+                                                  {QStringLiteral("layout chooser, camera open"), QSize(608, 229)}};
     for (int desktop : TestDesktop::ofThisRun(TestDesktop::all()) + claimedOfThisRun()) {
-        for (const QString &dialog : dialogs)
-            QTest::newRow(qPrintable(nameOf(desktop) + QStringLiteral(": ") + dialog)) << desktop << dialog;
+        for (const auto &dialog : dialogs) {
+            QTest::newRow(qPrintable(nameOf(desktop) + QStringLiteral(": ") + dialog.first))
+                    << desktop << dialog.first << dialog.second;
+        }
     }
 }
 
-// Each dialog, once on the screen, shows what it painted, and the desktop where its painting leaves
-// the window clear (its rounded corners, a band its pages do not fill): the user sees neither black
-// nor an empty window, with a compositing manager or without one.
+// Each dialog, once on the screen, shows what it painted at its form's size, and the desktop outside its
+// form's plate (its rounded corners, the band below the general settings' pages): the user sees
+// neither black nor an empty window, with a compositing manager or without one.
 void TestDialogsDesktop::whatTheUserSees()
 {
     QFETCH(int, desktop);
     QFETCH(QString, dialog);
+    QFETCH(QSize, size);
     const QString entered = enter(desktop);
     QVERIFY2(entered.isEmpty(), qPrintable(entered));
 
@@ -352,18 +287,19 @@ void TestDialogsDesktop::whatTheUserSees()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QVERIFY(XManagerView::waitUntilQuiet());
 
-    const QStringList faults = ScreenJudge::faults(ScreenJudge::ownWindows());
+    QList<ScreenJudge::Window> windows = withDialogPlates(ScreenJudge::ownWindows());
+    bool known = false;
+    for (ScreenJudge::Window &each : windows) {
+        if (each.id != XManagerView::windowOf(window))
+            continue;
+        if (!size.isEmpty())
+            each.size = size;
+        known = !each.plates.isEmpty() && !each.size.isEmpty();
+    }
+    if (dialog != QLatin1String("notice"))
+        QVERIFY2(known, "the dialog's form is not known");
+    const QStringList faults = ScreenJudge::faults(windows);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
-
-    const QVector<QPoint> clear = clearPixelsOf(window);
-    QVERIFY2(!clear.isEmpty(), "the dialog's rounded corners leave no pixel clear");
-    QString saved;
-    const auto wrong = [&] { return clearPixelsNotShowingTheDesktop(window, clear, QTest::currentDataTag(), &saved); };
-    QTRY_VERIFY2(wrong() == 0, qPrintable(QStringLiteral("%1 of the %2 pixels outside the dialog's plate do not show "
-                                                         "the desktop (%3)")
-                                                  .arg(wrong())
-                                                  .arg(clear.size())
-                                                  .arg(saved)));
     window->close();
     QTRY_VERIFY(!window->isVisible());
 }

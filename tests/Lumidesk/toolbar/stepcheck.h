@@ -79,6 +79,7 @@ public:
     StepCheck(Lumidesk &bar, int server)
         : m_bar(bar)
         , m_server(server)
+        , m_cameras(platform::SimulatedCameras::instance()->cameras())
         , m_corrections(bar.stackingPolicy()->corrections())
         , m_fallBacks(bar.stackingPolicy()->fallBacks())
         , m_fallBacksAtStart(m_fallBacks)
@@ -216,15 +217,26 @@ private:
     // Lumidesk's, seen through, a maximised camera window over the other).
     QList<ScreenJudge::Window> judged(const XDesktopRead &read, bool penInUse) const
     {
-        QList<ScreenJudge::Window> windows = judgedOwnWindows();
+        // The bar's camera windows show the cameras in the order they were plugged.
+        QList<CameraShown> shown;
+        const QList<const CameraMainWidget *> cameraWindows{m_bar.firstCameraWindow(), m_bar.secondCameraWindow()};
+        for (int order = 0; order < cameraWindows.size(); ++order) {
+            if (cameraWindows.at(order) && m_cameras.value(order))
+                shown.append({cameraWindows.at(order), m_cameras.value(order)});
+        }
+        QList<ScreenJudge::Window> windows = judgedOwnWindows(shown);
         for (const QWidget *named : m_mustSee) {
             const bool listed = std::any_of(windows.cbegin(), windows.cend(), [named](const ScreenJudge::Window &each) {
                 return each.id == idOf(named);
             });
-            if (!listed) {
-                auto *camera = qobject_cast<CameraMainWidget *>(const_cast<QWidget *>(named));
-                windows << (camera ? judgedCameraWindow(camera) : ScreenJudge::of(const_cast<QWidget *>(named)));
+            if (listed)
+                continue;
+            ScreenJudge::Window window = ScreenJudge::of(const_cast<QWidget *>(named));
+            for (const CameraShown &camera : shown) {
+                if (camera.first == named)
+                    window = judgedCameraWindow(camera.first, camera.second);
             }
+            windows += withDialogPlates({window});
         }
         const quint32 overlay = penInUse && m_drawlet ? m_drawlet->annotationWindow(read) : 0;
         for (ScreenJudge::Window &window : windows) {
@@ -462,6 +474,8 @@ private:
 
     Lumidesk &m_bar;
     int m_server;
+    // The simulated cameras plugged as the check began, in the order they were plugged.
+    QList<QSharedPointer<platform::SimulatedCamera>> m_cameras;
     Drawlet *m_drawlet = nullptr;
     QList<const QWidget *> m_mustSee;
     int m_corrections;

@@ -1,6 +1,7 @@
 #include "core/platformbackend.h"
 #include "power/powermonitor.h"
 #include "simulated/simulatedcameras.h"
+#include "simulated/simulatedframegenerator.h"
 #include "simulatedcamerarequests.h"
 #include "usb/usbcontrolchannel.h"
 #include "video/capturedevice.h"
@@ -47,6 +48,8 @@ private slots:
     void init();
 
     void twoMakerCameras();
+    void picturesToldApart_data();
+    void picturesToldApart();
     void captureDevices();
     void uvcRequests_data();
     void uvcRequests();
@@ -83,6 +86,40 @@ void TestSimulatedCameras::twoMakerCameras()
         QCOMPARE(quint32(id), quint32(device.vendorId) << 16 | device.productId);
     }
     QCOMPARE(devices.at(0).productId, quint16(0x0701));
+}
+
+void TestSimulatedCameras::picturesToldApart_data()
+{
+    QTest::addColumn<quint32>("first");
+    QTest::addColumn<quint32>("second");
+    QTest::newRow("the two of the start") << SimulatedCameras::FirstLocationId << SimulatedCameras::SecondLocationId;
+    QTest::newRow("second and third port") << 0x05200000u << 0x05300000u;
+    QTest::newRow("third port and the next bus") << 0x05300000u << 0x06100000u;
+}
+
+// Cameras on neighbouring ports show pictures told apart on sight: most of the picture is a desk, of
+// another colour for each, in any channel further apart than colour rounding or smoothing goes.
+void TestSimulatedCameras::picturesToldApart()
+{
+    QFETCH(quint32, first);
+    QFETCH(quint32, second);
+    const auto one = SimulatedCamera::makeStandard(0x0701, first, QStringLiteral("One"));
+    const auto other = SimulatedCamera::makeStandard(0x0701, second, QStringLiteral("Other"));
+    const QSize size(640, 360);
+    QImage pictures[2];
+    platform::SimulatedFrameGenerator(one->desk()).render(pictures[0], size, 0);
+    platform::SimulatedFrameGenerator(other->desk()).render(pictures[1], size, 0);
+    qint64 apart = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb a = pictures[0].pixel(x, y);
+            const QRgb b = pictures[1].pixel(x, y);
+            const int most = qMax(qAbs(qRed(a) - qRed(b)), qMax(qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))));
+            apart += most > 60 ? 1 : 0;
+        }
+    }
+    QVERIFY2(apart > qint64(size.width()) * size.height() / 2,
+             qPrintable(QStringLiteral("%1 of %2 pixels told apart").arg(apart).arg(size.width() * size.height())));
 }
 
 void TestSimulatedCameras::captureDevices()

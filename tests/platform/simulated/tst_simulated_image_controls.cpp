@@ -181,7 +181,7 @@ private:
 // camera's controls as they are.
 QImage freshFrame(const QSharedPointer<SimulatedCamera> &camera)
 {
-    SimulatedFrameGenerator generator;
+    SimulatedFrameGenerator generator(camera->desk());
     QImage frame;
     generator.render(frame, Frame, 0, camera->view(), camera->imageControls());
     return frame;
@@ -195,9 +195,10 @@ QImage withoutMarker(QImage frame)
     return frame;
 }
 
-QImage untouchedFrame()
+// The camera's picture drawn without any control.
+QImage untouchedFrame(const SimulatedCamera &camera)
 {
-    SimulatedFrameGenerator generator;
+    SimulatedFrameGenerator generator(camera.desk());
     QImage frame;
     generator.render(frame, Frame, 0);
     return frame;
@@ -315,7 +316,7 @@ void TestSimulatedImageControls::controlChangesThePicture()
 
     auto camera = SimulatedCameras::instance()->cameraAt(location);
     QVERIFY(camera);
-    const QImage untouched = untouchedFrame();
+    const QImage untouched = untouchedFrame(*camera);
     if (manualWhiteBalance)
         QVERIFY(hostSets(camera->uvc(), Controls::WhiteBalanceTemperatureAuto, 0));
     QImage frame;
@@ -340,8 +341,9 @@ void TestSimulatedImageControls::controlChangesThePicture()
     const double before = measured(untouched).of(measure);
     const double after = measured(frame).of(measure);
     const QString values = QStringLiteral("%1 at the defaults, %2 now").arg(before, 0, 'f', 4).arg(after, 0, 'f', 4);
-    // A tenth of the measure at least, the right way: a control that is not applied moves nothing.
-    QVERIFY2((after - before) * direction >= 0.1 * before, qPrintable(values));
+    // A tenth of the measure at least, the right way: a control that is not applied moves nothing. (A
+    // desk bluer than it is red gives a picture of a warmth below nought.)
+    QVERIFY2((after - before) * direction >= 0.1 * qAbs(before), qPrintable(values));
 }
 
 void TestSimulatedImageControls::highQualityCaptureShowsTheControls()
