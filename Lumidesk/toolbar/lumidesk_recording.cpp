@@ -149,12 +149,15 @@ void Lumidesk::recordFinish(QString path, int result)
 
 void Lumidesk::giveBackRecordingMemory()
 {
-    // The frames a recording freed stay with the program otherwise, scattered between what it keeps.
+    // What a recording freed between the blocks the program keeps stays with it otherwise. The log
+    // says what the system got back and what the program holds then.
     if (m_session->isRecording())
         return;
-    const qint64 freed = platform::FreeMemory::giveBack();
-    _LumideskLog::log(TraceLevel, QStringLiteral("Recording over: %lld KiB of free memory given back."),
-                      static_cast<long long>(freed / 1024));
+    const qint64 returned = platform::FreeMemory::giveBack();
+    _LumideskLog::log(TraceLevel, QStringLiteral("Recording over: %lld KiB given back to the system, %lld MiB of "
+                                                 "its own memory resident."),
+                      static_cast<long long>(returned / 1024),
+                      static_cast<long long>(platform::FreeMemory::residentAnonymousBytes() >> 20));
 }
 
 // Commands that begin in the program reach the slots through the panel, which echoes them once the

@@ -252,6 +252,15 @@ void QorvFrameSourceImpl::setFileOutput(const QSharedPointer<AVFMediaAssetWriter
     // Frames already queued belong to the recording: they are written before it is finished.
     m_savingQueue.waitForDone();
     m_recordingDrops.end();
+    releaseScreenFrames();
+}
+
+void QorvFrameSourceImpl::releaseScreenFrames()
+{
+    // A consumer has gone: the frames the screen keeps for it would stay otherwise, 8 MB each. Another
+    // consumer still on takes new ones.
+    if (m_screen)
+        m_screen->releaseFrames();
 }
 
 QSharedPointer<AVFMediaAssetWriter> QorvFrameSourceImpl::fileOutput() const
@@ -291,7 +300,10 @@ void QorvFrameSourceImpl::enableSendRGBFrame(bool on, int interval)
 
 void QorvFrameSourceImpl::disableBgrExport()
 {
+    const bool wasOn = m_bgr.isOn();
     m_bgr.disable();
+    if (wasOn)
+        releaseScreenFrames();
     // A frame routine that saw the export still on may be delivering a frame right now: once this
     // returns the receiver gets no frame any more, so wait for that delivery to end. A receiver
     // switching the export off from inside its own slot already holds the lock.
@@ -306,6 +318,8 @@ void QorvFrameSourceImpl::enableH264Export(bool on, int width, int height, int f
         m_h264.disable();
         if (sink && wasOn)
             sink->disable();
+        if (wasOn)
+            releaseScreenFrames();
         return;
     }
     {

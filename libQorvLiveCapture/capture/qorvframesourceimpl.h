@@ -170,6 +170,9 @@ private:
     void recordingStep(const platform::VideoSample &sample);
     void adaptRecordingRate(bool appended, float writerRate);
     void checkFreeSpace(const QString &recordingPath);
+    // Lets the screen's sampling go of the frames it keeps for reuse: a recording, the live export or
+    // the BGR export has ended.
+    void releaseScreenFrames();
     void writeSnapshot(const QString &path, const QByteArray &jpeg);
     void makePreviewLayer();
     void restartAudioCapture();

@@ -10,14 +10,14 @@ void RecordingDrops::begin()
 void RecordingDrops::drop()
 {
     if (m_count.fetch_add(1) == 0)
-        qCWarning(lcCapture, "the writer is behind: recorded frames are dropped (their count follows when the "
-                             "recording ends)");
+        qCInfo(lcCapture, "the writer is behind: recorded frames are dropped (their count follows when the "
+                          "recording ends)");
 }
 
 int RecordingDrops::end()
 {
     const int dropped = m_count.exchange(0);
     if (dropped > 0)
-        qCWarning(lcCapture, "the writer was behind: frames the recording dropped: %d", dropped);
+        qCInfo(lcCapture, "the writer was behind: frames the recording dropped: %d", dropped);
     return dropped;
 }

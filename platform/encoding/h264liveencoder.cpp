@@ -1,5 +1,6 @@
 #include "encoding/h264liveencoder.h"
 
+#include "core/freememory.h"
 #include "media/ffmpeglibrary.h"
 
 #include "encoding/h264bitstream.h"
@@ -95,6 +96,8 @@ bool H264LiveEncoder::open(const Settings &settings)
     if (!codec)
         return fail(QStringLiteral("the H.264 encoder libx264 is missing"), 0);
 
+    // The encoder's buffers of several MB each go back to the system when it is closed.
+    FreeMemory::boundHeaps();
     auto ctx = std::make_unique<Context>(avutil, *scaleFunctions, *functions);
     ctx->codec = functions->avcodec_alloc_context3(codec);
     ctx->frame = avutil.av_frame_alloc();

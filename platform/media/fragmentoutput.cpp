@@ -1,8 +1,10 @@
 #include "media/fragmentoutput.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +15,8 @@ namespace {
 
 // FFmpeg's own buffer size for files: the muxer hands its bytes over in pieces of this size.
 constexpr int BufferBytes = 32768;
+// A box's size and type.
+constexpr int BoxHeaderBytes = 8;
 
 } // namespace
 
@@ -72,7 +76,11 @@ int FragmentOutput::commit()
 {
     if (m_error || m_pending.isEmpty())
         return m_error;
-    const int error = writeAll(m_pending.constData(), m_pending.size());
+    // Only bytes that go to the file's end can be covered: an overwrite keeps the boxes around it.
+    const QByteArray header = m_position == m_committed ? coverPending() : QByteArray();
+    int error = writeAll(m_pending.constData(), m_pending.size());
+    if (!error && !header.isEmpty())
+        error = writeAt(header, m_position);
     if (error) {
         m_error = error;
         return error;
@@ -81,6 +89,20 @@ int FragmentOutput::commit()
     m_committed = qMax(m_committed, m_position);
     m_pending.clear();
     return 0;
+}
+
+QByteArray FragmentOutput::coverPending()
+{
+    // A box begins with its size (big-endian, header included; 0 and 1 mean other layouts) and type.
+    if (m_pending.size() < BoxHeaderBytes)
+        return QByteArray();
+    const quint32 firstBox = qFromBigEndian<quint32>(m_pending.constData());
+    if (firstBox < quint32(BoxHeaderBytes) || firstBox > quint32(m_pending.size()))
+        return QByteArray();
+    const QByteArray header = m_pending.left(BoxHeaderBytes);
+    qToBigEndian(quint32(m_pending.size()), m_pending.data());
+    std::memcpy(m_pending.data() + 4, "free", 4);
+    return header;
 }
 
 int FragmentOutput::writeAll(const char *bytes, qint64 size)
@@ -96,6 +118,24 @@ int FragmentOutput::writeAll(const char *bytes, qint64 size)
         }
         bytes += written;
         size -= written;
+    }
+    return 0;
+}
+
+int FragmentOutput::writeAt(const QByteArray &bytes, qint64 position)
+{
+    // Eight bytes, which a kill cuts only where they cross a page boundary, in the instant between
+    // the two pages.
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::pwrite(m_fd, bytes.constData() + done, size_t(bytes.size() - done),
+                                         off_t(position + done));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return AVERROR(errno);
+        }
+        done += written;
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "media/moviefilewriter.h"
 
+#include "core/freememory.h"
 #include "media/ffmpeglibrary.h"
 #include "media/fragmentoutput.h"
 
@@ -152,6 +153,8 @@ bool MovieFileWriter::startWriting()
         fail(loadError, 0);
         return false;
     }
+    // The encoders' buffers of several MB each go back to the system when the movie is finished.
+    FreeMemory::boundHeaps();
     m_ctx = std::make_unique<Context>(*FfmpegLibrary::util(), *scaleFunctions, *codecFunctions,
                                       *formatFunctions);
     const QByteArray path = m_path.toLocal8Bit();

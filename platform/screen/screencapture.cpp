@@ -9,6 +9,9 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
+#include <iterator>
+
 namespace platform {
 
 // Frames handed out by the sampling thread; a frame is grabbed into again only once no sample of it
@@ -69,11 +72,43 @@ void ScreenCapture::stopSampling()
         return;
     m_sampler->stop();
     m_sampler.reset();
+    if (m_releaseAsked.exchange(false))
+        dropFrames();
 }
 
 bool ScreenCapture::isSampling() const
 {
     return m_sampler != nullptr;
+}
+
+void ScreenCapture::releaseFrames()
+{
+    if (m_sampler) {
+        m_releaseAsked = true;
+        return;
+    }
+    m_releaseAsked = false;
+    dropFrames();
+}
+
+int ScreenCapture::keptFrames() const
+{
+    QMutexLocker locker(&m_buffers->grabMutex);
+    return int(std::count_if(std::begin(m_buffers->frames), std::end(m_buffers->frames),
+                             [](const QImage &frame) { return !frame.isNull(); }));
+}
+
+void ScreenCapture::rest()
+{
+    if (m_releaseAsked.exchange(false))
+        dropFrames();
+}
+
+void ScreenCapture::dropFrames()
+{
+    QMutexLocker locker(&m_buffers->grabMutex);
+    for (QImage &frame : m_buffers->frames)
+        frame = QImage();
 }
 
 void ScreenCapture::sampleOnce()

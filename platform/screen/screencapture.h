@@ -51,6 +51,14 @@ public:
     // Grabs made by the sampling thread since sampling started (for pacing checks and benchmarks).
     quint64 sampledFrameCount() const { return m_sampledFrames.load(); }
 
+    // Lets go of the frames the sampling thread keeps to grab into again (8 MB each at 1920x1080)
+    // once their consumers are gone: at the next tick nobody wants a frame for, so that a grab under
+    // way does not keep one again, or at once while not sampling. A sample still held keeps its
+    // pixels; the next grab takes a new frame. Call it on the thread that starts and stops sampling.
+    void releaseFrames();
+    // The frames kept for the sampling thread's next grabs.
+    int keptFrames() const;
+
 signals:
     void frameCaptured(const platform::VideoSample &sample);
     // A grab of the sampling thread failed; sampling goes on.
@@ -68,9 +76,13 @@ private:
     friend class ScreenSampler;
     bool grabLocked(QImage &frame);
     void sampleOnce();
+    // A tick of the sampling thread that nobody wants a frame for.
+    void rest();
+    void dropFrames();
 
     std::unique_ptr<ScreenSampler> m_sampler;
     std::atomic<quint64> m_sampledFrames{0};
+    std::atomic<bool> m_releaseAsked{false};
     struct Buffers;
     std::unique_ptr<Buffers> m_buffers;
 };

@@ -29,6 +29,8 @@ qint64 ScreenSampler::tick(qint64 dueUs)
 {
     if (!m_wanted || m_wanted())
         m_owner->sampleOnce();
+    else
+        m_owner->rest();
     qint64 next = dueUs + m_periodUs;
     const qint64 now = MediaClock::monotonicNowUs();
     if (next < now) // ticks missed during a long grab are dropped, not made up

@@ -12,6 +12,36 @@
 
 namespace {
 
+// FLV: a 9-byte header and the size of the tag before (none), then each tag's type, body size, time
+// and stream (11 bytes), its body and its own size (4 bytes). A video body begins with its frame kind
+// and codec (7: H.264).
+constexpr int FlvStart = 9 + 4;
+constexpr int FlvTagHeader = 11;
+constexpr int FlvVideo = 9;
+constexpr int FlvAvc = 7;
+
+QString videoWithoutAvc(const QByteArray &flv)
+{
+    QString found;
+    int videoTags = 0;
+    for (int at = FlvStart; at + FlvTagHeader <= flv.size();) {
+        const int type = uchar(flv.at(at)) & 0x1f;
+        const int size = (uchar(flv.at(at + 1)) << 16) | (uchar(flv.at(at + 2)) << 8) | uchar(flv.at(at + 3));
+        const QByteArray body = flv.mid(at + FlvTagHeader, size);
+        if (type == FlvVideo) {
+            ++videoTags;
+            if (body.isEmpty() || (uchar(body.at(0)) & 0x0f) != FlvAvc)
+                found += QStringLiteral("; video message %1 at byte %2, %3 bytes: %4")
+                             .arg(videoTags)
+                             .arg(at)
+                             .arg(size)
+                             .arg(QString::fromLatin1(body.left(16).toHex(' ')));
+        }
+        at += FlvTagHeader + size + 4;
+    }
+    return found;
+}
+
 int freePort()
 {
     QTcpServer probe;
@@ -195,6 +225,22 @@ bool NginxRtmp::publisherLeft(const QString &key) const
         after = match.capturedEnd();
     }
     return !connection.isEmpty() && log.indexOf(QStringLiteral("*%1 disconnect").arg(connection), after) >= 0;
+}
+
+QString NginxRtmp::keepRecording(const QString &key, const QString &test) const
+{
+    const QString folder = qEnvironmentVariable("LUMIDESK_BINARY_DIR", QDir::currentPath())
+                           + QStringLiteral("/Testing/failed-recordings");
+    const QString kept = QStringLiteral("%1/%2-%3").arg(folder, test, key);
+    QFile recording(recordPath(key));
+    if (!QDir().mkpath(folder) || !recording.open(QIODevice::ReadOnly))
+        return QStringLiteral(" (the recording could not be kept)");
+    const QByteArray flv = recording.readAll();
+    QFile::remove(kept + QStringLiteral(".flv"));
+    QFile::remove(kept + QStringLiteral(".nginx.log"));
+    QFile::copy(recordPath(key), kept + QStringLiteral(".flv"));
+    QFile::copy(m_dir.filePath(QStringLiteral("error.log")), kept + QStringLiteral(".nginx.log"));
+    return QStringLiteral(" (kept in %1.flv and .nginx.log%2)").arg(kept, videoWithoutAvc(flv));
 }
 
 QString NginxRtmp::errorLog() const

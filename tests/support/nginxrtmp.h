@@ -30,6 +30,10 @@ public:
     bool waitForRecording(const QString &key, int timeoutMs) const;
     QString errorLog() const;
     QString lastError() const { return m_error; }
+    // Keeps the recording of `key` and the server's log for a failed test (named by `test`) beside
+    // the failures' pictures, in Testing/failed-recordings of the build, and says where, with every
+    // video message of the recording that does not carry H.264.
+    QString keepRecording(const QString &key, const QString &test) const;
 
     static QString modulePath();
 

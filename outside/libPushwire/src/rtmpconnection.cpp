@@ -41,6 +41,7 @@ RtmpConnection::Result RtmpConnection::open(const QString &url, int timeoutMs)
 {
     close(false, 0);
     m_error.clear();
+    m_cut = false;
     if (!isAcceptedUrl(url)) {
         m_error = QStringLiteral("not an RTMP address");
         return Failed;
@@ -107,9 +108,13 @@ RtmpConnection::Result RtmpConnection::writeHeader(const QByteArray &videoConfig
             return Failed;
     }
 
+    // A live stream has no end to write back into its beginning (the connection cannot seek).
+    AVDictionary *options = nullptr;
+    m_avutil->av_dict_set(&options, "flvflags", "no_duration_filesize", 0);
     setDeadline(10000);
-    const int err = m_avformat->avformat_write_header(m_context, nullptr);
+    const int err = m_avformat->avformat_write_header(m_context, &options);
     setDeadline(0);
+    m_avutil->av_dict_free(&options);
     if (err < 0) {
         setError("stream header", err);
         return err == AVERROR(EINVAL) || err == AVERROR_INVALIDDATA ? BadStreamData : Failed;
@@ -160,6 +165,8 @@ RtmpConnection::Result RtmpConnection::writePacket(AVStream *stream, const QByte
         if (err < 0) {
             setError("send", err);
             result = err == AVERROR(EINVAL) || err == AVERROR_INVALIDDATA ? BadStreamData : Failed;
+            // Whatever failed may have ended part way through the message.
+            m_cut = m_cut || result == Failed;
         }
     }
     m_avcodec->av_packet_free(&packet);
@@ -170,11 +177,12 @@ void RtmpConnection::close(bool graceful, int timeoutMs)
 {
     if (!m_context)
         return;
-    if (graceful && m_headerWritten && !m_aborted) {
+    if (graceful && m_headerWritten && !m_aborted && !m_cut) {
         setDeadline(timeoutMs);
         m_avformat->av_write_trailer(m_context);
     }
-    // Closing the RTMP layer sends its closing messages; when the peer is gone they must not wait.
+    // Closing the RTMP layer sends its closing messages; when the peer is gone they must not wait,
+    // and after a cut they are not sent at all.
     setDeadline(graceful ? timeoutMs : 1);
     m_avformat->avio_closep(&m_context->pb);
     setDeadline(0);
@@ -205,11 +213,13 @@ void RtmpConnection::abort()
 
 int RtmpConnection::interruptCallback(void *opaque)
 {
+    // FFmpeg asks before each piece it sends or reads: once it was told to stop, a message may be
+    // cut, and it is told to stop from then on.
     auto *self = static_cast<RtmpConnection *>(opaque);
-    if (self->m_aborted)
-        return 1;
     const qint64 deadline = self->m_deadlineMs;
-    return deadline > 0 && StreamRegistry::nowMs() > deadline ? 1 : 0;
+    if (self->m_aborted || (deadline > 0 && StreamRegistry::nowMs() > deadline))
+        self->m_cut = true;
+    return self->m_cut ? 1 : 0;
 }
 
 void RtmpConnection::setDeadline(int timeoutMs)

@@ -9,6 +9,11 @@
 
 // One RTMP connection carrying an FLV stream, on libavformat. Used by the network thread only;
 // abort() may be called from any thread and ends a blocked connect or write within ~100 ms.
+//
+// A write that its deadline or an abort ends may end part way through a message, even between a
+// chunk's header and its bytes. The server would read whatever came next on the connection (the
+// closing messages of the stream, say) as the rest of that message: a video message of garbage in
+// its recording. So once anything was cut, nothing more is sent: the connection is closed as it is.
 class RtmpConnection
 {
 public:
@@ -60,6 +65,8 @@ private:
     qint64 m_lastVideoMs = -1;
     qint64 m_lastAudioMs = -1;
     std::atomic<bool> m_aborted { false };
+    // Something sent was cut off: from now on every call into FFmpeg is interrupted before it sends.
+    bool m_cut = false;
     std::atomic<qint64> m_deadlineMs { 0 };
     QString m_error;
 };

@@ -163,7 +163,7 @@ void TestDesktopLive::streamsIntoTheServer()
 
     QVERIFY2(m_server.waitForRecording(m_key, 15000), qPrintable(m_server.errorLog()));
     const WriterProbe streamed = WriterProbe::run(m_server.recordPath(m_key));
-    QVERIFY2(streamed.ok, qPrintable(streamed.error));
+    QVERIFY2(streamed.ok, qPrintable(streamed.error + m_server.keepRecording(m_key, QTest::currentTestFunction())));
     const WriterProbedStream video = streamed.stream(QStringLiteral("video"));
     QCOMPARE(video.codecName, QStringLiteral("h264"));
     QCOMPARE(QSize(video.width, video.height), QSize(1280, 720));

@@ -86,6 +86,8 @@ void TestSessionDesktop::grabsOnlyForConsumers()
     const quint64 served = 1 + quint64(bgr.count());
     QVERIFY2(grabbed >= served && grabbed <= served + 1,
              qPrintable(QStringLiteral("%1 grabs for %2 frames").arg(grabbed).arg(served)));
+    // With the consumer gone, so are the frames kept for it.
+    QTRY_COMPARE(screen->keptFrames(), 0);
 }
 
 void TestSessionDesktop::recordsTheDesktop()
@@ -105,6 +107,7 @@ void TestSessionDesktop::recordsTheDesktop()
     QVERIFY(ended.wait(30000));
     QCOMPARE(ended.first().at(0).toString(), movie);
     QCOMPARE(ended.first().at(1).toInt(), 0);
+    QCOMPARE(m_source->getSourceImpl()->screenCapture()->keptFrames(), 0);
 
     const WriterProbe probe = WriterProbe::run(movie);
     QVERIFY2(probe.ok, qPrintable(probe.error));

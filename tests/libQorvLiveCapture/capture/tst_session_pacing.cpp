@@ -28,10 +28,12 @@ int framesTaken(PacedConsumer &consumer, bool wholeSeconds, double seconds)
 }
 
 QStringList messages;
+QList<QtMsgType> messageTypes;
 
-void keepMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+void keepMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     messages.append(message);
+    messageTypes.append(type);
 }
 
 } // namespace
@@ -170,11 +172,14 @@ void TestSessionPacing::pacerTicksAtThirtyPerSecond()
 }
 
 // A writer behind under load drops frames by the hundred: each recording says so once, and its count
-// once when it ends; a recording without drops says nothing.
+// once when it ends; a recording without drops says nothing. The log's information, which the program
+// never shows on standard error.
 void TestSessionPacing::writerDropsAreSaidOncePerRecording()
 {
     const QList<int> dropsPerRecording{7, 0, 129, 1};
     messages.clear();
+    messageTypes.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("qorv.capture.info=true"));
     const QtMessageHandler before = qInstallMessageHandler(keepMessage);
     RecordingDrops drops;
     QList<int> ended;
@@ -185,6 +190,7 @@ void TestSessionPacing::writerDropsAreSaidOncePerRecording()
         ended.append(drops.end());
     }
     qInstallMessageHandler(before);
+    QLoggingCategory::setFilterRules(QString());
     QCOMPARE(ended, dropsPerRecording);
     QCOMPARE(messages.filter(QStringLiteral("the writer is behind")).size(), 3);
     QCOMPARE(messages.filter(QStringLiteral("the writer was behind")),
@@ -192,6 +198,7 @@ void TestSessionPacing::writerDropsAreSaidOncePerRecording()
                           QStringLiteral("the writer was behind: frames the recording dropped: 129"),
                           QStringLiteral("the writer was behind: frames the recording dropped: 1")}));
     QCOMPARE(messages.size(), 6);
+    QCOMPARE(messageTypes.count(QtInfoMsg), 6);
 }
 
 QTEST_GUILESS_MAIN(TestSessionPacing)

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 namespace {
@@ -65,6 +66,23 @@ QList<QVariant> waitForEnd(AVFMediaAssetWriter &writer, QSignalSpy &finished)
     return finished.takeFirst();
 }
 
+// Whether the movie's last top-level box is longer than what is left of the file: a write was cut.
+bool lastBoxRunsPastTheEnd(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray movie = file.readAll();
+    qint64 at = 0;
+    while (at + 8 <= movie.size()) {
+        const quint32 size = qFromBigEndian<quint32>(movie.constData() + at);
+        if (size < 8)
+            return false;
+        at += size;
+    }
+    return at > movie.size();
+}
+
 } // namespace
 
 class tst_writer_asset_writer : public QObject
@@ -91,8 +109,8 @@ private Q_SLOTS:
     void killedRecordingStaysPlayable();
     void fullDiskFromTheStartLeavesNoFile_data();
     void fullDiskFromTheStartLeavesNoFile();
-    void fullDiskMidwayLeavesPlayableMovie_data();
-    void fullDiskMidwayLeavesPlayableMovie();
+    void cutWriteLeavesPlayableMovie_data();
+    void cutWriteLeavesPlayableMovie();
 
 private:
     QString moviePath(const QString &name) const { return m_dir->filePath(name); }
@@ -544,31 +562,44 @@ void tst_writer_asset_writer::fullDiskFromTheStartLeavesNoFile()
     QVERIFY(retry.setupWithFileURL(QUrl::fromLocalFile(path), QRect(0, 0, 320, 240), 1, QRect(), path, false));
 }
 
-void tst_writer_asset_writer::fullDiskMidwayLeavesPlayableMovie_data()
+void tst_writer_asset_writer::cutWriteLeavesPlayableMovie_data()
 {
-    // Where the disk fills up: about half a second or a second and a half into a 640x480 recording
-    // (some 160 KiB a second). Writes past the limit fail part way, as they do on a full disk.
+    // Where the file's writes end: about half a second or a second and a half into a 640x480
+    // recording (some 160 KiB a second). The write that reaches that point ends there, part way:
+    // the disk is full, or the process is killed in that write.
     QTest::addColumn<qint64>("fileSizeLimit");
+    QTest::addColumn<bool>("killed");
 
-    QTest::newRow("full after 0.5 s") << qint64(80 * 1024);
-    QTest::newRow("full after 1.5 s") << qint64(240 * 1024);
+    QTest::newRow("disk full after 0.5 s") << qint64(80 * 1024) << false;
+    QTest::newRow("disk full after 1.5 s") << qint64(240 * 1024) << false;
+    QTest::newRow("killed within a write after 0.5 s") << qint64(80 * 1024) << true;
+    QTest::newRow("killed within a write after 1.5 s") << qint64(240 * 1024) << true;
 }
 
-void tst_writer_asset_writer::fullDiskMidwayLeavesPlayableMovie()
+void tst_writer_asset_writer::cutWriteLeavesPlayableMovie()
 {
     QFETCH(qint64, fileSizeLimit);
+    QFETCH(bool, killed);
 
     const QString path = moviePath(QStringLiteral("Video01-02-20_141414.mov"));
     QProcess helper;
     helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     helper.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tst_writer_kill_helper"),
-                 {path, QStringLiteral("--file-size-limit"), QString::number(fileSizeLimit),
-                  QStringLiteral("--frames"), QStringLiteral("90")});
+                 {path, killed ? QStringLiteral("--killed-at") : QStringLiteral("--file-size-limit"),
+                  QString::number(fileSizeLimit), QStringLiteral("--frames"), QStringLiteral("90")});
     QVERIFY(helper.waitForFinished(60000));
-    QCOMPARE(helper.exitCode(), 0);
-    const QList<QByteArray> lines = helper.readAllStandardOutput().trimmed().split('\n');
-    // The failure is reported...
-    QCOMPARE(lines.last(), QByteArray("result ") + QByteArray::number(AVFMediaAssetWriter::WriterFailedError));
+    if (killed) {
+        QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+        // The kill came within a write, which left the beginning of what it wrote.
+        QCOMPARE(QFileInfo(path).size(), fileSizeLimit);
+        QVERIFY(lastBoxRunsPastTheEnd(path));
+    } else {
+        QCOMPARE(helper.exitCode(), 0);
+        const QList<QByteArray> lines = helper.readAllStandardOutput().trimmed().split('\n');
+        // The failure is reported...
+        QCOMPARE(lines.last(), QByteArray("result ") + QByteArray::number(AVFMediaAssetWriter::WriterFailedError));
+        QVERIFY(QFileInfo(path).size() <= fileSizeLimit);
+    }
 
     // ...and what was written before it plays, to the end of the file.
     const WriterProbe probe = WriterProbe::run(path);
@@ -576,7 +607,6 @@ void tst_writer_asset_writer::fullDiskMidwayLeavesPlayableMovie()
     const WriterProbedStream video = probe.stream(QStringLiteral("video"));
     QVERIFY(video.packets > 0);
     QVERIFY2(video.packets < 90, qPrintable(QString::number(video.packets)));
-    QVERIFY(QFileInfo(path).size() <= fileSizeLimit);
 }
 
 QTEST_MAIN(tst_writer_asset_writer)

@@ -6,6 +6,9 @@
 //   tst_writer_kill_helper MOVIE --file-size-limit BYTES --frames N
 //       records N frames with files limited to BYTES (RLIMIT_FSIZE: a disk that is full from there
 //       on), stops and prints "result CODE" with the writer's result.
+//   tst_writer_kill_helper MOVIE --killed-at BYTES --frames N
+//       the same, but the write that reaches BYTES is the last: it ends there, part way, and the
+//       process is killed (SIGXFSZ) as it goes on writing.
 
 #include "writer/avfmediaassetwriter.h"
 #include "writersamples.h"
@@ -29,12 +32,18 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString path = args.at(1);
-    const int limitAt = args.indexOf(QStringLiteral("--file-size-limit"));
+    const int killedAt = args.indexOf(QStringLiteral("--killed-at"));
+    const int limitAt = killedAt > 0 ? killedAt : args.indexOf(QStringLiteral("--file-size-limit"));
     const int framesAt = args.indexOf(QStringLiteral("--frames"));
     const int maxFrames = framesAt > 0 ? args.value(framesAt + 1).toInt() : -1;
     if (limitAt > 0) {
-        // Writes past the limit fail with EFBIG instead of killing the process, as a full disk fails.
-        std::signal(SIGXFSZ, SIG_IGN);
+        // Writes past the limit fail with EFBIG instead of killing the process, as a full disk fails;
+        // or they kill it, leaving no core.
+        const rlimit noCore{0, 0};
+        if (killedAt < 0)
+            std::signal(SIGXFSZ, SIG_IGN);
+        else
+            setrlimit(RLIMIT_CORE, &noCore);
         const rlimit limit{rlim_t(args.value(limitAt + 1).toLongLong()), RLIM_INFINITY};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
             std::perror("setrlimit");

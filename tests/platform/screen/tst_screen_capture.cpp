@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <atomic>
+
 using platform::ScreenCapture;
 using platform::SimulatedScreenCapture;
 using platform::VideoSample;
@@ -70,6 +72,40 @@ public:
     QList<VideoSample> samples;
 };
 
+// A screen whose next grab the test can hold part way, as a busy X server holds one.
+class HeldScreen : public ScreenCapture
+{
+public:
+    ~HeldScreen() override
+    {
+        m_gate.release();
+        stopSampling();
+    }
+
+    QRect primaryScreenGeometry() const override { return QRect(0, 0, 64, 48); }
+    void holdNextGrab() { m_hold = true; }
+    bool waitUntilHeld() { return m_entered.tryAcquire(1, 10000); }
+    void letGo() { m_gate.release(); }
+
+protected:
+    bool grabInto(QImage &frame) override
+    {
+        if (m_hold.exchange(false)) {
+            m_entered.release();
+            m_gate.acquire();
+        }
+        if (frame.size() != primaryScreenGeometry().size() || !frame.isDetached())
+            frame = QImage(primaryScreenGeometry().size(), QImage::Format_RGB32);
+        frame.fill(Qt::gray);
+        return true;
+    }
+
+private:
+    std::atomic<bool> m_hold{false};
+    QSemaphore m_entered;
+    QSemaphore m_gate;
+};
+
 } // namespace
 
 class TestScreenCapture : public QObject
@@ -85,6 +121,7 @@ private slots:
     void displayGoneFailsTheGrabs();
     void samplesAtTheRateOnlyWhenWanted();
     void sampledFramesReuseFreeBuffers();
+    void framesLetGoAreNotKept();
     void simulatedScreen();
 
 private:
@@ -224,6 +261,30 @@ void TestScreenCapture::sampledFramesReuseFreeBuffers()
     QTRY_VERIFY(keeping.count() >= 6);
     capture.stopSampling();
     QCOMPARE(keeping.addresses.size(), keeping.samples.size());
+}
+
+// Once their consumers are gone (a recording ended) the frames kept for reuse go, the one a grab under
+// way fills among them; and at once when the sampling has ended.
+void TestScreenCapture::framesLetGoAreNotKept()
+{
+    HeldScreen screen;
+    SampleLog log(&screen, false);
+    std::atomic<bool> wanted{true};
+    QVERIFY(screen.startSampling(60, [&wanted] { return wanted.load(); }));
+    QTRY_VERIFY(log.count() >= 2);
+    screen.holdNextGrab();
+    QVERIFY(screen.waitUntilHeld());
+    wanted = false;
+    screen.releaseFrames();
+    screen.letGo();
+    QTRY_COMPARE(screen.keptFrames(), 0);
+    screen.stopSampling();
+
+    QVERIFY(screen.startSampling(60));
+    QTRY_VERIFY(screen.keptFrames() > 0);
+    screen.stopSampling();
+    screen.releaseFrames();
+    QCOMPARE(screen.keptFrames(), 0);
 }
 
 void TestScreenCapture::simulatedScreen()
