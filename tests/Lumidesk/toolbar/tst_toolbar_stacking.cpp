@@ -320,6 +320,8 @@ private slots:
     void aClickAfterGivingUpStartsAfresh();
     void penGivesTheScreenBack_data();
     void penGivesTheScreenBack();
+    void whiteboardLiesOverTheCameras_data();
+    void whiteboardLiesOverTheCameras();
     void minimiseLeavesAWayBack_data();
     void minimiseLeavesAWayBack();
     void settingsDialogLeavesTheBarAbove_data();
@@ -943,6 +945,100 @@ void TestStacking::penGivesTheScreenBack()
     QCOMPARE(QPoint(settings.value(QStringLiteral("POSITION/X")).toInt(),
                     settings.value(QStringLiteral("POSITION/Y")).toInt()),
              docked.topLeft());
+}
+
+void TestStacking::whiteboardLiesOverTheCameras_data()
+{
+    rowPerDesktop(TestDesktop::all());
+}
+
+// DrawletApp's whiteboard over picture in picture: the board lies over both camera windows until it is
+// left, the screen showing the board wherever they lie, and a stroke drawn across them shows on it in
+// the colour picked for it. Left, the board gives the screen back to the pen's layer, the cameras seen
+// through it; closed, that gives back the bar and the cameras in their order.
+void TestStacking::whiteboardLiesOverTheCameras()
+{
+    QFETCH(int, server);
+
+    TestDesktop desktop(server);
+    const QString started = desktop.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    auto bar = barWithLayout(BottomPlace, PipWidget::PipCamera);
+    QVERIFY(bar);
+    const QList<CameraMainWidget *> windows = cameraWindowsOf(*bar);
+    QCOMPARE(windows.size(), 2);
+    CameraMainWidget *large = bar->firstCameraWindow();
+    CameraMainWidget *small = bar->secondCameraWindow();
+    if (qint64(large->width()) * large->height() < qint64(small->width()) * small->height())
+        std::swap(large, small);
+    StepCheck check(*bar, server);
+#define STEP_HOLDS(...) QVERIFY2(check.holdAfter(__VA_ARGS__), qPrintable(check.faults()))
+    const QList<const QWidget *> layout{bar.get(), large, small};
+    check.mustSee(layout);
+    STEP_HOLDS("picture in picture chosen");
+    Drawlet drawlet;
+    QVERIFY(drawlet.start(*bar));
+    check.setDrawlet(&drawlet);
+
+    QVERIFY(clickAt(centreOf(bar->drawletBtn)));
+    QTRY_VERIFY(!bar->isVisible());
+    QRect toolbar;
+    QTRY_VERIFY_WITH_TIMEOUT(!(toolbar = drawlet.annotationToolbarPlace()).isNull(), 20000);
+    check.mustSee({large, small});
+    STEP_HOLDS("the pen took the screen", true);
+
+    QVERIFY(clickAt(Drawlet::button(toolbar, Drawlet::WhiteboardAlong)));
+    QTRY_VERIFY_WITH_TIMEOUT(Drawlet::onWhiteboard(toolbar = drawlet.annotationToolbarPlace()), 20000);
+    check.setWhiteboard(true);
+    STEP_HOLDS("the whiteboard entered", true);
+
+    // Blue, picked as soon as the colours are seen.
+    QVERIFY(clickAt(Drawlet::button(toolbar, Drawlet::colourAlong(toolbar))));
+    const QString colours = QStringLiteral("DrawletApp - Colors");
+    QTRY_VERIFY_WITH_TIMEOUT(!drawlet.shownWindow(colours).first.isNull(), 20000);
+    const QPoint blue = Drawlet::colourEntry(drawlet.shownWindow(colours).first, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(XStackOrder::topAt(blue), drawlet.shownWindow(colours).second, 20000);
+    QVERIFY(clickAt(blue));
+
+    // From the large camera's picture into the small one's, where they lie under the board.
+    const QRect smallArea = screenRectOf(small);
+    const QPoint end = smallArea.center();
+    const QPoint start(smallArea.left() - 120, end.y());
+    QVERIFY(screenRectOf(large).contains(start));
+    const QList<QPoint> stroke = {start, start + (end - start) / 3, start + (end - start) * 2 / 3, end};
+    const QRect strokeArea = QRect(start, end).adjusted(-2, -2, 2, 2);
+    const auto strokeShown = [&] {
+        const QImage screen = ScreenJudge::screen(strokeArea);
+        return std::all_of(stroke.cbegin() + 1, stroke.cend() - 1, [&](const QPoint &point) {
+            const QColor shown = screen.pixelColor(point - strokeArea.topLeft());
+            return qAbs(shown.red() - 0x29) < 48 && qAbs(shown.green() - 0xaa) < 48 && qAbs(shown.blue() - 0xe1) < 48;
+        });
+    };
+    QVERIFY2(!strokeShown(), "the screen shows the picked colour where the stroke goes before it is drawn");
+    QVERIFY(dragAlong(stroke.first(), stroke.mid(1)));
+    const quint32 board = drawlet.annotationWindow(XDesktopRead::take());
+    QVERIFY2(ScreenJudge::waitUntilShown(strokeShown, board, 10000),
+             "the stroke across the cameras is not seen on the screen in the colour picked");
+    STEP_HOLDS("a stroke drawn across the cameras", true);
+
+    // Left for the mouse mode, the cameras are seen through the pen's layer again; the pen picked there.
+    QVERIFY(clickAt(Drawlet::button(toolbar, Drawlet::WhiteboardAlong)));
+    QTRY_VERIFY_WITH_TIMEOUT(!(toolbar = drawlet.annotationToolbarPlace()).isNull() && !Drawlet::onWhiteboard(toolbar),
+                             20000);
+    check.setWhiteboard(false);
+    QList<ScreenJudge::Window> cameras{judgedCameraWindow(large), judgedCameraWindow(small)};
+    for (ScreenJudge::Window &camera : cameras)
+        camera.seenThrough << board;
+    const QStringList hidden = ScreenJudge::faults(cameras);
+    QVERIFY2(hidden.isEmpty(), qPrintable(QStringLiteral("after the whiteboard was left: ") + hidden.join(QLatin1Char('\n'))));
+    QVERIFY(clickAt(Drawlet::button(toolbar, Drawlet::PenAlong)));
+    STEP_HOLDS("the whiteboard left for the pen", true);
+
+    QVERIFY(clickAt(Drawlet::closeButton(toolbar)));
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 20000);
+    check.mustSee(layout);
+    STEP_HOLDS("the screen given back");
+#undef STEP_HOLDS
 }
 
 void TestStacking::minimiseLeavesAWayBack_data()
