@@ -12,6 +12,7 @@
 #include <QTest>
 
 const QString AnnotationTitle = QStringLiteral("DrawletApp - Annotation");
+const QString ToolbarTitle = QStringLiteral("DrawletApp - Annotation Toolbar");
 
 // The real DrawletApp with its record-and-live panel, linked to the bar's own local server, for as long
 // as the object lives.

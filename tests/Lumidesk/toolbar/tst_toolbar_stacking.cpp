@@ -954,8 +954,9 @@ void TestStacking::whiteboardLiesOverTheCameras_data()
 
 // DrawletApp's whiteboard over picture in picture: the board lies over both camera windows until it is
 // left, the screen showing the board wherever they lie, and a stroke drawn across them shows on it in
-// the colour picked for it. Left, the board gives the screen back to the pen's layer, the cameras seen
-// through it; closed, that gives back the bar and the cameras in their order.
+// the colour picked for it. Closed on the board, the pen gives back the bar and the cameras in their
+// order, and brings the board back over them. Left, the board gives the screen back to the pen's layer,
+// the cameras seen through it; closed, that gives back the bar and the cameras.
 void TestStacking::whiteboardLiesOverTheCameras()
 {
     QFETCH(int, server);
@@ -977,6 +978,19 @@ void TestStacking::whiteboardLiesOverTheCameras()
     check.mustSee(layout);
     STEP_HOLDS("picture in picture chosen");
     Drawlet drawlet;
+    // DrawletApp's buttons are clicked where the user sees them: no other window lies over them.
+    const auto seenAt = [&drawlet](const QString &title, const QPoint &point) {
+        return QTest::qWaitFor([&] { return XStackOrder::topAt(point) == drawlet.shownWindow(title).second; }, 20000);
+    };
+#define CLICK_WHERE_SEEN(title, point)                                                                                 \
+    do {                                                                                                               \
+        const QPoint at = point;                                                                                       \
+        QVERIFY2(seenAt(title, at), qPrintable(QStringLiteral("the button of \"%1\" at %2,%3 lies under another window") \
+                                                       .arg(title)                                                     \
+                                                       .arg(at.x())                                                    \
+                                                       .arg(at.y())));                                                 \
+        QVERIFY(clickAt(at));                                                                                          \
+    } while (false)
     QVERIFY(drawlet.start(*bar));
     check.setDrawlet(&drawlet);
 
@@ -987,18 +1001,29 @@ void TestStacking::whiteboardLiesOverTheCameras()
     check.mustSee({large, small});
     STEP_HOLDS("the pen took the screen", true);
 
-    QVERIFY(clickAt(Drawlet::button(toolbar, Drawlet::WhiteboardAlong)));
+    CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::button(toolbar, Drawlet::WhiteboardAlong));
     QTRY_VERIFY_WITH_TIMEOUT(Drawlet::onWhiteboard(toolbar = drawlet.annotationToolbarPlace()), 20000);
     check.setWhiteboard(true);
     STEP_HOLDS("the whiteboard entered", true);
 
-    // Blue, picked as soon as the colours are seen.
-    QVERIFY(clickAt(Drawlet::button(toolbar, Drawlet::colourAlong(toolbar))));
+    // Blue, picked as soon as the colours are seen; the colour button shows it.
+    const QPoint colourButton = Drawlet::button(toolbar, Drawlet::colourAlong(toolbar));
+    CLICK_WHERE_SEEN(ToolbarTitle, colourButton);
     const QString colours = QStringLiteral("DrawletApp - Colors");
     QTRY_VERIFY_WITH_TIMEOUT(!drawlet.shownWindow(colours).first.isNull(), 20000);
-    const QPoint blue = Drawlet::colourEntry(drawlet.shownWindow(colours).first, 3);
-    QTRY_COMPARE_WITH_TIMEOUT(XStackOrder::topAt(blue), drawlet.shownWindow(colours).second, 20000);
-    QVERIFY(clickAt(blue));
+    // The pointer on them keeps them up.
+    const QPoint blueEntry = Drawlet::colourEntry(drawlet.shownWindow(colours).first, 3);
+    QVERIFY(movePointer(blueEntry));
+    CLICK_WHERE_SEEN(colours, blueEntry);
+    const auto blue = [](const QPoint &point) {
+        const QColor shown = ScreenJudge::screen(QRect(point, QSize(1, 1))).pixelColor(0, 0);
+        return qAbs(shown.red() - 0x29) < 48 && qAbs(shown.green() - 0xaa) < 48 && qAbs(shown.blue() - 0xe1) < 48;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(blue(colourButton), "the colour button does not show the colour picked", 20000);
+    // The user draws once the manager is through with the click on the colours too: mutter, which hands
+    // the keyboard to the colours on the click, would take the board's asking for it back at the press
+    // that follows at once for a request the user did not make, and mark it as asking for attention.
+    QVERIFY(WindowManagerRun::settle());
 
     // From the large camera's picture into the small one's, where they lie under the board.
     const QRect smallArea = screenRectOf(small);
@@ -1006,14 +1031,7 @@ void TestStacking::whiteboardLiesOverTheCameras()
     const QPoint start(smallArea.left() - 120, end.y());
     QVERIFY(screenRectOf(large).contains(start));
     const QList<QPoint> stroke = {start, start + (end - start) / 3, start + (end - start) * 2 / 3, end};
-    const QRect strokeArea = QRect(start, end).adjusted(-2, -2, 2, 2);
-    const auto strokeShown = [&] {
-        const QImage screen = ScreenJudge::screen(strokeArea);
-        return std::all_of(stroke.cbegin() + 1, stroke.cend() - 1, [&](const QPoint &point) {
-            const QColor shown = screen.pixelColor(point - strokeArea.topLeft());
-            return qAbs(shown.red() - 0x29) < 48 && qAbs(shown.green() - 0xaa) < 48 && qAbs(shown.blue() - 0xe1) < 48;
-        });
-    };
+    const auto strokeShown = [&] { return std::all_of(stroke.cbegin() + 1, stroke.cend() - 1, blue); };
     QVERIFY2(!strokeShown(), "the screen shows the picked colour where the stroke goes before it is drawn");
     QVERIFY(dragAlong(stroke.first(), stroke.mid(1)));
     const quint32 board = drawlet.annotationWindow(XDesktopRead::take());
@@ -1021,8 +1039,20 @@ void TestStacking::whiteboardLiesOverTheCameras()
              "the stroke across the cameras is not seen on the screen in the colour picked");
     STEP_HOLDS("a stroke drawn across the cameras", true);
 
+    // Closed on the whiteboard, and the pen pressed again: the board comes back where it was.
+    CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::closeButton(toolbar));
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 20000);
+    check.mustSee(layout);
+    STEP_HOLDS("the screen given back from the whiteboard");
+    QVERIFY(clickAt(centreOf(bar->drawletBtn)));
+    QTRY_VERIFY(!bar->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(Drawlet::onWhiteboard(toolbar = drawlet.annotationToolbarPlace()), 20000);
+    check.mustSee({large, small});
+    STEP_HOLDS("the whiteboard back with the pen", true);
+    QVERIFY(strokeShown());
+
     // Left for the mouse mode, the cameras are seen through the pen's layer again; the pen picked there.
-    QVERIFY(clickAt(Drawlet::button(toolbar, Drawlet::WhiteboardAlong)));
+    CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::button(toolbar, Drawlet::WhiteboardAlong));
     QTRY_VERIFY_WITH_TIMEOUT(!(toolbar = drawlet.annotationToolbarPlace()).isNull() && !Drawlet::onWhiteboard(toolbar),
                              20000);
     check.setWhiteboard(false);
@@ -1031,13 +1061,14 @@ void TestStacking::whiteboardLiesOverTheCameras()
         camera.seenThrough << board;
     const QStringList hidden = ScreenJudge::faults(cameras);
     QVERIFY2(hidden.isEmpty(), qPrintable(QStringLiteral("after the whiteboard was left: ") + hidden.join(QLatin1Char('\n'))));
-    QVERIFY(clickAt(Drawlet::button(toolbar, Drawlet::PenAlong)));
+    CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::button(toolbar, Drawlet::PenAlong));
     STEP_HOLDS("the whiteboard left for the pen", true);
 
-    QVERIFY(clickAt(Drawlet::closeButton(toolbar)));
+    CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::closeButton(toolbar));
     QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 20000);
     check.mustSee(layout);
     STEP_HOLDS("the screen given back");
+#undef CLICK_WHERE_SEEN
 #undef STEP_HOLDS
 }
 
