@@ -1109,29 +1109,41 @@ void TestStacking::minimiseLeavesAWayBack()
     QVERIFY2(check.holdAfter("given back"), qPrintable(check.faults()));
 }
 
+// Where the camera window whose settings are opened lies.
+enum class SettingsOf { OneCamera, WindowOverTheBar, LargePicture };
+Q_DECLARE_METATYPE(SettingsOf)
+
 void TestStacking::settingsDialogLeavesTheBarAbove_data()
 {
     QTest::addColumn<int>("server");
-    QTest::addColumn<bool>("overTheBar");
+    QTest::addColumn<SettingsOf>("settingsOf");
     for (int server : TestDesktop::ofThisRun(JudgedDesktops)) {
-        QTest::newRow(qPrintable(TestDesktop::name(server))) << server << false;
-        QTest::addRow("%s, window over the bar", qPrintable(TestDesktop::name(server))) << server << true;
+        QTest::newRow(qPrintable(TestDesktop::name(server))) << server << SettingsOf::OneCamera;
+        QTest::addRow("%s, window over the bar", qPrintable(TestDesktop::name(server)))
+                << server << SettingsOf::WindowOverTheBar;
+        QTest::addRow("%s, the large picture", qPrintable(TestDesktop::name(server)))
+                << server << SettingsOf::LargePicture;
     }
 }
 
 // A camera window's settings dialog, open while the user clicks about (in it, on its blocked camera
-// window, on the bar), and closed: the bar stays above the camera window throughout, and after it a
-// click on the camera, maximise and picture in picture keep it so. (Under xfwm4 the dialog once made
-// the stacking policy give up for the rest of the session.)
+// window, on the bar), and closed: the bar stays above the camera window throughout, in picture in
+// picture the small window in front of the large one whose settings are open, and after it a click on
+// the camera, maximise and picture in picture keep it so. (Under xfwm4 the dialog once made the
+// stacking policy give up for the rest of the session.)
 void TestStacking::settingsDialogLeavesTheBarAbove()
 {
     QFETCH(int, server);
-    QFETCH(bool, overTheBar);
+    QFETCH(SettingsOf, settingsOf);
+    const bool overTheBar = settingsOf == SettingsOf::WindowOverTheBar;
 
     TestDesktop desktop(server);
     const QString started = desktop.start();
     QVERIFY2(started.isEmpty(), qPrintable(started));
-    auto bar = barWithLayout(BottomPlace, overTheBar ? PipWidget::DualCamera : PipWidget::SingleCamera);
+    const int layout = settingsOf == SettingsOf::OneCamera
+                               ? PipWidget::SingleCamera
+                               : (overTheBar ? PipWidget::DualCamera : PipWidget::PipCamera);
+    auto bar = barWithLayout(BottomPlace, layout);
     QVERIFY(bar);
     StepCheck check(*bar, server);
     const auto printCorrections = qScopeGuard([&check] {
@@ -1141,6 +1153,8 @@ void TestStacking::settingsDialogLeavesTheBarAbove()
 #define CLICK_HOLDS(step) STEP_HOLDS(step, false, StepCheck::Extra(), StepCheck::correctionsPerClick(server))
     STEP_HOLDS("layout chosen");
     CameraMainWidget *window = bar->firstCameraWindow();
+    if (settingsOf == SettingsOf::LargePicture && bar->secondCameraWindow()->width() > window->width())
+        window = bar->secondCameraWindow();
     if (overTheBar) {
         // Dragged by its title row until it lies over the bar's end, as a user may leave it, and clicked.
         QVERIFY(dragFrom(window->mapToGlobal(QPoint(window->width() / 2, 12)), QPoint(-450, 60)));
@@ -1149,12 +1163,15 @@ void TestStacking::settingsDialogLeavesTheBarAbove()
         QVERIFY(clickAt(centreOf(window->previewWindow())));
         CLICK_HOLDS("the camera window clicked over the bar");
     }
-    // Over the bar, its modal settings dialog takes the camera window above the bar under xfwm4 (which
-    // keeps a dialog's window right under it) for as long as it is open: there only its closing is
-    // judged, each step still counted on its own.
-    const auto stepHolds = [&check, overTheBar, server](const QString &step, int budget) {
+    // Under xfwm4 the modal settings dialog keeps the camera window it belongs to right under it, above
+    // the program's other windows, for as long as it is open: above the bar, and in picture in picture
+    // the large window above the small one. A window raised over them takes the focus, which the
+    // toolkit hands back to the modal dialog, and xfwm4 raises the dialog and its window again with it.
+    // There only the dialog's closing is judged, each step still counted on its own.
+    const bool dialogWindowOnTop = server == TestDesktop::Xfwm4 && settingsOf != SettingsOf::OneCamera;
+    const auto stepHolds = [&check, dialogWindowOnTop](const QString &step, int budget) {
         const bool holds = check.holdAfter(step, false, StepCheck::Extra(), budget);
-        return (overTheBar && server == TestDesktop::Xfwm4) || holds;
+        return dialogWindowOnTop || holds;
     };
     const int anyStep = StepCheck::correctionsPerStep(server);
     const int click = StepCheck::correctionsPerClick(server);
