@@ -978,6 +978,8 @@ void TestStacking::whiteboardLiesOverTheCameras()
     check.mustSee(layout);
     STEP_HOLDS("picture in picture chosen");
     Drawlet drawlet;
+    QVERIFY(drawlet.start(*bar));
+    check.setDrawlet(&drawlet);
     // DrawletApp's buttons are clicked where the user sees them: no other window lies over them.
     const auto seenAt = [&drawlet](const QString &title, const QPoint &point) {
         return QTest::qWaitFor([&] { return XStackOrder::topAt(point) == drawlet.shownWindow(title).second; }, 20000);
@@ -991,8 +993,6 @@ void TestStacking::whiteboardLiesOverTheCameras()
                                                        .arg(at.y())));                                                 \
         QVERIFY(clickAt(at));                                                                                          \
     } while (false)
-    QVERIFY(drawlet.start(*bar));
-    check.setDrawlet(&drawlet);
 
     QVERIFY(clickAt(centreOf(bar->drawletBtn)));
     QTRY_VERIFY(!bar->isVisible());
@@ -1020,9 +1020,10 @@ void TestStacking::whiteboardLiesOverTheCameras()
         return qAbs(shown.red() - 0x29) < 48 && qAbs(shown.green() - 0xaa) < 48 && qAbs(shown.blue() - 0xe1) < 48;
     };
     QTRY_VERIFY2_WITH_TIMEOUT(blue(colourButton), "the colour button does not show the colour picked", 20000);
-    // The user draws once the manager is through with the click on the colours too: mutter, which hands
-    // the keyboard to the colours on the click, would take the board's asking for it back at the press
-    // that follows at once for a request the user did not make, and mark it as asking for attention.
+    // The user draws once the manager is through with the click on the colours too: mutter takes the
+    // keyboard from the board on that click, and takes the board's asking for it back at a press that
+    // follows at once for a request the user did not make (it reads the board's time of the user's
+    // latest action only after that press), marking the board as asking for attention.
     QVERIFY(WindowManagerRun::settle());
 
     // From the large camera's picture into the small one's, where they lie under the board.
