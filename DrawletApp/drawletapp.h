@@ -149,6 +149,8 @@ private:
     // and in mouse mode a window cut to the annotations.
     void enterMode(Mode mode);
     void showOverlay();
+    // The whiteboard over everything on the screen.
+    void showWhiteboard();
     void refreshBackdrop();
     void updateSeeThroughShape();
 

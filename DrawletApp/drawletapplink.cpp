@@ -82,6 +82,8 @@ void DrawletApp::showOverlay()
     winId();
     platform::WindowSystem::answerUserActionWith(windowHandle());
     platform::WindowSystem::activateOnceShown(windowHandle());
+    // The whiteboard too comes as a window of the screen's size first: see below.
+    setWindowState(windowState() & ~Qt::WindowFullScreen);
     show();
     setShadow(m_editor);
     raise();
@@ -101,6 +103,16 @@ void DrawletApp::showOverlay()
     if (panel && panel->isVisible()) {
         WindowRelease::hideWindow(panel);
         WindowRelease::showWindow(panel);
+    }
+    // A window mapped full screen is taken in at the layer its other states give it, and so is a window
+    // mapped over one that is full screen (icewm leaves its taskbar over both, the toolbar at the
+    // screen's edge half under it): the board goes full screen once the manager has taken both in, and
+    // takes the toolbar that belongs to it along.
+    if (m_mode == Mode::Whiteboard) {
+        platform::WindowSystem::whenSettled({windowHandle(), m_frame->windowHandle()}, this, [this] {
+            if (m_mode == Mode::Whiteboard && isVisible())
+                showWhiteboard();
+        });
     }
 }
 

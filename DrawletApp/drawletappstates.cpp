@@ -1,6 +1,8 @@
 // The mode state machine: desktop annotation, mouse mode and whiteboard.
 #include "drawletapp.h"
 
+#include "desktop/windowsystem.h"
+
 #include "annotationeditor.h"
 #include "annotationscene.h"
 #include "annotationtoolbar.h"
@@ -17,6 +19,7 @@
 #include <QState>
 #include <QStateMachine>
 #include <QToolButton>
+#include <QWindow>
 
 namespace drawlet {
 namespace application {
@@ -173,7 +176,25 @@ void DrawletApp::enteredwhiteboardAnnotationMode()
     senderTrace("signal of", sender()) << "  was be triggered!! ";
     m_editor->setActiveScene(m_whiteboardScene);
     enterMode(Mode::Whiteboard);
+    showWhiteboard();
+}
+
+// Full screen and kept above, as the window tells the window manager: over every other window, those
+// kept above (the camera windows) and the desktop's panels alike. A manager that will not keep a
+// full-screen window above the windows kept above drops the above state as the window goes full screen
+// and lays it under them (xfwm4): once it has said so on the window, the board leaves full screen, and
+// the manager gives the state back. Kept above at the screen's size, it lies over both there.
+void DrawletApp::showWhiteboard()
+{
+    using platform::WindowSystem;
     showFullScreen();
+    WindowSystem::whenManagerCaughtUp(this, [this] {
+        QWindow *window = isVisible() && isFullScreen() ? windowHandle() : nullptr;
+        if (!window || !WindowSystem::heldIn(window, WindowSystem::State::FullScreen)
+            || WindowSystem::heldIn(window, WindowSystem::State::Above))
+            return;
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
+    });
 }
 
 void DrawletApp::exitedWhiteboardMode()

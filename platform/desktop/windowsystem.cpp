@@ -190,6 +190,15 @@ void WindowSystem::setStayOnTop(QWindow *window, bool onTop)
         window->setFlag(Qt::WindowStaysOnTopHint, onTop);
 }
 
+bool WindowSystem::heldIn(QWindow *window, State state)
+{
+    X11WindowManager *manager = x11();
+    if (!manager || !window || !window->handle() || !manager->watch()->managerRunning())
+        return false;
+    return manager->holdsState(idOf(window), state == State::Above ? X11Atoms::NetWmStateAbove
+                                                                   : X11Atoms::NetWmStateFullscreen);
+}
+
 void WindowSystem::setTransientFor(QWindow *window, QWindow *owner)
 {
     if (!window)

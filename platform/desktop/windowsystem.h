@@ -37,6 +37,13 @@ public:
 
     // Keeps the window above normal windows (the EWMH's "above" state).
     static void setStayOnTop(QWindow *window, bool onTop);
+    // The window states a manager may hold or drop as it likes.
+    enum class State { Above, FullScreen };
+    // Whether the window manager holds a shown window in the state, as it says on the window (EWMH):
+    // what it made of the program's requests until now. A manager may drop a state the program asked
+    // for (xfwm4 drops the above state of a window that goes full screen). False without a manager and
+    // off X11. One round trip.
+    static bool heldIn(QWindow *window, State state);
     // A hidden window about to be shown for the user's own doing asks for no attention once it is on
     // the screen. A manager that sees a window mapped where another one kept above overlaps it (mutter,
     // metacity) marks it as asking for attention, as it does the second of two overlapping windows

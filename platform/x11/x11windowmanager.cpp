@@ -206,6 +206,19 @@ quint32 X11WindowManager::managedState(xcb_window_t window)
     return 0;
 }
 
+bool X11WindowManager::holdsState(xcb_window_t window, X11Atoms::Atom state)
+{
+    const X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, window, m_atoms[X11Atoms::NetWmState], XCB_ATOM_ATOM, 0, 1024),
+            nullptr));
+    if (!reply || reply->format != 32)
+        return false;
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return std::find(atoms, atoms + count, m_atoms[state]) != atoms + count;
+}
+
 void X11WindowManager::roundTrip()
 {
     free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));

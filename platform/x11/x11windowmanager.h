@@ -63,6 +63,9 @@ public:
 
     // The manager's WM_STATE of a window: 0 when it has none or says withdrawn. One round trip.
     quint32 managedState(xcb_window_t window);
+    // Whether a window's _NET_WM_STATE holds the state: under a manager, what it made of the program's
+    // requests (EWMH). One round trip.
+    bool holdsState(xcb_window_t window, X11Atoms::Atom state);
     // Returns once the server has handled every request the toolkit sent before.
     void roundTrip();
 

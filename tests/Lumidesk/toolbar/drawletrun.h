@@ -6,10 +6,13 @@
 #include "screenjudge.h"
 #include "xdesktopread.h"
 
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 
 const QString AnnotationTitle = QStringLiteral("DrawletApp - Annotation");
+const QString ToolbarTitle = QStringLiteral("DrawletApp - Annotation Toolbar");
 
 // The real DrawletApp with its record-and-live panel, linked to the bar's own local server, for as long
 // as the object lives.
@@ -48,25 +51,75 @@ public:
         return 0;
     }
 
-    // Its annotation toolbar (776 pixels long, whichever way it lies), when it is on the screen; 0
-    // otherwise.
+    // Its annotation toolbar (776 pixels long, whichever way it lies, 820 on the whiteboard with its
+    // one more button), when it is on the screen; 0 otherwise.
     quint32 annotationToolbar(const XDesktopRead &read) const
     {
         for (quint32 window : read.clientsOf(pid())) {
             const XDesktopRead::Window &each = read.windows.value(window);
-            if (each.viewable && (each.geometry.width() == 776 || each.geometry.height() == 776))
+            const int length = qMax(each.geometry.width(), each.geometry.height());
+            if (each.viewable && (length == 776 || length == WhiteboardLength))
                 return window;
         }
         return 0;
     }
 
+    // Where its annotation toolbar lies on the screen; null when it is not on the screen.
+    QRect annotationToolbarPlace() const
+    {
+        const XDesktopRead read = XDesktopRead::take();
+        return read.windows.value(annotationToolbar(read)).geometry;
+    }
+
+    // Where its window of that title lies on the screen, and the root's child that holds it; null when it
+    // is not on the screen.
+    QPair<QRect, quint32> shownWindow(const QString &title) const
+    {
+        const XDesktopRead read = XDesktopRead::take();
+        for (quint32 window : read.clientsOf(pid())) {
+            const XDesktopRead::Window &each = read.windows.value(window);
+            if (each.title == title && each.viewable)
+                return {each.geometry, each.top};
+        }
+        return {};
+    }
+
+    // Whether the toolbar is the whiteboard's.
+    static bool onWhiteboard(const QRect &toolbar) { return qMax(toolbar.width(), toolbar.height()) == WhiteboardLength; }
+
+    // Where a button of the annotation toolbar is on the screen, by how far along the toolbar it begins:
+    // the buttons, 44 square, stand 3 in from the frame's side at the top and left edges, 8 at the
+    // bottom and right edges.
+    static QPoint button(const QRect &toolbar, int along)
+    {
+        const bool vertical = toolbar.height() > toolbar.width();
+        const QPoint middle = QGuiApplication::primaryScreen()->geometry().center();
+        const bool far = vertical ? toolbar.center().x() > middle.x() : toolbar.center().y() > middle.y();
+        const int across = (far ? 8 : 3) + 22;
+        return toolbar.topLeft() + (vertical ? QPoint(across, along + 22) : QPoint(along + 22, across));
+    }
+    // How far along their buttons begin: the mouse mode first, the whiteboard second, and off the
+    // whiteboard the pen seventh, after two separators of 4.
+    static const int WhiteboardAlong = 65 + 44;
+    static const int PenAlong = 65 + 6 * 44 + 2 * 4;
+    // The colours, the fourteenth button (the fifteenth on the whiteboard), after two separators of 4.
+    static int colourAlong(const QRect &toolbar) { return 65 + (onWhiteboard(toolbar) ? 14 : 13) * 44 + 2 * 4; }
+
     // Where the close button at the far end of the annotation toolbar is on the screen.
     static QPoint closeButton(const QRect &toolbar)
     {
-        return toolbar.topLeft() + (toolbar.height() > toolbar.width() ? QPoint(toolbar.width() / 2, 737 + 17)
-                                                                        : QPoint(737 + 17, toolbar.height() / 2));
+        const int along = qMax(toolbar.width(), toolbar.height()) - 39 + 17;
+        return toolbar.topLeft() + (toolbar.height() > toolbar.width() ? QPoint(toolbar.width() / 2, along)
+                                                                        : QPoint(along, toolbar.height() / 2));
+    }
+
+    // Where a colour of the colours' pop-up is on the screen: 44 square each, from 3 in, one after another.
+    static QPoint colourEntry(const QRect &popUp, int entry)
+    {
+        return popUp.topLeft() + QPoint(3 + entry * 45 + 22, 3 + 22);
     }
 
 private:
+    static const int WhiteboardLength = 820;
     QProcess m_process;
 };

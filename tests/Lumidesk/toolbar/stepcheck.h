@@ -88,6 +88,9 @@ public:
 
     // DrawletApp, from when it runs.
     void setDrawlet(Drawlet *drawlet) { m_drawlet = drawlet; }
+    // Whether the pen's layer is DrawletApp's whiteboard, from now on: the board lies over every window
+    // of Lumidesk's, and the user sees none of them but the board where they lie.
+    void setWhiteboard(bool up) { m_whiteboard = up; }
 
     // Waits until nothing has changed on the screen for 100 ms, past every correction, then reads the
     // screen once and checks it. False when something does not hold: faults() says what.
@@ -239,17 +242,27 @@ private:
             windows += withDialogPlates({window});
         }
         const quint32 overlay = penInUse && m_drawlet ? m_drawlet->annotationWindow(read) : 0;
+        QList<quint32> ours;
         for (ScreenJudge::Window &window : windows) {
-            if (overlay)
+            ours << window.id;
+            // The whiteboard hides them, or the overlay shows them through.
+            if (overlay && m_whiteboard)
+                window.meantUnder << overlay;
+            else if (overlay)
                 window.seenThrough << overlay;
             for (const CameraMainWidget *camera : cameraWindowsOf(m_bar)) {
                 if (camera->isMaximizedState() && window.id != idOf(camera))
                     window.meantUnder << idOf(camera);
             }
         }
-        if (m_drawlet)
-            windows += m_drawlet->shownWindows();
-        return windows;
+        QList<ScreenJudge::Window> drawlet = m_drawlet ? m_drawlet->shownWindows() : QList<ScreenJudge::Window>();
+        // The board shows whole, but where its own toolbar lies: a window of Lumidesk's over it would be
+        // seen through, showing what it shows itself where the board is to be seen.
+        for (ScreenJudge::Window &window : drawlet) {
+            if (overlay && m_whiteboard && window.id == overlay)
+                window.seenThrough << ours;
+        }
+        return windows + drawlet;
     }
 
     // Until the screen has been quiet for 100 ms, the manager has answered a question asked after that
@@ -477,6 +490,7 @@ private:
     // The simulated cameras plugged as the check began, in the order they were plugged.
     QList<QSharedPointer<platform::SimulatedCamera>> m_cameras;
     Drawlet *m_drawlet = nullptr;
+    bool m_whiteboard = false;
     QList<const QWidget *> m_mustSee;
     int m_corrections;
     int m_fallBacks;

@@ -320,6 +320,8 @@ private slots:
     void aClickAfterGivingUpStartsAfresh();
     void penGivesTheScreenBack_data();
     void penGivesTheScreenBack();
+    void whiteboardLiesOverTheCameras_data();
+    void whiteboardLiesOverTheCameras();
     void minimiseLeavesAWayBack_data();
     void minimiseLeavesAWayBack();
     void settingsDialogLeavesTheBarAbove_data();
@@ -945,6 +947,132 @@ void TestStacking::penGivesTheScreenBack()
              docked.topLeft());
 }
 
+void TestStacking::whiteboardLiesOverTheCameras_data()
+{
+    rowPerDesktop(TestDesktop::all());
+}
+
+// DrawletApp's whiteboard over picture in picture: the board lies over both camera windows until it is
+// left, the screen showing the board wherever they lie, and a stroke drawn across them shows on it in
+// the colour picked for it. Closed on the board, the pen gives back the bar and the cameras in their
+// order, and brings the board back over them. Left, the board gives the screen back to the pen's layer,
+// the cameras seen through it; closed, that gives back the bar and the cameras.
+void TestStacking::whiteboardLiesOverTheCameras()
+{
+    QFETCH(int, server);
+
+    TestDesktop desktop(server);
+    const QString started = desktop.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    auto bar = barWithLayout(BottomPlace, PipWidget::PipCamera);
+    QVERIFY(bar);
+    const QList<CameraMainWidget *> windows = cameraWindowsOf(*bar);
+    QCOMPARE(windows.size(), 2);
+    CameraMainWidget *large = bar->firstCameraWindow();
+    CameraMainWidget *small = bar->secondCameraWindow();
+    if (qint64(large->width()) * large->height() < qint64(small->width()) * small->height())
+        std::swap(large, small);
+    StepCheck check(*bar, server);
+#define STEP_HOLDS(...) QVERIFY2(check.holdAfter(__VA_ARGS__), qPrintable(check.faults()))
+    const QList<const QWidget *> layout{bar.get(), large, small};
+    check.mustSee(layout);
+    STEP_HOLDS("picture in picture chosen");
+    Drawlet drawlet;
+    QVERIFY(drawlet.start(*bar));
+    check.setDrawlet(&drawlet);
+    // DrawletApp's buttons are clicked where the user sees them: no other window lies over them.
+    const auto seenAt = [&drawlet](const QString &title, const QPoint &point) {
+        return QTest::qWaitFor([&] { return XStackOrder::topAt(point) == drawlet.shownWindow(title).second; }, 20000);
+    };
+#define CLICK_WHERE_SEEN(title, point)                                                                                 \
+    do {                                                                                                               \
+        const QPoint at = point;                                                                                       \
+        QVERIFY2(seenAt(title, at), qPrintable(QStringLiteral("the button of \"%1\" at %2,%3 lies under another window") \
+                                                       .arg(title)                                                     \
+                                                       .arg(at.x())                                                    \
+                                                       .arg(at.y())));                                                 \
+        QVERIFY(clickAt(at));                                                                                          \
+    } while (false)
+
+    QVERIFY(clickAt(centreOf(bar->drawletBtn)));
+    QTRY_VERIFY(!bar->isVisible());
+    QRect toolbar;
+    QTRY_VERIFY_WITH_TIMEOUT(!(toolbar = drawlet.annotationToolbarPlace()).isNull(), 20000);
+    check.mustSee({large, small});
+    STEP_HOLDS("the pen took the screen", true);
+
+    CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::button(toolbar, Drawlet::WhiteboardAlong));
+    QTRY_VERIFY_WITH_TIMEOUT(Drawlet::onWhiteboard(toolbar = drawlet.annotationToolbarPlace()), 20000);
+    check.setWhiteboard(true);
+    STEP_HOLDS("the whiteboard entered", true);
+
+    // Blue, picked as soon as the colours are seen; the colour button shows it.
+    const QPoint colourButton = Drawlet::button(toolbar, Drawlet::colourAlong(toolbar));
+    CLICK_WHERE_SEEN(ToolbarTitle, colourButton);
+    const QString colours = QStringLiteral("DrawletApp - Colors");
+    QTRY_VERIFY_WITH_TIMEOUT(!drawlet.shownWindow(colours).first.isNull(), 20000);
+    // The pointer on them keeps them up.
+    const QPoint blueEntry = Drawlet::colourEntry(drawlet.shownWindow(colours).first, 3);
+    QVERIFY(movePointer(blueEntry));
+    CLICK_WHERE_SEEN(colours, blueEntry);
+    const auto blue = [](const QPoint &point) {
+        const QColor shown = ScreenJudge::screen(QRect(point, QSize(1, 1))).pixelColor(0, 0);
+        return qAbs(shown.red() - 0x29) < 48 && qAbs(shown.green() - 0xaa) < 48 && qAbs(shown.blue() - 0xe1) < 48;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(blue(colourButton), "the colour button does not show the colour picked", 20000);
+    // The user draws once the manager is through with the click on the colours too: mutter takes the
+    // keyboard from the board on that click, and takes the board's asking for it back at a press that
+    // follows at once for a request the user did not make (it reads the board's time of the user's
+    // latest action only after that press), marking the board as asking for attention.
+    QVERIFY(WindowManagerRun::settle());
+
+    // From the large camera's picture into the small one's, where they lie under the board.
+    const QRect smallArea = screenRectOf(small);
+    const QPoint end = smallArea.center();
+    const QPoint start(smallArea.left() - 120, end.y());
+    QVERIFY(screenRectOf(large).contains(start));
+    const QList<QPoint> stroke = {start, start + (end - start) / 3, start + (end - start) * 2 / 3, end};
+    const auto strokeShown = [&] { return std::all_of(stroke.cbegin() + 1, stroke.cend() - 1, blue); };
+    QVERIFY2(!strokeShown(), "the screen shows the picked colour where the stroke goes before it is drawn");
+    QVERIFY(dragAlong(stroke.first(), stroke.mid(1)));
+    const quint32 board = drawlet.annotationWindow(XDesktopRead::take());
+    QVERIFY2(ScreenJudge::waitUntilShown(strokeShown, board, 10000),
+             "the stroke across the cameras is not seen on the screen in the colour picked");
+    STEP_HOLDS("a stroke drawn across the cameras", true);
+
+    // Closed on the whiteboard, and the pen pressed again: the board comes back where it was.
+    CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::closeButton(toolbar));
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 20000);
+    check.mustSee(layout);
+    STEP_HOLDS("the screen given back from the whiteboard");
+    QVERIFY(clickAt(centreOf(bar->drawletBtn)));
+    QTRY_VERIFY(!bar->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(Drawlet::onWhiteboard(toolbar = drawlet.annotationToolbarPlace()), 20000);
+    check.mustSee({large, small});
+    STEP_HOLDS("the whiteboard back with the pen", true);
+    QVERIFY(strokeShown());
+
+    // Left for the mouse mode, the cameras are seen through the pen's layer again; the pen picked there.
+    CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::button(toolbar, Drawlet::WhiteboardAlong));
+    QTRY_VERIFY_WITH_TIMEOUT(!(toolbar = drawlet.annotationToolbarPlace()).isNull() && !Drawlet::onWhiteboard(toolbar),
+                             20000);
+    check.setWhiteboard(false);
+    QList<ScreenJudge::Window> cameras{judgedCameraWindow(large), judgedCameraWindow(small)};
+    for (ScreenJudge::Window &camera : cameras)
+        camera.seenThrough << board;
+    const QStringList hidden = ScreenJudge::faults(cameras);
+    QVERIFY2(hidden.isEmpty(), qPrintable(QStringLiteral("after the whiteboard was left: ") + hidden.join(QLatin1Char('\n'))));
+    CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::button(toolbar, Drawlet::PenAlong));
+    STEP_HOLDS("the whiteboard left for the pen", true);
+
+    CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::closeButton(toolbar));
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 20000);
+    check.mustSee(layout);
+    STEP_HOLDS("the screen given back");
+#undef CLICK_WHERE_SEEN
+#undef STEP_HOLDS
+}
+
 void TestStacking::minimiseLeavesAWayBack_data()
 {
     rowPerDesktop(TestDesktop::all());
@@ -982,29 +1110,41 @@ void TestStacking::minimiseLeavesAWayBack()
     QVERIFY2(check.holdAfter("given back"), qPrintable(check.faults()));
 }
 
+// Where the camera window whose settings are opened lies.
+enum class SettingsOf { OneCamera, WindowOverTheBar, LargePicture };
+Q_DECLARE_METATYPE(SettingsOf)
+
 void TestStacking::settingsDialogLeavesTheBarAbove_data()
 {
     QTest::addColumn<int>("server");
-    QTest::addColumn<bool>("overTheBar");
+    QTest::addColumn<SettingsOf>("settingsOf");
     for (int server : TestDesktop::ofThisRun(JudgedDesktops)) {
-        QTest::newRow(qPrintable(TestDesktop::name(server))) << server << false;
-        QTest::addRow("%s, window over the bar", qPrintable(TestDesktop::name(server))) << server << true;
+        QTest::newRow(qPrintable(TestDesktop::name(server))) << server << SettingsOf::OneCamera;
+        QTest::addRow("%s, window over the bar", qPrintable(TestDesktop::name(server)))
+                << server << SettingsOf::WindowOverTheBar;
+        QTest::addRow("%s, the large picture", qPrintable(TestDesktop::name(server)))
+                << server << SettingsOf::LargePicture;
     }
 }
 
 // A camera window's settings dialog, open while the user clicks about (in it, on its blocked camera
-// window, on the bar), and closed: the bar stays above the camera window throughout, and after it a
-// click on the camera, maximise and picture in picture keep it so. (Under xfwm4 the dialog once made
-// the stacking policy give up for the rest of the session.)
+// window, on the bar), and closed: the bar stays above the camera window throughout, in picture in
+// picture the small window in front of the large one whose settings are open, and after it a click on
+// the camera, maximise and picture in picture keep it so. (Under xfwm4 the dialog once made the
+// stacking policy give up for the rest of the session.)
 void TestStacking::settingsDialogLeavesTheBarAbove()
 {
     QFETCH(int, server);
-    QFETCH(bool, overTheBar);
+    QFETCH(SettingsOf, settingsOf);
+    const bool overTheBar = settingsOf == SettingsOf::WindowOverTheBar;
 
     TestDesktop desktop(server);
     const QString started = desktop.start();
     QVERIFY2(started.isEmpty(), qPrintable(started));
-    auto bar = barWithLayout(BottomPlace, overTheBar ? PipWidget::DualCamera : PipWidget::SingleCamera);
+    const int layout = settingsOf == SettingsOf::OneCamera
+                               ? PipWidget::SingleCamera
+                               : (overTheBar ? PipWidget::DualCamera : PipWidget::PipCamera);
+    auto bar = barWithLayout(BottomPlace, layout);
     QVERIFY(bar);
     StepCheck check(*bar, server);
     const auto printCorrections = qScopeGuard([&check] {
@@ -1014,6 +1154,8 @@ void TestStacking::settingsDialogLeavesTheBarAbove()
 #define CLICK_HOLDS(step) STEP_HOLDS(step, false, StepCheck::Extra(), StepCheck::correctionsPerClick(server))
     STEP_HOLDS("layout chosen");
     CameraMainWidget *window = bar->firstCameraWindow();
+    if (settingsOf == SettingsOf::LargePicture && bar->secondCameraWindow()->width() > window->width())
+        window = bar->secondCameraWindow();
     if (overTheBar) {
         // Dragged by its title row until it lies over the bar's end, as a user may leave it, and clicked.
         QVERIFY(dragFrom(window->mapToGlobal(QPoint(window->width() / 2, 12)), QPoint(-450, 60)));
@@ -1022,12 +1164,15 @@ void TestStacking::settingsDialogLeavesTheBarAbove()
         QVERIFY(clickAt(centreOf(window->previewWindow())));
         CLICK_HOLDS("the camera window clicked over the bar");
     }
-    // Over the bar, its modal settings dialog takes the camera window above the bar under xfwm4 (which
-    // keeps a dialog's window right under it) for as long as it is open: there only its closing is
-    // judged, each step still counted on its own.
-    const auto stepHolds = [&check, overTheBar, server](const QString &step, int budget) {
+    // Under xfwm4 the modal settings dialog keeps the camera window it belongs to right under it, above
+    // the program's other windows, for as long as it is open: above the bar, and in picture in picture
+    // the large window above the small one. A window raised over them takes the focus, which the
+    // toolkit hands back to the modal dialog, and xfwm4 raises the dialog and its window again with it.
+    // There only the dialog's closing is judged, each step still counted on its own.
+    const bool dialogWindowOnTop = server == TestDesktop::Xfwm4 && settingsOf != SettingsOf::OneCamera;
+    const auto stepHolds = [&check, dialogWindowOnTop](const QString &step, int budget) {
         const bool holds = check.holdAfter(step, false, StepCheck::Extra(), budget);
-        return (overTheBar && server == TestDesktop::Xfwm4) || holds;
+        return dialogWindowOnTop || holds;
     };
     const int anyStep = StepCheck::correctionsPerStep(server);
     const int click = StepCheck::correctionsPerClick(server);
