@@ -201,6 +201,16 @@ public:
         return QStringLiteral("0x%1 \"%2\"").arg(window, 0, 16).arg(read.windows.value(window).title);
     }
 
+    // A camera window of the bar as the judge sees it, with the picture of the camera it shows.
+    ScreenJudge::Window judgedCamera(const CameraMainWidget *window) const
+    {
+        for (const CameraShown &camera : camerasShown()) {
+            if (camera.first == window)
+                return judgedCameraWindow(camera.first, camera.second);
+        }
+        return ScreenJudge::of(const_cast<CameraMainWidget *>(window));
+    }
+
 private:
     // How long a program may take to answer what its manager made of its window.
     static constexpr int AnswerMs = 5000;
@@ -220,13 +230,7 @@ private:
     // Lumidesk's, seen through, a maximised camera window over the other).
     QList<ScreenJudge::Window> judged(const XDesktopRead &read, bool penInUse) const
     {
-        // The bar's camera windows show the cameras in the order they were plugged.
-        QList<CameraShown> shown;
-        const QList<const CameraMainWidget *> cameraWindows{m_bar.firstCameraWindow(), m_bar.secondCameraWindow()};
-        for (int order = 0; order < cameraWindows.size(); ++order) {
-            if (cameraWindows.at(order) && m_cameras.value(order))
-                shown.append({cameraWindows.at(order), m_cameras.value(order)});
-        }
+        const QList<CameraShown> shown = camerasShown();
         QList<ScreenJudge::Window> windows = judgedOwnWindows(shown);
         for (const QWidget *named : m_mustSee) {
             const bool listed = std::any_of(windows.cbegin(), windows.cend(), [named](const ScreenJudge::Window &each) {
@@ -483,6 +487,18 @@ private:
                 m_faults << nameOf(read, window)
                                     + (entry ? QStringLiteral(" has a taskbar entry") : QStringLiteral(" has none"));
         }
+    }
+
+    // The bar's camera windows show the cameras in the order they were plugged.
+    QList<CameraShown> camerasShown() const
+    {
+        QList<CameraShown> shown;
+        const QList<const CameraMainWidget *> cameraWindows{m_bar.firstCameraWindow(), m_bar.secondCameraWindow()};
+        for (int order = 0; order < cameraWindows.size(); ++order) {
+            if (cameraWindows.at(order) && m_cameras.value(order))
+                shown.append({cameraWindows.at(order), m_cameras.value(order)});
+        }
+        return shown;
     }
 
     Lumidesk &m_bar;

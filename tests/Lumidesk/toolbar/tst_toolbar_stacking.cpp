@@ -1057,7 +1057,7 @@ void TestStacking::whiteboardLiesOverTheCameras()
     QTRY_VERIFY_WITH_TIMEOUT(!(toolbar = drawlet.annotationToolbarPlace()).isNull() && !Drawlet::onWhiteboard(toolbar),
                              20000);
     check.setWhiteboard(false);
-    QList<ScreenJudge::Window> cameras{judgedCameraWindow(large), judgedCameraWindow(small)};
+    QList<ScreenJudge::Window> cameras{check.judgedCamera(large), check.judgedCamera(small)};
     for (ScreenJudge::Window &camera : cameras)
         camera.seenThrough << board;
     const QStringList hidden = ScreenJudge::faults(cameras);
