@@ -1,6 +1,7 @@
 #include "x11/x11windowwatch.h"
 
 #include "x11/x11reply.h"
+#include "x11/x11windowtree.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -239,17 +240,8 @@ void X11WindowWatch::followFrameOf(xcb_window_t window)
     // The manager restacks the frame it gave the window, the root's child that holds it (kwin nests a
     // window in two): listening to the frame tells of that, and of nothing that befalls other programs'
     // windows. A frame gone meanwhile is no news.
-    xcb_window_t frame = window;
-    for (int depth = 0; depth < 8; ++depth) {
-        const X11Reply<xcb_query_tree_reply_t> tree(
-                xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, frame), nullptr));
-        if (!tree)
-            return;
-        if (tree->parent == m_root)
-            break;
-        frame = tree->parent;
-    }
-    if (frame == window || m_frames.contains(frame))
+    const xcb_window_t frame = X11WindowTree::topOf(m_connection, m_root, window);
+    if (frame == XCB_WINDOW_NONE || frame == window || m_frames.contains(frame))
         return;
     const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     if (xcb_generic_error_t *gone = xcb_request_check(
