@@ -55,10 +55,10 @@ void StackingPolicy::watch()
         return;
     m_watching = true;
     connect(WindowSystem::instance(), &WindowSystem::stackingChanged, this, [this] { tell(Event::StackingChanged); });
-    connect(WindowSystem::instance(), &WindowSystem::managerAnswered, this, [this] {
-        // Only the answers to the policy's own questions: others of the program ask too, and an answer
-        // to a question asked before a correction says nothing of it.
-        while (!m_questions.isEmpty() && m_questions.first() <= WindowSystem::answersHeard()) {
+    connect(WindowSystem::instance(), &WindowSystem::managerAnswered, this, [this](quint64 answered) {
+        // Only the answers to the policy's own questions, or to later ones: others of the program ask
+        // too, and an answer to a question asked before a correction says nothing of it.
+        while (!m_questions.isEmpty() && m_questions.first() <= answered) {
             m_questions.removeFirst();
             if (m_episode.on(Event::ManagerAnswered) == Action::Look) {
                 m_silence.stop();
@@ -264,8 +264,8 @@ void StackingPolicy::correct(const Tiers &tiers, const QList<int> &levels)
     m_userTimeAtCorrection = WindowSystem::lastUserActionTime();
     // A manager is asked to answer once it has handled the correction, however busy it is: the order
     // is judged then. The silence bounds the wait for a manager that does not answer.
-    if (WindowSystem::askManagerToAnswer()) {
-        m_questions.append(WindowSystem::answersAsked());
+    if (const quint64 question = WindowSystem::askManagerToAnswer()) {
+        m_questions.append(question);
         m_episode.on(Event::AnswerAsked);
         m_silence.start(AnswerBoundMs);
     } else {

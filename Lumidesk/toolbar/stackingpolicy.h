@@ -105,7 +105,8 @@ private:
     QTimer m_silence;
     bool m_watching = false;
     bool m_awaitingManager = false;
-    // The policy's questions to the manager whose answers are still to come, by their number.
+    // The policy's questions to the manager whose answers are still to come, by their number, in the
+    // order asked.
     QList<quint64> m_questions;
     quint32 m_userTimeAtCorrection = 0;
 };

@@ -61,10 +61,7 @@ WindowSystem::WindowSystem()
         X11WindowWatch *watch = manager->watch();
         connect(watch, &X11WindowWatch::stackingChanged, this, &WindowSystem::stackingChanged);
         connect(watch, &X11WindowWatch::managerChanged, this, &WindowSystem::managerChanged);
-        connect(watch, &X11WindowWatch::managerAnswered, this, [this] {
-            ++m_answersHeard;
-            emit managerAnswered();
-        });
+        connect(watch, &X11WindowWatch::managerAnswered, this, &WindowSystem::managerAnswered);
         connect(watch, &X11WindowWatch::managedStateChanged, this, [this](xcb_window_t id) {
             for (QWindow *window : QGuiApplication::topLevelWindows()) {
                 if (idOf(window) == id)
@@ -445,41 +442,25 @@ void WindowSystem::restackBelow(QWindow *window, QWindow *sibling)
     }
 }
 
-bool WindowSystem::askManagerToAnswer()
+quint64 WindowSystem::askManagerToAnswer()
 {
     X11WindowManager *manager = x11();
-    if (!manager || !manager->askForAnswer())
-        return false;
-    ++instance()->m_answersAsked;
-    return true;
+    return manager ? manager->askForAnswer() : 0;
 }
 
 void WindowSystem::whenManagerCaughtUp(QObject *context, std::function<void()> then, int boundMs)
 {
-    if (!askManagerToAnswer()) {
+    const quint64 ours = askManagerToAnswer();
+    if (ours == 0) {
         then();
         return;
     }
-    WindowSystem *system = instance();
-    const quint64 ours = system->m_answersAsked;
-    // An answer the manager never gave would keep every later wait to its bound.
-    OnceAnswer *wait = OnceAnswer::start(context, boundMs, std::move(then), [system, ours] {
-        system->m_answersHeard = qMax(system->m_answersHeard, ours);
-    });
-    connect(system, &WindowSystem::managerAnswered, wait, [system, ours, wait] {
-        if (system->m_answersHeard >= ours)
+    OnceAnswer *wait = OnceAnswer::start(context, boundMs, std::move(then));
+    // The manager answers in the order asked: an answer to a later question tells as much as ours.
+    connect(instance(), &WindowSystem::managerAnswered, wait, [ours, wait](quint64 answered) {
+        if (answered >= ours)
             wait->answer();
     });
-}
-
-quint64 WindowSystem::answersAsked()
-{
-    return instance()->m_answersAsked;
-}
-
-quint64 WindowSystem::answersHeard()
-{
-    return instance()->m_answersHeard;
 }
 
 bool WindowSystem::stackingChangePending()

@@ -120,16 +120,14 @@ public:
     static void restackAbove(QWindow *window, QWindow *sibling);
     static void restackBelow(QWindow *window, QWindow *sibling);
     // Asks the window manager for an answer it gives once it has handled every request the program
-    // sent it before; managerAnswered() tells of it. False, and nothing asked, where no manager runs.
-    static bool askManagerToAnswer();
-    // The questions asked so far and the answers heard: the manager answers in the order asked, so the
-    // answer to the question that made answersAsked() n is the one that makes answersHeard() n.
-    static quint64 answersAsked();
-    static quint64 answersHeard();
+    // sent it before, and returns the question's number; managerAnswered() tells of the answer by that
+    // number. 0, and nothing asked, where no manager runs. Numbers grow in the order asked.
+    static quint64 askManagerToAnswer();
     // Calls `then` once the window manager has handled everything the program asked of it until now,
     // and the program has heard what the manager did before (a window it raised, the focus it handed
-    // on): its answer to a question asked now. At once where no manager runs; from the event loop
-    // otherwise, at the latest when the bound has passed, unless `context` is gone by then.
+    // on): its answer to a question asked now, or to one asked later. An answer to a question asked
+    // before says nothing of that, however late it comes. At once where no manager runs; from the
+    // event loop otherwise, at the latest when the bound has passed, unless `context` is gone by then.
     static void whenManagerCaughtUp(QObject *context, std::function<void()> then, int boundMs = 1000);
     // Whether the screen's windows changed in a way that stackingChanged() has yet to tell of.
     static bool stackingChangePending();
@@ -164,17 +162,14 @@ signals:
     void stackingChanged();
     // A window manager started or ended.
     void managerChanged(bool running);
-    // The window manager answered a question of askManagerToAnswer().
-    void managerAnswered();
+    // The window manager answered the question of askManagerToAnswer() that has this number, and so
+    // has handled what came before every question asked until then.
+    void managerAnswered(quint64 question);
     // A window manager took a window of the program in, or let it go (ICCCM's WM_STATE).
     void managedStateChanged(QWindow *window);
 
 private:
     WindowSystem();
-
-    // The manager's answers asked for and heard: it answers in the order it is asked.
-    quint64 m_answersAsked = 0;
-    quint64 m_answersHeard = 0;
 };
 
 } // namespace platform

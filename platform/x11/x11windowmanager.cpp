@@ -182,18 +182,19 @@ void X11WindowManager::raiseAsUser(xcb_window_t window, quint32 userTime)
     xcb_flush(m_connection);
 }
 
-bool X11WindowManager::askForAnswer()
+quint64 X11WindowManager::askForAnswer()
 {
     if (!m_watch->managerRunning())
-        return false;
-    const xcb_window_t answers = m_watch->answerWindow();
-    if (m_watch->answersFrames())
-        X11ClientMessage::sendToManager(m_connection, m_root, answers, m_atoms[X11Atoms::NetRequestFrameExtents], {});
+        return 0;
+    const X11AnswerWindows::Question question = m_watch->newQuestion();
+    if (m_watch->supports(X11Atoms::NetRequestFrameExtents))
+        X11ClientMessage::sendToManager(m_connection, m_root, question.window,
+                                        m_atoms[X11Atoms::NetRequestFrameExtents], {});
     else
-        xcb_convert_selection(m_connection, answers, m_atoms[X11Atoms::ScreenManager], m_atoms[X11Atoms::Targets],
-                              m_atoms[X11Atoms::ManagerAnswer], XCB_CURRENT_TIME);
+        xcb_convert_selection(m_connection, question.window, m_atoms[X11Atoms::ScreenManager],
+                              m_atoms[X11Atoms::Targets], m_atoms[X11Atoms::ManagerAnswer], XCB_CURRENT_TIME);
     xcb_flush(m_connection);
-    return true;
+    return question.number;
 }
 
 quint32 X11WindowManager::managedState(xcb_window_t window)

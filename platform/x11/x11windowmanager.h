@@ -58,8 +58,9 @@ public:
     // Asks the manager a question it answers once it has handled everything the program asked of it
     // before (managers handle what reaches them in order): the frame it would give a window (EWMH),
     // or, from a manager that does not say it answers that, what its selection converts to (ICCCM).
-    // The watch tells of the answer. False, and nothing asked, where no manager runs.
-    bool askForAnswer();
+    // The watch tells of the answer by the question's number, which this returns; 0, and nothing
+    // asked, where no manager runs.
+    quint64 askForAnswer();
 
     // The manager's WM_STATE of a window: 0 when it has none or says withdrawn. One round trip.
     quint32 managedState(xcb_window_t window);

@@ -20,19 +20,14 @@ X11WindowWatch::X11WindowWatch(xcb_connection_t *connection, xcb_window_t root, 
     , m_connection(connection)
     , m_root(root)
     , m_atoms(atoms)
+    , m_answers(connection, root)
 {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 // The filter leaves the dispatcher as it is destroyed (QAbstractNativeEventFilter). The toolkit's
 // connection outlives the application's children, the watch among them.
-X11WindowWatch::~X11WindowWatch()
-{
-    if (m_answers != XCB_WINDOW_NONE) {
-        xcb_destroy_window(m_connection, m_answers);
-        xcb_flush(m_connection);
-    }
-}
+X11WindowWatch::~X11WindowWatch() = default;
 
 void X11WindowWatch::start()
 {
@@ -49,7 +44,7 @@ void X11WindowWatch::start()
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
     }
     m_managerOwner = managerOwner();
-    m_answersFrames = m_managerOwner != XCB_WINDOW_NONE && readAnswersFrames();
+    readSupported();
     const xcb_query_extension_reply_t *input = xcb_get_extension_data(m_connection, &xcb_input_id);
     if (input && input->present)
         m_inputExtension = input->major_opcode;
@@ -66,27 +61,16 @@ bool X11WindowWatch::managerRunning()
     return m_managerOwner != XCB_WINDOW_NONE;
 }
 
-bool X11WindowWatch::answersFrames()
+bool X11WindowWatch::supports(X11Atoms::Atom atom)
 {
     start();
-    return m_answersFrames;
+    return m_supported.contains(m_atoms[atom]);
 }
 
 quint32 X11WindowWatch::lastUserPress()
 {
     start();
     return m_lastUserPress;
-}
-
-xcb_window_t X11WindowWatch::answerWindow()
-{
-    if (m_answers == XCB_WINDOW_NONE) {
-        m_answers = xcb_generate_id(m_connection);
-        const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_answers, m_root, -1, -1, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
-    }
-    return m_answers;
 }
 
 bool X11WindowWatch::nativeEventFilter(const QByteArray &eventType, void *message, long *result)
@@ -120,11 +104,11 @@ bool X11WindowWatch::isWindowGoneMeanwhile(const xcb_generic_error_t *error) con
 
 void X11WindowWatch::handleProperty(const xcb_property_notify_event_t *property)
 {
-    if (property->window == m_answers && m_answers != XCB_WINDOW_NONE) {
+    if (m_answers.owns(property->window)) {
         if (property->atom == m_atoms[X11Atoms::NetFrameExtents] && property->state == XCB_PROPERTY_NEW_VALUE) {
-            // Taken away again, so that the next answer is a new value too.
-            xcb_delete_property(m_connection, m_answers, property->atom);
-            emit managerAnswered();
+            // Taken away again, so that the window's next answer is a new value too.
+            xcb_delete_property(m_connection, property->window, property->atom);
+            hearAnswer(property->window);
         }
     } else if (property->window == m_root) {
         if (property->atom == m_atoms[X11Atoms::NetClientListStacking])
@@ -132,7 +116,7 @@ void X11WindowWatch::handleProperty(const xcb_property_notify_event_t *property)
         else if (property->atom == m_atoms[X11Atoms::NetSupportingWmCheck])
             followManager();
         else if (property->atom == m_atoms[X11Atoms::NetSupported])
-            m_answersFrames = m_managerOwner != XCB_WINDOW_NONE && readAnswersFrames();
+            readSupported();
     } else if (property->atom == m_atoms[X11Atoms::WmState]) {
         // The toolkit listens to the properties of the program's own windows alone.
         emit managedStateChanged(property->window);
@@ -147,10 +131,10 @@ void X11WindowWatch::handle(const xcb_generic_event_t *event)
         break;
     case XCB_SELECTION_NOTIFY: {
         const auto *answer = reinterpret_cast<const xcb_selection_notify_event_t *>(event);
-        if (answer->requestor == m_answers && m_answers != XCB_WINDOW_NONE) {
+        if (m_answers.owns(answer->requestor)) {
             if (answer->property != XCB_ATOM_NONE)
-                xcb_delete_property(m_connection, m_answers, answer->property);
-            emit managerAnswered();
+                xcb_delete_property(m_connection, answer->requestor, answer->property);
+            hearAnswer(answer->requestor);
         }
         break;
     }
@@ -229,6 +213,12 @@ bool X11WindowWatch::isInputPress(const xcb_generic_event_t *event, quint32 *tim
     return true;
 }
 
+void X11WindowWatch::hearAnswer(xcb_window_t window)
+{
+    if (const quint64 question = m_answers.answered(window))
+        emit managerAnswered(question);
+}
+
 void X11WindowWatch::noticeOwn(xcb_window_t window)
 {
     if (isOwnTopLevel(window))
@@ -276,7 +266,7 @@ void X11WindowWatch::followManager()
     const bool wasRunning = m_managerOwner != XCB_WINDOW_NONE;
     m_managerOwner = managerOwner();
     const bool running = m_managerOwner != XCB_WINDOW_NONE;
-    m_answersFrames = running && readAnswersFrames();
+    readSupported();
     // A manager starting takes every window in, and one ending lets them go: both restack. One
     // replacing another does too.
     notice();
@@ -311,18 +301,37 @@ xcb_window_t X11WindowWatch::managerOwner()
     return current;
 }
 
-bool X11WindowWatch::readAnswersFrames()
+void X11WindowWatch::readSupported()
 {
-    const xcb_atom_t request = m_atoms[X11Atoms::NetRequestFrameExtents];
+    m_supported.clear();
+    if (m_managerOwner == XCB_WINDOW_NONE)
+        return;
+    // The root keeps the list a manager gone left there (icewm's stays): only a manager that says it
+    // complies, by a window of its own that names itself, says what it supports (EWMH).
+    const xcb_window_t check = windowIn(m_root, X11Atoms::NetSupportingWmCheck);
+    if (check == XCB_WINDOW_NONE || windowIn(check, X11Atoms::NetSupportingWmCheck) != check)
+        return;
     const X11Reply<xcb_get_property_reply_t> supported(xcb_get_property_reply(
             m_connection,
             xcb_get_property(m_connection, 0, m_root, m_atoms[X11Atoms::NetSupported], XCB_ATOM_ATOM, 0, 4096),
             nullptr));
     if (!supported || supported->format != 32)
-        return false;
+        return;
     const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(supported.get()));
     const int count = xcb_get_property_value_length(supported.get()) / 4;
-    return std::find(atoms, atoms + count, request) != atoms + count;
+    m_supported = QSet<xcb_atom_t>(atoms, atoms + count);
+}
+
+xcb_window_t X11WindowWatch::windowIn(xcb_window_t window, X11Atoms::Atom property) const
+{
+    // The check window of a manager gone is gone too: no fault.
+    xcb_generic_error_t *error = nullptr;
+    const X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, m_atoms[property], XCB_ATOM_WINDOW, 0, 1), &error));
+    free(error);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
+        return XCB_WINDOW_NONE;
+    return *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
 }
 
 } // namespace platform

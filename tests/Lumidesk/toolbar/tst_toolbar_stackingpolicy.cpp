@@ -15,6 +15,7 @@ class TestStackingPolicy : public QObject
 
 private slots:
     void windowsTakenInOneByOneCostOneCorrection();
+    void answersToOtherQuestionsAreNotTheCorrections_data();
     void answersToOtherQuestionsAreNotTheCorrections();
 };
 
@@ -59,12 +60,24 @@ void TestStackingPolicy::windowsTakenInOneByOneCostOneCorrection()
     QCOMPARE(policy.corrections() - before, 1);
 }
 
+void TestStackingPolicy::answersToOtherQuestionsAreNotTheCorrections_data()
+{
+    // How long the manager takes a window in, and the bound of the other question's wait.
+    QTest::addColumn<int>("takeInMs");
+    QTest::addColumn<int>("otherBoundMs");
+    QTest::newRow("answered within its bound") << 300 << 10000;
+    // The wait for it has ended by then: the late answer is still the other question's.
+    QTest::newRow("answered after its bound") << 1000 << 50;
+}
+
 // Another part of the program asks the manager a question just before the policy corrects the order:
 // its answer, which comes before the manager has restacked, is not taken for the correction's, so the
 // correction is neither judged failed nor made again by raising.
 void TestStackingPolicy::answersToOtherQuestionsAreNotTheCorrections()
 {
-    TardyManager manager(300, 300);
+    QFETCH(int, takeInMs);
+    QFETCH(int, otherBoundMs);
+    TardyManager manager(takeInMs, 300);
     QVERIFY(manager.start());
     QTRY_VERIFY(WindowSystem::managerRunning());
 
@@ -83,7 +96,7 @@ void TestStackingPolicy::answersToOtherQuestionsAreNotTheCorrections()
     // the policy has sent its correction by then.
     camera.show();
     bool caughtUp = false;
-    WindowSystem::whenManagerCaughtUp(this, [&caughtUp] { caughtUp = true; }, 10000);
+    WindowSystem::whenManagerCaughtUp(this, [&caughtUp] { caughtUp = true; }, otherBoundMs);
     policy.check();
     QTRY_VERIFY_WITH_TIMEOUT(caughtUp, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!policy.lookPending(), 15000);
