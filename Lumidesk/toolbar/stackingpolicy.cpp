@@ -120,18 +120,13 @@ void StackingPolicy::verify()
     // of a layout, taken in one by one by a busy manager, cost one correction and not one each.
     if (m_awaitingManager)
         return;
-    const QList<QWindow *> arriving = arrivingWindows();
-    if (!arriving.isEmpty()) {
-        m_awaitingManager = true;
-        WindowSystem::whenSettled(arriving, this, [this] {
-            m_awaitingManager = false;
-            look();
-            tellIfAtRest();
-        });
-        return;
-    }
-    look();
-    tellIfAtRest();
+    // At once where the manager has caught up.
+    m_awaitingManager = true;
+    WindowSystem::whenSettled(shownWindows(), this, [this] {
+        m_awaitingManager = false;
+        look();
+        tellIfAtRest();
+    });
 }
 
 void StackingPolicy::tellIfAtRest()
@@ -156,14 +151,14 @@ void StackingPolicy::whenAtRest(QObject *context, std::function<void()> then, in
     }, boundMs);
 }
 
-QList<QWindow *> StackingPolicy::arrivingWindows() const
+QList<QWindow *> StackingPolicy::shownWindows() const
 {
-    QList<QWindow *> arriving;
+    QList<QWindow *> shown;
     for (QWidget *window : flattened(m_tiers())) {
-        if (window && window->isVisible() && window->windowHandle() && !WindowSystem::settled(window->windowHandle()))
-            arriving.append(window->windowHandle());
+        if (window && window->isVisible() && window->windowHandle())
+            shown.append(window->windowHandle());
     }
-    return arriving;
+    return shown;
 }
 
 void StackingPolicy::look()

@@ -166,7 +166,7 @@ void WindowSystem::needsNoAttentionOnceShown(QWindow *window)
     if (!manager || !window || window->isVisible() || OnceExposed::pending(window, "no attention"))
         return;
     // Asking for attention at its last showing, it would ask again from the start of this one.
-    if (window->handle() && manager->managedState(idOf(window)) == 0)
+    if (window->handle() && manager->watch()->managedState(idOf(window)) == 0)
         manager->dropStateBeforeMap(idOf(window), X11Atoms::NetWmStateDemandsAttention);
     OnceExposed::attach(window, "no attention", [](QWindow *shown) {
         if (X11WindowManager *manager = x11())
@@ -331,53 +331,42 @@ void WindowSystem::followPlace(QWidget *window)
 
 namespace {
 
-// Whether the manager has done with a window what its showing or hiding asks of it.
-bool caughtUp(X11WindowManager *manager, QWindow *window)
+// Whether the manager has done with a window what its showing or hiding asks of it, as its WM_STATE
+// tells; a window gone has nothing left to wait for.
+bool settled(QWindow *window)
 {
-    return (manager->managedState(idOf(window)) != 0) == window->isVisible();
+    X11WindowManager *manager = x11();
+    if (!manager || !window || !window->handle() || !manager->watch()->managerRunning() || bypassesManager(window))
+        return true;
+    return (manager->watch()->managedState(idOf(window)) != 0) == window->isVisible();
 }
 
 } // namespace
 
-bool WindowSystem::settled(QWindow *window)
-{
-    X11WindowManager *manager = x11();
-    return !manager || !window || !window->handle() || !manager->watch()->managerRunning() || bypassesManager(window)
-           || caughtUp(manager, window);
-}
-
 void WindowSystem::whenSettled(QWindow *window, QObject *context, std::function<void()> then, int boundMs)
 {
-    X11WindowManager *manager = x11();
-    if (settled(window)) {
-        then();
-        return;
-    }
-    // Told by the manager's next word on the window, or by the bound; whichever comes first answers.
-    OnceAnswer *wait = OnceAnswer::start(context, boundMs, std::move(then));
-    const QPointer<QWindow> waited(window);
-    connect(instance(), &WindowSystem::managedStateChanged, wait, [waited, manager, wait](QWindow *changed) {
-        if (!waited || (changed == waited && caughtUp(manager, waited)))
-            wait->answer();
-    });
+    whenSettled(QList<QWindow *>{window}, context, std::move(then), boundMs);
 }
 
 void WindowSystem::whenSettled(const QList<QWindow *> &windows, QObject *context, std::function<void()> then,
                                int boundMs)
 {
-    if (windows.isEmpty()) {
+    const QList<QPointer<QWindow>> waited(windows.cbegin(), windows.cend());
+    const auto allSettled = [waited] {
+        return std::all_of(waited.cbegin(), waited.cend(), [](const QPointer<QWindow> &window) {
+            return settled(window);
+        });
+    };
+    if (allSettled()) {
         then();
         return;
     }
-    const QList<QPointer<QWindow>> rest(windows.cbegin() + 1, windows.cend());
-    whenSettled(windows.first(), context, [rest, context, then = std::move(then), boundMs] {
-        QList<QWindow *> left;
-        for (const QPointer<QWindow> &window : rest) {
-            if (window)
-                left.append(window);
-        }
-        whenSettled(left, context, then, boundMs);
-    }, boundMs);
+    // Looked at again at the manager's next word on any window of the program, till the bound.
+    OnceAnswer *wait = OnceAnswer::start(context, boundMs, std::move(then));
+    connect(instance(), &WindowSystem::managedStateChanged, wait, [allSettled, wait] {
+        if (allSettled())
+            wait->answer();
+    });
 }
 
 bool WindowSystem::heldAfterHiding(QWindow *window)
@@ -387,7 +376,7 @@ bool WindowSystem::heldAfterHiding(QWindow *window)
     X11WindowManager *manager = x11();
     if (!manager || !window || !window->handle() || window->isVisible() || bypassesManager(window))
         return false;
-    return manager->managedState(idOf(window)) == normalState;
+    return manager->watch()->managedState(idOf(window)) == normalState;
 }
 
 bool WindowSystem::waitUntilOnScreen(QWindow *window, int timeoutMs)
@@ -419,7 +408,7 @@ QList<int> WindowSystem::stackLevels(const QList<QWindow *> &windows)
     QList<xcb_window_t> ids;
     for (QWindow *window : windows)
         ids.append(window && window->isVisible() ? idOf(window) : xcb_window_t(XCB_WINDOW_NONE));
-    return manager->stackLevels(ids);
+    return manager->watch()->stackLevels(ids);
 }
 
 void WindowSystem::restackAbove(QWindow *window, QWindow *sibling)

@@ -91,17 +91,14 @@ public:
     // event loop, at the latest when the bound has passed, unless `context` is gone by then. The
     // program goes on meanwhile: nothing waits for the manager.
     static void whenSettled(QWindow *window, QObject *context, std::function<void()> then, int boundMs = 1000);
-    // Whether the manager has caught up with the window's showing or hiding, as whenSettled waits for;
-    // true without a manager.
-    static bool settled(QWindow *window);
-    // The same for every window of the list, one after the other.
+    // The same for every window of the list, within one bound.
     static void whenSettled(const QList<QWindow *> &windows, QObject *context, std::function<void()> then,
                             int boundMs = 1000);
     // Whether a window manager still holds a window the program hid: it lets go of it some time later
     // (ICCCM: the window's WM_STATE goes, or turns withdrawn or iconic), keeping it on the screen in its
     // frame until then. A window shown again before that can end up off the screen while the program
     // takes it for shown, or on it while the program hid it, and a picture of the screen taken meanwhile
-    // shows the frame. False for a shown window and without a manager. One round trip.
+    // shows the frame. False for a shown window and without a manager.
     static bool heldAfterHiding(QWindow *window);
     // Returns once a shown window is on the screen: exposed (and so drawn by the program) and what it
     // drew done by the X server, which runs the requests of a client in order, so a round trip after
@@ -110,7 +107,7 @@ public:
 
     // Where each window lies among the screen's top-level windows, counted from the bottom (under a
     // window manager, where the frame it gave the window lies); -1 for a window that is not on the
-    // screen. One read of the stack serves all the windows.
+    // screen. As the events read so far tell: the order is read once after each change of it heard.
     static QList<int> stackLevels(const QList<QWindow *> &windows);
     // Puts the window directly above `sibling` (on top without one), or directly below it (at the
     // bottom without one): the server does it where no manager runs, to a window shown or not yet

@@ -62,14 +62,8 @@ public:
     // asked, where no manager runs.
     quint64 askForAnswer();
 
-    // The manager's WM_STATE of a window: 0 when it has none or says withdrawn. One round trip.
-    quint32 managedState(xcb_window_t window);
     // Returns once the server has handled every request the toolkit sent before.
     void roundTrip();
-
-    // Where each window lies among the screen's top-level windows, counted from the bottom (under a
-    // manager, where the frame it gave the window lies); -1 for a window that is not on the screen.
-    QList<int> stackLevels(const QList<xcb_window_t> &windows);
 
 private:
     X11WindowManager(xcb_connection_t *connection, int screen, xcb_window_t root);

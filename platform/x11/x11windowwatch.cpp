@@ -21,6 +21,7 @@ X11WindowWatch::X11WindowWatch(xcb_connection_t *connection, xcb_window_t root, 
     , m_root(root)
     , m_atoms(atoms)
     , m_answers(connection, root)
+    , m_stack(connection, root)
 {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -73,6 +74,28 @@ quint32 X11WindowWatch::lastUserPress()
     return m_lastUserPress;
 }
 
+quint32 X11WindowWatch::managedState(xcb_window_t window)
+{
+    start();
+    const auto known = m_managedStates.constFind(window);
+    if (known != m_managedStates.cend())
+        return known.value();
+    const xcb_atom_t wmState = m_atoms[X11Atoms::WmState];
+    const X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, wmState, wmState, 0, 1), nullptr));
+    const quint32 state = reply && xcb_get_property_value_length(reply.get()) >= 4
+                                  ? *static_cast<const quint32 *>(xcb_get_property_value(reply.get()))
+                                  : 0;
+    m_managedStates.insert(window, state);
+    return state;
+}
+
+QList<int> X11WindowWatch::stackLevels(const QList<xcb_window_t> &windows)
+{
+    start();
+    return m_stack.levels(windows);
+}
+
 bool X11WindowWatch::nativeEventFilter(const QByteArray &eventType, void *message, long *result)
 {
     Q_UNUSED(result)
@@ -119,6 +142,7 @@ void X11WindowWatch::handleProperty(const xcb_property_notify_event_t *property)
             readSupported();
     } else if (property->atom == m_atoms[X11Atoms::WmState]) {
         // The toolkit listens to the properties of the program's own windows alone.
+        m_managedStates.remove(property->window);
         emit managedStateChanged(property->window);
     }
 }
@@ -145,13 +169,9 @@ void X11WindowWatch::handle(const xcb_generic_event_t *event)
             followManager();
         break;
     }
-    case XCB_DESTROY_NOTIFY: {
-        const xcb_window_t destroyed = reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window;
-        m_frames.remove(destroyed);
-        if (destroyed == m_managerOwner && m_managerOwner != XCB_WINDOW_NONE)
-            followManager();
+    case XCB_DESTROY_NOTIFY:
+        hearDestroy(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window);
         break;
-    }
     // The user clicked one of the program's windows: a manager raises what is clicked, and the order
     // the program keeps is the user's to have again.
     case XCB_BUTTON_PRESS:
@@ -173,22 +193,14 @@ void X11WindowWatch::handle(const xcb_generic_event_t *event)
         }
         break;
     }
-    case XCB_REPARENT_NOTIFY: {
-        const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
-        if (reparent->parent != m_root && isOwnTopLevel(reparent->window))
-            followFrameOf(reparent->window);
+    case XCB_REPARENT_NOTIFY:
+        hearReparent(reinterpret_cast<const xcb_reparent_notify_event_t *>(event));
         break;
-    }
     // One of the program's own windows, or a frame a manager put one in, moved or was restacked (by
     // the manager, by another client too), shown or hidden.
-    case XCB_CONFIGURE_NOTIFY: {
-        const xcb_window_t window = reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window;
-        if (m_frames.contains(window))
-            notice();
-        else
-            noticeOwn(window);
+    case XCB_CONFIGURE_NOTIFY:
+        noticeOwn(reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window);
         break;
-    }
     case XCB_MAP_NOTIFY:
         noticeOwn(reinterpret_cast<const xcb_map_notify_event_t *>(event)->window);
         break;
@@ -221,8 +233,29 @@ void X11WindowWatch::hearAnswer(xcb_window_t window)
 
 void X11WindowWatch::noticeOwn(xcb_window_t window)
 {
-    if (isOwnTopLevel(window))
+    if (m_frames.contains(window) || isOwnTopLevel(window))
         notice();
+}
+
+void X11WindowWatch::hearReparent(const xcb_reparent_notify_event_t *reparent)
+{
+    if (!isOwnTopLevel(reparent->window))
+        return;
+    // Into a frame as a manager takes the window in, back onto the root as it lets the window go.
+    if (reparent->parent == m_root)
+        m_stack.reparented(reparent->window, reparent->window);
+    else
+        followFrameOf(reparent->window);
+    notice();
+}
+
+void X11WindowWatch::hearDestroy(xcb_window_t window)
+{
+    m_frames.remove(window);
+    m_managedStates.remove(window);
+    m_stack.destroyed(window);
+    if (window == m_managerOwner && m_managerOwner != XCB_WINDOW_NONE)
+        followManager();
 }
 
 void X11WindowWatch::followFrameOf(xcb_window_t window)
@@ -231,6 +264,7 @@ void X11WindowWatch::followFrameOf(xcb_window_t window)
     // window in two): listening to the frame tells of that, and of nothing that befalls other programs'
     // windows. A frame gone meanwhile is no news.
     const xcb_window_t frame = X11WindowTree::topOf(m_connection, m_root, window);
+    m_stack.reparented(window, frame);
     if (frame == XCB_WINDOW_NONE || frame == window || m_frames.contains(frame))
         return;
     const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -252,6 +286,7 @@ bool X11WindowWatch::isOwnTopLevel(xcb_window_t window) const
 
 void X11WindowWatch::notice()
 {
+    m_stack.forget();
     if (m_burstPending)
         return;
     m_burstPending = true;

@@ -2,8 +2,10 @@
 
 #include "x11/x11answerwindows.h"
 #include "x11/x11atoms.h"
+#include "x11/x11stacklevels.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 
@@ -12,8 +14,10 @@
 namespace platform {
 
 // The one watch the program keeps of the screen, on the toolkit's own connection: it reads the events
-// that connection brings, before the toolkit handles them, as KDE's KWindowSystem does. It asks the
-// server for nothing while nothing changes, and other programs' windows moving cost it nothing:
+// that connection brings, before the toolkit handles them, as KDE's KWindowSystem does, and keeps
+// what they tell as data (the order of the program's windows on the screen, the WM_STATE of each),
+// read once after each change it hears of. It asks the server for nothing while nothing changes, and
+// other programs' windows moving cost it nothing:
 // - the program's own top-level windows, and the frames a manager put them in, tell of each of their
 //   moves and restacks (whoever made them), their showing and hiding;
 // - a manager's stacking list, a property of the root, tells of the order it keeps;
@@ -55,6 +59,13 @@ public:
     // A new question to the manager, and the window its answer is to come to (destroyed with the
     // watch).
     X11AnswerWindows::Question newQuestion() { return m_answers.ask(); }
+    // The manager's WM_STATE of one of the program's windows (ICCCM), as the events read so far tell:
+    // 0 when it has none or says withdrawn.
+    quint32 managedState(xcb_window_t window);
+    // Where each window of the program lies among the screen's top-level windows, counted from the
+    // bottom (under a manager, where the frame it gave the window lies), as the events read so far
+    // tell; -1 for none and for a window that is not on the screen.
+    QList<int> stackLevels(const QList<xcb_window_t> &windows);
     // Whether a burst of changes has begun that stackingChanged() has yet to tell of.
     bool stackingChangePending() const { return m_burstPending; }
 
@@ -81,6 +92,8 @@ private:
     void hearAnswer(xcb_window_t window);
     void notice();
     void noticeOwn(xcb_window_t window);
+    void hearReparent(const xcb_reparent_notify_event_t *reparent);
+    void hearDestroy(xcb_window_t window);
     void followFrameOf(xcb_window_t window);
     void followManager();
     xcb_window_t managerOwner();
@@ -94,10 +107,14 @@ private:
     // The window that owns the screen's manager selection, as last seen; none without a manager.
     xcb_window_t m_managerOwner = XCB_WINDOW_NONE;
     X11AnswerWindows m_answers;
-    // What the manager says it supports; empty without a manager.
+    // What the manager says it supports; empty without a manager, and for one that does not say it
+    // complies.
     QSet<xcb_atom_t> m_supported;
     // The frames managers put the program's windows in, listened to.
     QSet<xcb_window_t> m_frames;
+    X11StackLevels m_stack;
+    // The WM_STATE of the program's windows, by window, from the last read after a change on.
+    QHash<xcb_window_t, quint32> m_managedStates;
     quint32 m_lastUserPress = 0;
     // The X Input extension's events carry the presses where the toolkit asked for them (XI2); 0
     // without the extension.

@@ -375,7 +375,9 @@ void TestWindowSystem::restackedAboveASibling_data()
 }
 
 // The second window goes directly above the first, which lies above it afterwards whatever the manager
-// (one that takes no restack request is asked with a raise as the user's).
+// (one that takes no restack request is asked with a raise as the user's). The program's own account
+// of the order follows once it has heard of the change, and is kept: reading it again asks the server
+// nothing.
 void TestWindowSystem::restackedAboveASibling()
 {
     QFETCH(int, manager);
@@ -398,6 +400,12 @@ void TestWindowSystem::restackedAboveASibling()
     }
     QTRY_VERIFY(XStackOrder::above({lower}, {upper}));
     QVERIFY(!XManagerView::states(XManagerView::windowOf(lower)).contains(QStringLiteral("_NET_WM_STATE_DEMANDS_ATTENTION")));
+    const QList<QWindow *> both = {lower->windowHandle(), upper->windowHandle()};
+    QTRY_VERIFY(WindowSystem::stackLevels(both).at(0) > WindowSystem::stackLevels(both).at(1));
+    const unsigned int before = requestsSent();
+    for (int read = 0; read < 10; ++read)
+        QVERIFY(WindowSystem::stackLevels(both).at(1) >= 0);
+    QCOMPARE(requestsSent() - before, 1u);
 }
 
 // The wait for a slow manager to take a window in, or to let it go, ends at the manager's word (well
