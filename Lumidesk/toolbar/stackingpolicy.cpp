@@ -174,6 +174,8 @@ void StackingPolicy::look()
     }
     if (WindowSystem::lastUserActionTime() != m_userTimeAtCorrection)
         m_episode.on(Event::UserActed);
+    if (!WindowSystem::managerTakesRestacks())
+        m_episode.on(Event::RestacksRefused);
     switch (m_episode.on(Event::OrderBroken)) {
     case Action::Correct:
         correct(tiers, levels);

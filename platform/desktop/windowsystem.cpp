@@ -431,6 +431,12 @@ void WindowSystem::restackBelow(QWindow *window, QWindow *sibling)
     }
 }
 
+bool WindowSystem::managerTakesRestacks()
+{
+    X11WindowManager *manager = x11();
+    return !manager || !manager->watch()->refuses(X11Atoms::NetRestackWindow);
+}
+
 quint64 WindowSystem::askManagerToAnswer()
 {
     X11WindowManager *manager = x11();

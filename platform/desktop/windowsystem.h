@@ -116,6 +116,10 @@ public:
     // such requests (see raiseAsUser).
     static void restackAbove(QWindow *window, QWindow *sibling);
     static void restackBelow(QWindow *window, QWindow *sibling);
+    // Whether restackAbove() and restackBelow() are taken: false where the manager says it takes no
+    // such request (EWMH: xfwm4 does not list it), and raiseAsUser() is the way left. True without a
+    // manager, and for one that says nothing of what it takes.
+    static bool managerTakesRestacks();
     // Asks the window manager for an answer it gives once it has handled every request the program
     // sent it before, and returns the question's number; managerAnswered() tells of the answer by that
     // number. 0, and nothing asked, where no manager runs. Numbers grow in the order asked.

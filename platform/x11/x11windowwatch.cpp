@@ -336,9 +336,16 @@ xcb_window_t X11WindowWatch::managerOwner()
     return current;
 }
 
+bool X11WindowWatch::refuses(X11Atoms::Atom atom)
+{
+    start();
+    return m_complies && !m_supported.contains(m_atoms[atom]);
+}
+
 void X11WindowWatch::readSupported()
 {
     m_supported.clear();
+    m_complies = false;
     if (m_managerOwner == XCB_WINDOW_NONE)
         return;
     // The root keeps the list a manager gone left there (icewm's stays): only a manager that says it
@@ -352,6 +359,7 @@ void X11WindowWatch::readSupported()
             nullptr));
     if (!supported || supported->format != 32)
         return;
+    m_complies = true;
     const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(supported.get()));
     const int count = xcb_get_property_value_length(supported.get()) / 4;
     m_supported = QSet<xcb_atom_t>(atoms, atoms + count);

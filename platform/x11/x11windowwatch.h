@@ -53,6 +53,9 @@ public:
     // Whether the manager says it supports what the atom names (EWMH's _NET_SUPPORTED), as the events
     // read so far tell. A manager that does not say it complies with the EWMH supports nothing so.
     bool supports(X11Atoms::Atom atom);
+    // Whether the manager says it does not support what the atom names: it says what it supports, and
+    // that is not among it.
+    bool refuses(X11Atoms::Atom atom);
     // The server's time of the user's latest press of a key or a button in the program's windows, as
     // the events read so far tell; 0 before the first.
     quint32 lastUserPress();
@@ -110,6 +113,7 @@ private:
     // What the manager says it supports; empty without a manager, and for one that does not say it
     // complies.
     QSet<xcb_atom_t> m_supported;
+    bool m_complies = false;
     // The frames managers put the program's windows in, listened to.
     QSet<xcb_window_t> m_frames;
     X11StackLevels m_stack;

@@ -17,6 +17,7 @@ private slots:
     void windowsTakenInOneByOneCostOneCorrection();
     void answersToOtherQuestionsAreNotTheCorrections_data();
     void answersToOtherQuestionsAreNotTheCorrections();
+    void aManagerThatTakesNoRestacksIsRaisedOn();
 };
 
 // The windows of a layout, shown at once, that a busy manager takes in one after the other, putting
@@ -102,6 +103,35 @@ void TestStackingPolicy::answersToOtherQuestionsAreNotTheCorrections()
     QTRY_VERIFY_WITH_TIMEOUT(!policy.lookPending(), 15000);
     QVERIFY2(XStackOrder::levelOf(&bar) > XStackOrder::levelOf(&camera), "the bar is not above the camera");
     QCOMPARE(policy.corrections() - corrections, 1);
+    QCOMPARE(policy.fallBacks(), 0);
+}
+
+// A manager that says it takes no restack request (as xfwm4 does) is asked with a raise as the user's
+// from the first correction: none is spent on a request it leaves undone.
+void TestStackingPolicy::aManagerThatTakesNoRestacksIsRaisedOn()
+{
+    TardyManager manager(300, 0, false);
+    QVERIFY(manager.start());
+    QTRY_VERIFY(WindowSystem::managerRunning());
+    QTRY_VERIFY(!WindowSystem::managerTakesRestacks());
+
+    QWidget camera(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    QWidget bar(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    camera.setGeometry(100, 100, 400, 300);
+    bar.setGeometry(200, 350, 600, 80);
+    StackingPolicy policy([&] { return StackingPolicy::Tiers{{&camera}, {&bar}}; });
+    bar.show();
+    QTRY_COMPARE(TardyManager::stateOf(&bar), 1u);
+    policy.check();
+    QTRY_VERIFY(!policy.lookPending());
+
+    // Placed on top as it is taken in, over the bar.
+    camera.show();
+    policy.check();
+    QTRY_VERIFY_WITH_TIMEOUT(TardyManager::stateOf(&camera) == 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!policy.lookPending(), 15000);
+    QVERIFY2(XStackOrder::levelOf(&bar) > XStackOrder::levelOf(&camera), "the bar is not above the camera");
+    QCOMPARE(policy.corrections(), 1);
     QCOMPARE(policy.fallBacks(), 0);
 }
 
