@@ -139,8 +139,8 @@ void TardyManager::configure(const xcb_configure_request_event_t *request)
 {
     // The values in the order of their bits, as the request gives them; the border stays the manager's.
     const quint16 mask = request->value_mask
-                         & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT
-                            | XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE);
+                         & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+                            | XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE);
     const std::pair<quint16, quint32> fields[] = {
         {XCB_CONFIG_WINDOW_X, quint32(request->x)},          {XCB_CONFIG_WINDOW_Y, quint32(request->y)},
         {XCB_CONFIG_WINDOW_WIDTH, request->width},           {XCB_CONFIG_WINDOW_HEIGHT, request->height},

@@ -197,8 +197,8 @@ bool WindowManagerRun::managing()
 bool WindowManagerRun::owned(const QByteArray &selection)
 {
     xcb_connection_t *c = QX11Info::connection();
-    const X11Reply<xcb_get_selection_owner_reply_t> owner(
-            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, XManagerView::atom(selection.constData())), nullptr));
+    const xcb_get_selection_owner_cookie_t cookie = xcb_get_selection_owner(c, XManagerView::atom(selection.constData()));
+    const X11Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(c, cookie, nullptr));
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
