@@ -52,6 +52,9 @@ StackingEpisode::Action StackingEpisode::on(Event event)
         m_method = Method::Restack;
         m_tries = 0;
         return on(Event::ProgramChanged);
+    case Event::RestacksRefused:
+        m_method = Method::RaiseAsUser;
+        return Action::None;
     }
     return Action::None;
 }

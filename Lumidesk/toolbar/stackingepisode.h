@@ -52,6 +52,9 @@ public:
         SilenceElapsed,
         // Another window manager took over (or none runs any more).
         ManagerChanged,
+        // The manager says it takes no restack request (EWMH): corrections raise as the user's from
+        // the first, which is no fall-back.
+        RestacksRefused,
     };
 
     enum class Action {

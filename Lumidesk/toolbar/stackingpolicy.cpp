@@ -55,10 +55,10 @@ void StackingPolicy::watch()
         return;
     m_watching = true;
     connect(WindowSystem::instance(), &WindowSystem::stackingChanged, this, [this] { tell(Event::StackingChanged); });
-    connect(WindowSystem::instance(), &WindowSystem::managerAnswered, this, [this] {
-        // Only the answers to the policy's own questions: others of the program ask too, and an answer
-        // to a question asked before a correction says nothing of it.
-        while (!m_questions.isEmpty() && m_questions.first() <= WindowSystem::answersHeard()) {
+    connect(WindowSystem::instance(), &WindowSystem::managerAnswered, this, [this](quint64 answered) {
+        // Only the answers to the policy's own questions, or to later ones: others of the program ask
+        // too, and an answer to a question asked before a correction says nothing of it.
+        while (!m_questions.isEmpty() && m_questions.first() <= answered) {
             m_questions.removeFirst();
             if (m_episode.on(Event::ManagerAnswered) == Action::Look) {
                 m_silence.stop();
@@ -120,18 +120,13 @@ void StackingPolicy::verify()
     // of a layout, taken in one by one by a busy manager, cost one correction and not one each.
     if (m_awaitingManager)
         return;
-    const QList<QWindow *> arriving = arrivingWindows();
-    if (!arriving.isEmpty()) {
-        m_awaitingManager = true;
-        WindowSystem::whenSettled(arriving, this, [this] {
-            m_awaitingManager = false;
-            look();
-            tellIfAtRest();
-        });
-        return;
-    }
-    look();
-    tellIfAtRest();
+    // At once where the manager has caught up.
+    m_awaitingManager = true;
+    WindowSystem::whenSettled(shownWindows(), this, [this] {
+        m_awaitingManager = false;
+        look();
+        tellIfAtRest();
+    });
 }
 
 void StackingPolicy::tellIfAtRest()
@@ -156,14 +151,14 @@ void StackingPolicy::whenAtRest(QObject *context, std::function<void()> then, in
     }, boundMs);
 }
 
-QList<QWindow *> StackingPolicy::arrivingWindows() const
+QList<QWindow *> StackingPolicy::shownWindows() const
 {
-    QList<QWindow *> arriving;
+    QList<QWindow *> shown;
     for (QWidget *window : flattened(m_tiers())) {
-        if (window && window->isVisible() && window->windowHandle() && !WindowSystem::settled(window->windowHandle()))
-            arriving.append(window->windowHandle());
+        if (window && window->isVisible() && window->windowHandle())
+            shown.append(window->windowHandle());
     }
-    return arriving;
+    return shown;
 }
 
 void StackingPolicy::look()
@@ -179,6 +174,8 @@ void StackingPolicy::look()
     }
     if (WindowSystem::lastUserActionTime() != m_userTimeAtCorrection)
         m_episode.on(Event::UserActed);
+    if (!WindowSystem::managerTakesRestacks())
+        m_episode.on(Event::RestacksRefused);
     switch (m_episode.on(Event::OrderBroken)) {
     case Action::Correct:
         correct(tiers, levels);
@@ -264,8 +261,8 @@ void StackingPolicy::correct(const Tiers &tiers, const QList<int> &levels)
     m_userTimeAtCorrection = WindowSystem::lastUserActionTime();
     // A manager is asked to answer once it has handled the correction, however busy it is: the order
     // is judged then. The silence bounds the wait for a manager that does not answer.
-    if (WindowSystem::askManagerToAnswer()) {
-        m_questions.append(WindowSystem::answersAsked());
+    if (const quint64 question = WindowSystem::askManagerToAnswer()) {
+        m_questions.append(question);
         m_episode.on(Event::AnswerAsked);
         m_silence.start(AnswerBoundMs);
     } else {

@@ -86,8 +86,8 @@ private:
     // Tells the episode of an event that happened between looks, and looks if it says so.
     void tell(StackingEpisode::Event event);
     void verify();
-    // Shown windows of the tiers that the manager has yet to take in.
-    QList<QWindow *> arrivingWindows() const;
+    // The windows of the tiers shown: the order is judged once the manager has taken them all in.
+    QList<QWindow *> shownWindows() const;
     void look();
     // Whether windows were shown or hidden since the last look.
     bool shownChanged(const Tiers &tiers, const QList<int> &levels);
@@ -105,7 +105,8 @@ private:
     QTimer m_silence;
     bool m_watching = false;
     bool m_awaitingManager = false;
-    // The policy's questions to the manager whose answers are still to come, by their number.
+    // The policy's questions to the manager whose answers are still to come, by their number, in the
+    // order asked.
     QList<quint64> m_questions;
     quint32 m_userTimeAtCorrection = 0;
 };

@@ -10,17 +10,10 @@ OnceAnswer::OnceAnswer(QObject *context, std::function<void()> then)
 {
 }
 
-OnceAnswer *OnceAnswer::start(QObject *context, int boundMs, std::function<void()> then,
-                              std::function<void()> atBound)
+OnceAnswer *OnceAnswer::start(QObject *context, int boundMs, std::function<void()> then)
 {
     auto *wait = new OnceAnswer(context, std::move(then));
-    QTimer::singleShot(boundMs, wait, [wait, atBound = std::move(atBound)] {
-        if (wait->m_answered)
-            return;
-        if (atBound)
-            atBound();
-        wait->answer();
-    });
+    QTimer::singleShot(boundMs, wait, &OnceAnswer::answer);
     return wait;
 }
 

@@ -13,9 +13,7 @@ namespace platform {
 class OnceAnswer : public QObject
 {
 public:
-    // `atBound` runs before `then` when the bound, not an answer, ends the wait.
-    static OnceAnswer *start(QObject *context, int boundMs, std::function<void()> then,
-                             std::function<void()> atBound = {});
+    static OnceAnswer *start(QObject *context, int boundMs, std::function<void()> then);
 
     void answer();
 

@@ -61,10 +61,7 @@ WindowSystem::WindowSystem()
         X11WindowWatch *watch = manager->watch();
         connect(watch, &X11WindowWatch::stackingChanged, this, &WindowSystem::stackingChanged);
         connect(watch, &X11WindowWatch::managerChanged, this, &WindowSystem::managerChanged);
-        connect(watch, &X11WindowWatch::managerAnswered, this, [this] {
-            ++m_answersHeard;
-            emit managerAnswered();
-        });
+        connect(watch, &X11WindowWatch::managerAnswered, this, &WindowSystem::managerAnswered);
         connect(watch, &X11WindowWatch::managedStateChanged, this, [this](xcb_window_t id) {
             for (QWindow *window : QGuiApplication::topLevelWindows()) {
                 if (idOf(window) == id)
@@ -169,7 +166,7 @@ void WindowSystem::needsNoAttentionOnceShown(QWindow *window)
     if (!manager || !window || window->isVisible() || OnceExposed::pending(window, "no attention"))
         return;
     // Asking for attention at its last showing, it would ask again from the start of this one.
-    if (window->handle() && manager->managedState(idOf(window)) == 0)
+    if (window->handle() && manager->watch()->managedState(idOf(window)) == 0)
         manager->dropStateBeforeMap(idOf(window), X11Atoms::NetWmStateDemandsAttention);
     OnceExposed::attach(window, "no attention", [](QWindow *shown) {
         if (X11WindowManager *manager = x11())
@@ -343,53 +340,42 @@ void WindowSystem::followPlace(QWidget *window)
 
 namespace {
 
-// Whether the manager has done with a window what its showing or hiding asks of it.
-bool caughtUp(X11WindowManager *manager, QWindow *window)
+// Whether the manager has done with a window what its showing or hiding asks of it, as its WM_STATE
+// tells; a window gone has nothing left to wait for.
+bool settled(QWindow *window)
 {
-    return (manager->managedState(idOf(window)) != 0) == window->isVisible();
+    X11WindowManager *manager = x11();
+    if (!manager || !window || !window->handle() || !manager->watch()->managerRunning() || bypassesManager(window))
+        return true;
+    return (manager->watch()->managedState(idOf(window)) != 0) == window->isVisible();
 }
 
 } // namespace
 
-bool WindowSystem::settled(QWindow *window)
-{
-    X11WindowManager *manager = x11();
-    return !manager || !window || !window->handle() || !manager->watch()->managerRunning() || bypassesManager(window)
-           || caughtUp(manager, window);
-}
-
 void WindowSystem::whenSettled(QWindow *window, QObject *context, std::function<void()> then, int boundMs)
 {
-    X11WindowManager *manager = x11();
-    if (settled(window)) {
-        then();
-        return;
-    }
-    // Told by the manager's next word on the window, or by the bound; whichever comes first answers.
-    OnceAnswer *wait = OnceAnswer::start(context, boundMs, std::move(then));
-    const QPointer<QWindow> waited(window);
-    connect(instance(), &WindowSystem::managedStateChanged, wait, [waited, manager, wait](QWindow *changed) {
-        if (!waited || (changed == waited && caughtUp(manager, waited)))
-            wait->answer();
-    });
+    whenSettled(QList<QWindow *>{window}, context, std::move(then), boundMs);
 }
 
 void WindowSystem::whenSettled(const QList<QWindow *> &windows, QObject *context, std::function<void()> then,
                                int boundMs)
 {
-    if (windows.isEmpty()) {
+    const QList<QPointer<QWindow>> waited(windows.cbegin(), windows.cend());
+    const auto allSettled = [waited] {
+        return std::all_of(waited.cbegin(), waited.cend(), [](const QPointer<QWindow> &window) {
+            return settled(window);
+        });
+    };
+    if (allSettled()) {
         then();
         return;
     }
-    const QList<QPointer<QWindow>> rest(windows.cbegin() + 1, windows.cend());
-    whenSettled(windows.first(), context, [rest, context, then = std::move(then), boundMs] {
-        QList<QWindow *> left;
-        for (const QPointer<QWindow> &window : rest) {
-            if (window)
-                left.append(window);
-        }
-        whenSettled(left, context, then, boundMs);
-    }, boundMs);
+    // Looked at again at the manager's next word on any window of the program, till the bound.
+    OnceAnswer *wait = OnceAnswer::start(context, boundMs, std::move(then));
+    connect(instance(), &WindowSystem::managedStateChanged, wait, [allSettled, wait] {
+        if (allSettled())
+            wait->answer();
+    });
 }
 
 bool WindowSystem::heldAfterHiding(QWindow *window)
@@ -399,7 +385,7 @@ bool WindowSystem::heldAfterHiding(QWindow *window)
     X11WindowManager *manager = x11();
     if (!manager || !window || !window->handle() || window->isVisible() || bypassesManager(window))
         return false;
-    return manager->managedState(idOf(window)) == normalState;
+    return manager->watch()->managedState(idOf(window)) == normalState;
 }
 
 bool WindowSystem::waitUntilOnScreen(QWindow *window, int timeoutMs)
@@ -431,7 +417,7 @@ QList<int> WindowSystem::stackLevels(const QList<QWindow *> &windows)
     QList<xcb_window_t> ids;
     for (QWindow *window : windows)
         ids.append(window && window->isVisible() ? idOf(window) : xcb_window_t(XCB_WINDOW_NONE));
-    return manager->stackLevels(ids);
+    return manager->watch()->stackLevels(ids);
 }
 
 void WindowSystem::restackAbove(QWindow *window, QWindow *sibling)
@@ -454,41 +440,31 @@ void WindowSystem::restackBelow(QWindow *window, QWindow *sibling)
     }
 }
 
-bool WindowSystem::askManagerToAnswer()
+bool WindowSystem::managerTakesRestacks()
 {
     X11WindowManager *manager = x11();
-    if (!manager || !manager->askForAnswer())
-        return false;
-    ++instance()->m_answersAsked;
-    return true;
+    return !manager || !manager->watch()->refuses(X11Atoms::NetRestackWindow);
+}
+
+quint64 WindowSystem::askManagerToAnswer()
+{
+    X11WindowManager *manager = x11();
+    return manager ? manager->askForAnswer() : 0;
 }
 
 void WindowSystem::whenManagerCaughtUp(QObject *context, std::function<void()> then, int boundMs)
 {
-    if (!askManagerToAnswer()) {
+    const quint64 ours = askManagerToAnswer();
+    if (ours == 0) {
         then();
         return;
     }
-    WindowSystem *system = instance();
-    const quint64 ours = system->m_answersAsked;
-    // An answer the manager never gave would keep every later wait to its bound.
-    OnceAnswer *wait = OnceAnswer::start(context, boundMs, std::move(then), [system, ours] {
-        system->m_answersHeard = qMax(system->m_answersHeard, ours);
-    });
-    connect(system, &WindowSystem::managerAnswered, wait, [system, ours, wait] {
-        if (system->m_answersHeard >= ours)
+    OnceAnswer *wait = OnceAnswer::start(context, boundMs, std::move(then));
+    // The manager answers in the order asked: an answer to a later question tells as much as ours.
+    connect(instance(), &WindowSystem::managerAnswered, wait, [ours, wait](quint64 answered) {
+        if (answered >= ours)
             wait->answer();
     });
-}
-
-quint64 WindowSystem::answersAsked()
-{
-    return instance()->m_answersAsked;
-}
-
-quint64 WindowSystem::answersHeard()
-{
-    return instance()->m_answersHeard;
 }
 
 bool WindowSystem::stackingChangePending()

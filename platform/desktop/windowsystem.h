@@ -98,17 +98,14 @@ public:
     // event loop, at the latest when the bound has passed, unless `context` is gone by then. The
     // program goes on meanwhile: nothing waits for the manager.
     static void whenSettled(QWindow *window, QObject *context, std::function<void()> then, int boundMs = 1000);
-    // Whether the manager has caught up with the window's showing or hiding, as whenSettled waits for;
-    // true without a manager.
-    static bool settled(QWindow *window);
-    // The same for every window of the list, one after the other.
+    // The same for every window of the list, within one bound.
     static void whenSettled(const QList<QWindow *> &windows, QObject *context, std::function<void()> then,
                             int boundMs = 1000);
     // Whether a window manager still holds a window the program hid: it lets go of it some time later
     // (ICCCM: the window's WM_STATE goes, or turns withdrawn or iconic), keeping it on the screen in its
     // frame until then. A window shown again before that can end up off the screen while the program
     // takes it for shown, or on it while the program hid it, and a picture of the screen taken meanwhile
-    // shows the frame. False for a shown window and without a manager. One round trip.
+    // shows the frame. False for a shown window and without a manager.
     static bool heldAfterHiding(QWindow *window);
     // Returns once a shown window is on the screen: exposed (and so drawn by the program) and what it
     // drew done by the X server, which runs the requests of a client in order, so a round trip after
@@ -117,7 +114,7 @@ public:
 
     // Where each window lies among the screen's top-level windows, counted from the bottom (under a
     // window manager, where the frame it gave the window lies); -1 for a window that is not on the
-    // screen. One read of the stack serves all the windows.
+    // screen. As the events read so far tell: the order is read once after each change of it heard.
     static QList<int> stackLevels(const QList<QWindow *> &windows);
     // Puts the window directly above `sibling` (on top without one), or directly below it (at the
     // bottom without one): the server does it where no manager runs, to a window shown or not yet
@@ -126,17 +123,19 @@ public:
     // such requests (see raiseAsUser).
     static void restackAbove(QWindow *window, QWindow *sibling);
     static void restackBelow(QWindow *window, QWindow *sibling);
+    // Whether restackAbove() and restackBelow() are taken: false where the manager says it takes no
+    // such request (EWMH: xfwm4 does not list it), and raiseAsUser() is the way left. True without a
+    // manager, and for one that says nothing of what it takes.
+    static bool managerTakesRestacks();
     // Asks the window manager for an answer it gives once it has handled every request the program
-    // sent it before; managerAnswered() tells of it. False, and nothing asked, where no manager runs.
-    static bool askManagerToAnswer();
-    // The questions asked so far and the answers heard: the manager answers in the order asked, so the
-    // answer to the question that made answersAsked() n is the one that makes answersHeard() n.
-    static quint64 answersAsked();
-    static quint64 answersHeard();
+    // sent it before, and returns the question's number; managerAnswered() tells of the answer by that
+    // number. 0, and nothing asked, where no manager runs. Numbers grow in the order asked.
+    static quint64 askManagerToAnswer();
     // Calls `then` once the window manager has handled everything the program asked of it until now,
     // and the program has heard what the manager did before (a window it raised, the focus it handed
-    // on): its answer to a question asked now. At once where no manager runs; from the event loop
-    // otherwise, at the latest when the bound has passed, unless `context` is gone by then.
+    // on): its answer to a question asked now, or to one asked later. An answer to a question asked
+    // before says nothing of that, however late it comes. At once where no manager runs; from the
+    // event loop otherwise, at the latest when the bound has passed, unless `context` is gone by then.
     static void whenManagerCaughtUp(QObject *context, std::function<void()> then, int boundMs = 1000);
     // Whether the screen's windows changed in a way that stackingChanged() has yet to tell of.
     static bool stackingChangePending();
@@ -171,17 +170,14 @@ signals:
     void stackingChanged();
     // A window manager started or ended.
     void managerChanged(bool running);
-    // The window manager answered a question of askManagerToAnswer().
-    void managerAnswered();
+    // The window manager answered the question of askManagerToAnswer() that has this number, and so
+    // has handled what came before every question asked until then.
+    void managerAnswered(quint64 question);
     // A window manager took a window of the program in, or let it go (ICCCM's WM_STATE).
     void managedStateChanged(QWindow *window);
 
 private:
     WindowSystem();
-
-    // The manager's answers asked for and heard: it answers in the order it is asked.
-    quint64 m_answersAsked = 0;
-    quint64 m_answersHeard = 0;
 };
 
 } // namespace platform

@@ -182,28 +182,19 @@ void X11WindowManager::raiseAsUser(xcb_window_t window, quint32 userTime)
     xcb_flush(m_connection);
 }
 
-bool X11WindowManager::askForAnswer()
+quint64 X11WindowManager::askForAnswer()
 {
     if (!m_watch->managerRunning())
-        return false;
-    const xcb_window_t answers = m_watch->answerWindow();
-    if (m_watch->answersFrames())
-        X11ClientMessage::sendToManager(m_connection, m_root, answers, m_atoms[X11Atoms::NetRequestFrameExtents], {});
+        return 0;
+    const X11AnswerWindows::Question question = m_watch->newQuestion();
+    if (m_watch->supports(X11Atoms::NetRequestFrameExtents))
+        X11ClientMessage::sendToManager(m_connection, m_root, question.window,
+                                        m_atoms[X11Atoms::NetRequestFrameExtents], {});
     else
-        xcb_convert_selection(m_connection, answers, m_atoms[X11Atoms::ScreenManager], m_atoms[X11Atoms::Targets],
-                              m_atoms[X11Atoms::ManagerAnswer], XCB_CURRENT_TIME);
+        xcb_convert_selection(m_connection, question.window, m_atoms[X11Atoms::ScreenManager],
+                              m_atoms[X11Atoms::Targets], m_atoms[X11Atoms::ManagerAnswer], XCB_CURRENT_TIME);
     xcb_flush(m_connection);
-    return true;
-}
-
-quint32 X11WindowManager::managedState(xcb_window_t window)
-{
-    const xcb_atom_t wmState = m_atoms[X11Atoms::WmState];
-    const X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, window, wmState, wmState, 0, 1), nullptr));
-    if (reply && xcb_get_property_value_length(reply.get()) >= 4)
-        return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
-    return 0;
+    return question.number;
 }
 
 bool X11WindowManager::holdsState(xcb_window_t window, X11Atoms::Atom state)
@@ -222,63 +213,6 @@ bool X11WindowManager::holdsState(xcb_window_t window, X11Atoms::Atom state)
 void X11WindowManager::roundTrip()
 {
     free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
-}
-
-QList<int> X11WindowManager::stackLevels(const QList<xcb_window_t> &windows)
-{
-    QList<int> levels;
-    for (int i = 0; i < windows.size(); ++i)
-        levels.append(-1);
-    // The requests of one step go out together, and their answers come back together: a few round
-    // trips for any number of windows.
-    const xcb_query_tree_cookie_t rootCookie = xcb_query_tree(m_connection, m_root);
-    QVector<xcb_window_t> tops = windows.toVector();
-    // Up from each window to its ancestor whose parent is the root: the window itself on a bare server,
-    // the frame a manager put it in otherwise.
-    QVector<bool> reached(windows.size(), false);
-    for (int depth = 0; depth < 8; ++depth) {
-        QVector<xcb_query_tree_cookie_t> cookies(windows.size());
-        bool asked = false;
-        for (int i = 0; i < windows.size(); ++i) {
-            if (tops[i] != XCB_WINDOW_NONE && !reached[i]) {
-                cookies[i] = xcb_query_tree(m_connection, tops[i]);
-                asked = true;
-            }
-        }
-        if (!asked)
-            break;
-        for (int i = 0; i < windows.size(); ++i) {
-            if (tops[i] == XCB_WINDOW_NONE || reached[i])
-                continue;
-            const X11Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, cookies[i], nullptr));
-            if (!tree)
-                tops[i] = XCB_WINDOW_NONE;
-            else if (tree->parent == m_root)
-                reached[i] = true;
-            else
-                tops[i] = tree->parent;
-        }
-    }
-    QVector<xcb_get_window_attributes_cookie_t> attributeCookies(windows.size());
-    for (int i = 0; i < windows.size(); ++i) {
-        if (reached[i])
-            attributeCookies[i] = xcb_get_window_attributes(m_connection, tops[i]);
-    }
-    const X11Reply<xcb_query_tree_reply_t> rootTree(xcb_query_tree_reply(m_connection, rootCookie, nullptr));
-    const xcb_window_t *children = rootTree ? xcb_query_tree_children(rootTree.get()) : nullptr;
-    const int count = rootTree ? xcb_query_tree_children_length(rootTree.get()) : 0;
-    for (int i = 0; i < windows.size(); ++i) {
-        if (!reached[i])
-            continue;
-        const X11Reply<xcb_get_window_attributes_reply_t> attributes(
-                xcb_get_window_attributes_reply(m_connection, attributeCookies[i], nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || !children)
-            continue;
-        const xcb_window_t *found = std::find(children, children + count, tops[i]);
-        if (found != children + count)
-            levels[i] = int(found - children);
-    }
-    return levels;
 }
 
 } // namespace platform

@@ -58,20 +58,15 @@ public:
     // Asks the manager a question it answers once it has handled everything the program asked of it
     // before (managers handle what reaches them in order): the frame it would give a window (EWMH),
     // or, from a manager that does not say it answers that, what its selection converts to (ICCCM).
-    // The watch tells of the answer. False, and nothing asked, where no manager runs.
-    bool askForAnswer();
+    // The watch tells of the answer by the question's number, which this returns; 0, and nothing
+    // asked, where no manager runs.
+    quint64 askForAnswer();
 
-    // The manager's WM_STATE of a window: 0 when it has none or says withdrawn. One round trip.
-    quint32 managedState(xcb_window_t window);
     // Whether a window's _NET_WM_STATE holds the state: under a manager, what it made of the program's
     // requests (EWMH). One round trip.
     bool holdsState(xcb_window_t window, X11Atoms::Atom state);
     // Returns once the server has handled every request the toolkit sent before.
     void roundTrip();
-
-    // Where each window lies among the screen's top-level windows, counted from the bottom (under a
-    // manager, where the frame it gave the window lies); -1 for a window that is not on the screen.
-    QList<int> stackLevels(const QList<xcb_window_t> &windows);
 
 private:
     X11WindowManager(xcb_connection_t *connection, int screen, xcb_window_t root);

@@ -1,6 +1,7 @@
 #include "x11/x11windowwatch.h"
 
 #include "x11/x11reply.h"
+#include "x11/x11windowtree.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -19,19 +20,15 @@ X11WindowWatch::X11WindowWatch(xcb_connection_t *connection, xcb_window_t root, 
     , m_connection(connection)
     , m_root(root)
     , m_atoms(atoms)
+    , m_answers(connection, root)
+    , m_stack(connection, root)
 {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 // The filter leaves the dispatcher as it is destroyed (QAbstractNativeEventFilter). The toolkit's
 // connection outlives the application's children, the watch among them.
-X11WindowWatch::~X11WindowWatch()
-{
-    if (m_answers != XCB_WINDOW_NONE) {
-        xcb_destroy_window(m_connection, m_answers);
-        xcb_flush(m_connection);
-    }
-}
+X11WindowWatch::~X11WindowWatch() = default;
 
 void X11WindowWatch::start()
 {
@@ -48,7 +45,7 @@ void X11WindowWatch::start()
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
     }
     m_managerOwner = managerOwner();
-    m_answersFrames = m_managerOwner != XCB_WINDOW_NONE && readAnswersFrames();
+    readSupported();
     const xcb_query_extension_reply_t *input = xcb_get_extension_data(m_connection, &xcb_input_id);
     if (input && input->present)
         m_inputExtension = input->major_opcode;
@@ -65,10 +62,10 @@ bool X11WindowWatch::managerRunning()
     return m_managerOwner != XCB_WINDOW_NONE;
 }
 
-bool X11WindowWatch::answersFrames()
+bool X11WindowWatch::supports(X11Atoms::Atom atom)
 {
     start();
-    return m_answersFrames;
+    return m_supported.contains(m_atoms[atom]);
 }
 
 quint32 X11WindowWatch::lastUserPress()
@@ -77,15 +74,26 @@ quint32 X11WindowWatch::lastUserPress()
     return m_lastUserPress;
 }
 
-xcb_window_t X11WindowWatch::answerWindow()
+quint32 X11WindowWatch::managedState(xcb_window_t window)
 {
-    if (m_answers == XCB_WINDOW_NONE) {
-        m_answers = xcb_generate_id(m_connection);
-        const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_answers, m_root, -1, -1, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
-    }
-    return m_answers;
+    start();
+    const auto known = m_managedStates.constFind(window);
+    if (known != m_managedStates.cend())
+        return known.value();
+    const xcb_atom_t wmState = m_atoms[X11Atoms::WmState];
+    const X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, wmState, wmState, 0, 1), nullptr));
+    const quint32 state = reply && xcb_get_property_value_length(reply.get()) >= 4
+                                  ? *static_cast<const quint32 *>(xcb_get_property_value(reply.get()))
+                                  : 0;
+    m_managedStates.insert(window, state);
+    return state;
+}
+
+QList<int> X11WindowWatch::stackLevels(const QList<xcb_window_t> &windows)
+{
+    start();
+    return m_stack.levels(windows);
 }
 
 bool X11WindowWatch::nativeEventFilter(const QByteArray &eventType, void *message, long *result)
@@ -119,11 +127,11 @@ bool X11WindowWatch::isWindowGoneMeanwhile(const xcb_generic_error_t *error) con
 
 void X11WindowWatch::handleProperty(const xcb_property_notify_event_t *property)
 {
-    if (property->window == m_answers && m_answers != XCB_WINDOW_NONE) {
+    if (m_answers.owns(property->window)) {
         if (property->atom == m_atoms[X11Atoms::NetFrameExtents] && property->state == XCB_PROPERTY_NEW_VALUE) {
-            // Taken away again, so that the next answer is a new value too.
-            xcb_delete_property(m_connection, m_answers, property->atom);
-            emit managerAnswered();
+            // Taken away again, so that the window's next answer is a new value too.
+            xcb_delete_property(m_connection, property->window, property->atom);
+            hearAnswer(property->window);
         }
     } else if (property->window == m_root) {
         if (property->atom == m_atoms[X11Atoms::NetClientListStacking])
@@ -131,9 +139,10 @@ void X11WindowWatch::handleProperty(const xcb_property_notify_event_t *property)
         else if (property->atom == m_atoms[X11Atoms::NetSupportingWmCheck])
             followManager();
         else if (property->atom == m_atoms[X11Atoms::NetSupported])
-            m_answersFrames = m_managerOwner != XCB_WINDOW_NONE && readAnswersFrames();
+            readSupported();
     } else if (property->atom == m_atoms[X11Atoms::WmState]) {
         // The toolkit listens to the properties of the program's own windows alone.
+        m_managedStates.remove(property->window);
         emit managedStateChanged(property->window);
     }
 }
@@ -146,10 +155,10 @@ void X11WindowWatch::handle(const xcb_generic_event_t *event)
         break;
     case XCB_SELECTION_NOTIFY: {
         const auto *answer = reinterpret_cast<const xcb_selection_notify_event_t *>(event);
-        if (answer->requestor == m_answers && m_answers != XCB_WINDOW_NONE) {
+        if (m_answers.owns(answer->requestor)) {
             if (answer->property != XCB_ATOM_NONE)
-                xcb_delete_property(m_connection, m_answers, answer->property);
-            emit managerAnswered();
+                xcb_delete_property(m_connection, answer->requestor, answer->property);
+            hearAnswer(answer->requestor);
         }
         break;
     }
@@ -160,13 +169,9 @@ void X11WindowWatch::handle(const xcb_generic_event_t *event)
             followManager();
         break;
     }
-    case XCB_DESTROY_NOTIFY: {
-        const xcb_window_t destroyed = reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window;
-        m_frames.remove(destroyed);
-        if (destroyed == m_managerOwner && m_managerOwner != XCB_WINDOW_NONE)
-            followManager();
+    case XCB_DESTROY_NOTIFY:
+        hearDestroy(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window);
         break;
-    }
     // The user clicked one of the program's windows: a manager raises what is clicked, and the order
     // the program keeps is the user's to have again.
     case XCB_BUTTON_PRESS:
@@ -188,22 +193,14 @@ void X11WindowWatch::handle(const xcb_generic_event_t *event)
         }
         break;
     }
-    case XCB_REPARENT_NOTIFY: {
-        const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
-        if (reparent->parent != m_root && isOwnTopLevel(reparent->window))
-            followFrameOf(reparent->window);
+    case XCB_REPARENT_NOTIFY:
+        hearReparent(reinterpret_cast<const xcb_reparent_notify_event_t *>(event));
         break;
-    }
     // One of the program's own windows, or a frame a manager put one in, moved or was restacked (by
     // the manager, by another client too), shown or hidden.
-    case XCB_CONFIGURE_NOTIFY: {
-        const xcb_window_t window = reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window;
-        if (m_frames.contains(window))
-            notice();
-        else
-            noticeOwn(window);
+    case XCB_CONFIGURE_NOTIFY:
+        noticeOwn(reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window);
         break;
-    }
     case XCB_MAP_NOTIFY:
         noticeOwn(reinterpret_cast<const xcb_map_notify_event_t *>(event)->window);
         break;
@@ -228,10 +225,37 @@ bool X11WindowWatch::isInputPress(const xcb_generic_event_t *event, quint32 *tim
     return true;
 }
 
+void X11WindowWatch::hearAnswer(xcb_window_t window)
+{
+    if (const quint64 question = m_answers.answered(window))
+        emit managerAnswered(question);
+}
+
 void X11WindowWatch::noticeOwn(xcb_window_t window)
 {
-    if (isOwnTopLevel(window))
+    if (m_frames.contains(window) || isOwnTopLevel(window))
         notice();
+}
+
+void X11WindowWatch::hearReparent(const xcb_reparent_notify_event_t *reparent)
+{
+    if (!isOwnTopLevel(reparent->window))
+        return;
+    // Into a frame as a manager takes the window in, back onto the root as it lets the window go.
+    if (reparent->parent == m_root)
+        m_stack.reparented(reparent->window, reparent->window);
+    else
+        followFrameOf(reparent->window);
+    notice();
+}
+
+void X11WindowWatch::hearDestroy(xcb_window_t window)
+{
+    m_frames.remove(window);
+    m_managedStates.remove(window);
+    m_stack.destroyed(window);
+    if (window == m_managerOwner && m_managerOwner != XCB_WINDOW_NONE)
+        followManager();
 }
 
 void X11WindowWatch::followFrameOf(xcb_window_t window)
@@ -239,17 +263,9 @@ void X11WindowWatch::followFrameOf(xcb_window_t window)
     // The manager restacks the frame it gave the window, the root's child that holds it (kwin nests a
     // window in two): listening to the frame tells of that, and of nothing that befalls other programs'
     // windows. A frame gone meanwhile is no news.
-    xcb_window_t frame = window;
-    for (int depth = 0; depth < 8; ++depth) {
-        const X11Reply<xcb_query_tree_reply_t> tree(
-                xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, frame), nullptr));
-        if (!tree)
-            return;
-        if (tree->parent == m_root)
-            break;
-        frame = tree->parent;
-    }
-    if (frame == window || m_frames.contains(frame))
+    const xcb_window_t frame = X11WindowTree::topOf(m_connection, m_root, window);
+    m_stack.reparented(window, frame);
+    if (frame == XCB_WINDOW_NONE || frame == window || m_frames.contains(frame))
         return;
     const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     if (xcb_generic_error_t *gone = xcb_request_check(
@@ -270,6 +286,7 @@ bool X11WindowWatch::isOwnTopLevel(xcb_window_t window) const
 
 void X11WindowWatch::notice()
 {
+    m_stack.forget();
     if (m_burstPending)
         return;
     m_burstPending = true;
@@ -284,7 +301,7 @@ void X11WindowWatch::followManager()
     const bool wasRunning = m_managerOwner != XCB_WINDOW_NONE;
     m_managerOwner = managerOwner();
     const bool running = m_managerOwner != XCB_WINDOW_NONE;
-    m_answersFrames = running && readAnswersFrames();
+    readSupported();
     // A manager starting takes every window in, and one ending lets them go: both restack. One
     // replacing another does too.
     notice();
@@ -319,18 +336,45 @@ xcb_window_t X11WindowWatch::managerOwner()
     return current;
 }
 
-bool X11WindowWatch::readAnswersFrames()
+bool X11WindowWatch::refuses(X11Atoms::Atom atom)
 {
-    const xcb_atom_t request = m_atoms[X11Atoms::NetRequestFrameExtents];
+    start();
+    return m_complies && !m_supported.contains(m_atoms[atom]);
+}
+
+void X11WindowWatch::readSupported()
+{
+    m_supported.clear();
+    m_complies = false;
+    if (m_managerOwner == XCB_WINDOW_NONE)
+        return;
+    // The root keeps the list a manager gone left there (icewm's stays): only a manager that says it
+    // complies, by a window of its own that names itself, says what it supports (EWMH).
+    const xcb_window_t check = windowIn(m_root, X11Atoms::NetSupportingWmCheck);
+    if (check == XCB_WINDOW_NONE || windowIn(check, X11Atoms::NetSupportingWmCheck) != check)
+        return;
     const X11Reply<xcb_get_property_reply_t> supported(xcb_get_property_reply(
             m_connection,
             xcb_get_property(m_connection, 0, m_root, m_atoms[X11Atoms::NetSupported], XCB_ATOM_ATOM, 0, 4096),
             nullptr));
     if (!supported || supported->format != 32)
-        return false;
+        return;
+    m_complies = true;
     const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(supported.get()));
     const int count = xcb_get_property_value_length(supported.get()) / 4;
-    return std::find(atoms, atoms + count, request) != atoms + count;
+    m_supported = QSet<xcb_atom_t>(atoms, atoms + count);
+}
+
+xcb_window_t X11WindowWatch::windowIn(xcb_window_t window, X11Atoms::Atom property) const
+{
+    // The check window of a manager gone is gone too: no fault.
+    xcb_generic_error_t *error = nullptr;
+    const X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, m_atoms[property], XCB_ATOM_WINDOW, 0, 1), &error));
+    free(error);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
+        return XCB_WINDOW_NONE;
+    return *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
 }
 
 } // namespace platform

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "x11/x11answerwindows.h"
 #include "x11/x11atoms.h"
+#include "x11/x11stacklevels.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 
@@ -11,8 +14,10 @@
 namespace platform {
 
 // The one watch the program keeps of the screen, on the toolkit's own connection: it reads the events
-// that connection brings, before the toolkit handles them, as KDE's KWindowSystem does. It asks the
-// server for nothing while nothing changes, and other programs' windows moving cost it nothing:
+// that connection brings, before the toolkit handles them, as KDE's KWindowSystem does, and keeps
+// what they tell as data (the order of the program's windows on the screen, the WM_STATE of each),
+// read once after each change it hears of. It asks the server for nothing while nothing changes, and
+// other programs' windows moving cost it nothing:
 // - the program's own top-level windows, and the frames a manager put them in, tell of each of their
 //   moves and restacks (whoever made them), their showing and hiding;
 // - a manager's stacking list, a property of the root, tells of the order it keeps;
@@ -22,8 +27,8 @@ namespace platform {
 // - a manager taking the screen tells the root (ICCCM's MANAGER message), and one ending destroys the
 //   window that owned the screen's manager selection, which the watch follows as a selection watcher
 //   does;
-// - the manager's answers to a question of the program come to a window of the program's own, never
-//   mapped.
+// - the manager's answers to the program's questions come to windows of the program's own, never
+//   mapped, one for each question awaiting its answer.
 // It also keeps the toolkit from reporting as faults its reads of manager frames that went away
 // meanwhile.
 class X11WindowWatch : public QObject, public QAbstractNativeEventFilter
@@ -45,14 +50,25 @@ public:
     // tell: a manager that started before the user's latest action was read counts. Asks the server
     // only the first time.
     bool managerRunning();
-    // Whether the manager answers a request for a window's frame (EWMH); else its selection answers.
-    bool answersFrames();
+    // Whether the manager says it supports what the atom names (EWMH's _NET_SUPPORTED), as the events
+    // read so far tell. A manager that does not say it complies with the EWMH supports nothing so.
+    bool supports(X11Atoms::Atom atom);
+    // Whether the manager says it does not support what the atom names: it says what it supports, and
+    // that is not among it.
+    bool refuses(X11Atoms::Atom atom);
     // The server's time of the user's latest press of a key or a button in the program's windows, as
     // the events read so far tell; 0 before the first.
     quint32 lastUserPress();
-    // The program's own window, never mapped, that the manager's answers are sent to; made on first use
-    // and destroyed with the watch.
-    xcb_window_t answerWindow();
+    // A new question to the manager, and the window its answer is to come to (destroyed with the
+    // watch).
+    X11AnswerWindows::Question newQuestion() { return m_answers.ask(); }
+    // The manager's WM_STATE of one of the program's windows (ICCCM), as the events read so far tell:
+    // 0 when it has none or says withdrawn.
+    quint32 managedState(xcb_window_t window);
+    // Where each window of the program lies among the screen's top-level windows, counted from the
+    // bottom (under a manager, where the frame it gave the window lies), as the events read so far
+    // tell; -1 for none and for a window that is not on the screen.
+    QList<int> stackLevels(const QList<xcb_window_t> &windows);
     // Whether a burst of changes has begun that stackingChanged() has yet to tell of.
     bool stackingChangePending() const { return m_burstPending; }
 
@@ -64,8 +80,8 @@ signals:
     void stackingChanged();
     // A window manager started or ended.
     void managerChanged(bool running);
-    // The manager answered a question sent about the answer window.
-    void managerAnswered();
+    // The manager answered a question of newQuestion(), and so every one asked before it.
+    void managerAnswered(quint64 question);
     // The manager gave one of the program's windows a WM_STATE or took it away: it took the window in,
     // or let it go.
     void managedStateChanged(xcb_window_t window);
@@ -76,12 +92,16 @@ private:
     // A press of a button or a key told by the X Input extension; false for its other events.
     bool isInputPress(const xcb_generic_event_t *event, quint32 *time, bool *button) const;
     bool isWindowGoneMeanwhile(const xcb_generic_error_t *error) const;
+    void hearAnswer(xcb_window_t window);
     void notice();
     void noticeOwn(xcb_window_t window);
+    void hearReparent(const xcb_reparent_notify_event_t *reparent);
+    void hearDestroy(xcb_window_t window);
     void followFrameOf(xcb_window_t window);
     void followManager();
     xcb_window_t managerOwner();
-    bool readAnswersFrames();
+    void readSupported();
+    xcb_window_t windowIn(xcb_window_t window, X11Atoms::Atom property) const;
     bool isOwnTopLevel(xcb_window_t window) const;
 
     xcb_connection_t *m_connection; // the toolkit's
@@ -89,10 +109,16 @@ private:
     const X11Atoms &m_atoms;
     // The window that owns the screen's manager selection, as last seen; none without a manager.
     xcb_window_t m_managerOwner = XCB_WINDOW_NONE;
-    xcb_window_t m_answers = XCB_WINDOW_NONE;
-    bool m_answersFrames = false;
+    X11AnswerWindows m_answers;
+    // What the manager says it supports; empty without a manager, and for one that does not say it
+    // complies.
+    QSet<xcb_atom_t> m_supported;
+    bool m_complies = false;
     // The frames managers put the program's windows in, listened to.
     QSet<xcb_window_t> m_frames;
+    X11StackLevels m_stack;
+    // The WM_STATE of the program's windows, by window, from the last read after a change on.
+    QHash<xcb_window_t, quint32> m_managedStates;
     quint32 m_lastUserPress = 0;
     // The X Input extension's events carry the presses where the toolkit asked for them (XI2); 0
     // without the extension.

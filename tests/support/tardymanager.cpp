@@ -9,12 +9,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using platform::X11ClientMessage;
 
-TardyManager::TardyManager(int answerAfterMs, int restackAfterMs)
+TardyManager::TardyManager(int answerAfterMs, int restackAfterMs, bool takesRestacks)
     : m_answerAfterMs(answerAfterMs)
     , m_restackAfterMs(restackAfterMs)
+    , m_takesRestacks(takesRestacks)
 {
 }
 
@@ -51,6 +54,8 @@ bool TardyManager::start()
     m_targets = XManagerView::atom("TARGETS");
     m_stop = XManagerView::atom("LUMIDESK_TEST_MANAGER_STOPS");
     xcb_set_selection_owner(m_connection, m_owner, selection, XCB_CURRENT_TIME);
+    if (!m_takesRestacks)
+        sayWhatIsSupported();
     X11ClientMessage::send(m_connection, m_root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, m_root,
                            XManagerView::atom("MANAGER"), {XCB_CURRENT_TIME, selection, m_owner, 0, 0});
     xcb_flush(m_connection);
@@ -97,16 +102,9 @@ void TardyManager::handle(const xcb_generic_event_t *event)
         xcb_delete_property(m_connection, unmap->window, m_wmState);
         break;
     }
-    case XCB_CONFIGURE_REQUEST: {
-        const auto *request = reinterpret_cast<const xcb_configure_request_event_t *>(event);
-        const quint32 values[] = {quint32(request->x), quint32(request->y), request->width, request->height};
-        xcb_configure_window(m_connection, request->window,
-                             request->value_mask
-                                     & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
-                                        | XCB_CONFIG_WINDOW_HEIGHT),
-                             values);
+    case XCB_CONFIGURE_REQUEST:
+        configure(reinterpret_cast<const xcb_configure_request_event_t *>(event));
         break;
-    }
     case XCB_SELECTION_REQUEST: {
         // ICCCM: the screen's manager answers what its selection can be converted to.
         const auto *request = reinterpret_cast<const xcb_selection_request_event_t *>(event);
@@ -127,24 +125,57 @@ void TardyManager::handle(const xcb_generic_event_t *event)
         break;
     }
     case XCB_CLIENT_MESSAGE: {
-        // EWMH: source, sibling, detail.
         const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event);
-        if (message->type != m_restack)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(m_restackAfterMs));
-        const xcb_window_t sibling = message->data.data32[1];
-        const quint32 mode = message->data.data32[2];
-        if (sibling != XCB_WINDOW_NONE) {
-            const quint32 values[] = {sibling, mode};
-            xcb_configure_window(m_connection, message->window,
-                                 XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
-        } else {
-            const quint32 values[] = {mode};
-            xcb_configure_window(m_connection, message->window, XCB_CONFIG_WINDOW_STACK_MODE, values);
-        }
+        if (message->type == m_restack && m_takesRestacks)
+            restack(message);
         break;
     }
     default:
         break;
     }
+}
+
+void TardyManager::configure(const xcb_configure_request_event_t *request)
+{
+    // The values in the order of their bits, as the request gives them; the border stays the manager's.
+    const quint16 mask = request->value_mask
+                         & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+                            | XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE);
+    const std::pair<quint16, quint32> fields[] = {
+        {XCB_CONFIG_WINDOW_X, quint32(request->x)},          {XCB_CONFIG_WINDOW_Y, quint32(request->y)},
+        {XCB_CONFIG_WINDOW_WIDTH, request->width},           {XCB_CONFIG_WINDOW_HEIGHT, request->height},
+        {XCB_CONFIG_WINDOW_SIBLING, request->sibling},       {XCB_CONFIG_WINDOW_STACK_MODE, request->stack_mode},
+    };
+    std::vector<quint32> values;
+    for (const auto &field : fields) {
+        if (mask & field.first)
+            values.push_back(field.second);
+    }
+    xcb_configure_window(m_connection, request->window, mask, values.data());
+}
+
+void TardyManager::restack(const xcb_client_message_event_t *message)
+{
+    // EWMH: source, sibling, detail.
+    std::this_thread::sleep_for(std::chrono::milliseconds(m_restackAfterMs));
+    const xcb_window_t sibling = message->data.data32[1];
+    const quint32 mode = message->data.data32[2];
+    if (sibling != XCB_WINDOW_NONE) {
+        const quint32 values[] = {sibling, mode};
+        xcb_configure_window(m_connection, message->window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+                             values);
+    } else {
+        const quint32 values[] = {mode};
+        xcb_configure_window(m_connection, message->window, XCB_CONFIG_WINDOW_STACK_MODE, values);
+    }
+}
+
+void TardyManager::sayWhatIsSupported()
+{
+    // EWMH: a window of the manager's that names itself, named on the root, and the list.
+    const xcb_atom_t check = XManagerView::atom("_NET_SUPPORTING_WM_CHECK");
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_owner, check, XCB_ATOM_WINDOW, 32, 1, &m_owner);
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, check, XCB_ATOM_WINDOW, 32, 1, &m_owner);
+    const xcb_atom_t supported[] = {XManagerView::atom("_NET_SUPPORTED"), check};
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, supported[0], XCB_ATOM_ATOM, 32, 2, supported);
 }

@@ -4,7 +4,9 @@
 // own, and a slow one: it takes a window in (gives it a WM_STATE, puts it on top of the stack, as a
 // manager places a new window, and maps it) or lets one go (takes the WM_STATE away) a while after it
 // was asked to. It restacks a window as EWMH's _NET_RESTACK_WINDOW asks (a while after it was asked,
-// when told so), and answers what its selection converts to (ICCCM), at once.
+// when told so), or, told to take no such request, says so as the EWMH has it (xfwm4 does) and leaves
+// them undone; it raises or lowers a window that asks to be, and answers what its selection converts to
+// (ICCCM), at once.
 
 #include <QtGlobal>
 
@@ -17,7 +19,7 @@ class QWidget;
 class TardyManager
 {
 public:
-    explicit TardyManager(int answerAfterMs = 300, int restackAfterMs = 0);
+    explicit TardyManager(int answerAfterMs = 300, int restackAfterMs = 0, bool takesRestacks = true);
     ~TardyManager();
     TardyManager(const TardyManager &) = delete;
     TardyManager &operator=(const TardyManager &) = delete;
@@ -31,9 +33,13 @@ public:
 private:
     void run();
     void handle(const xcb_generic_event_t *event);
+    void configure(const xcb_configure_request_event_t *request);
+    void restack(const xcb_client_message_event_t *message);
+    void sayWhatIsSupported();
 
     int m_answerAfterMs;
     int m_restackAfterMs;
+    bool m_takesRestacks;
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;
     xcb_window_t m_owner = XCB_WINDOW_NONE;

@@ -3,6 +3,7 @@
 #include "xmanagerview.h"
 
 #include "x11/x11clientmessage.h"
+#include "x11/x11reply.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -21,10 +22,9 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
+using platform::X11Reply;
 
-template<typename Reply>
-using Owned = std::unique_ptr<Reply, decltype(&free)>;
+namespace {
 
 QByteArray screenSelection()
 {
@@ -197,9 +197,8 @@ bool WindowManagerRun::managing()
 bool WindowManagerRun::owned(const QByteArray &selection)
 {
     xcb_connection_t *c = QX11Info::connection();
-    const Owned<xcb_get_selection_owner_reply_t> owner(
-            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, XManagerView::atom(selection.constData())), nullptr),
-            &free);
+    const xcb_get_selection_owner_cookie_t cookie = xcb_get_selection_owner(c, XManagerView::atom(selection.constData()));
+    const X11Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(c, cookie, nullptr));
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 

@@ -4,17 +4,17 @@
 #include "xmanagerview.h"
 #include "xstackorder.h"
 
+#include "x11/x11reply.h"
+
 #include <QX11Info>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <memory>
+
+using platform::X11Reply;
 
 namespace {
-
-template<typename Reply>
-using Owned = std::unique_ptr<Reply, decltype(&free)>;
 
 XDesktopRead::Window describeWindow(xcb_window_t id)
 {
@@ -23,8 +23,8 @@ XDesktopRead::Window describeWindow(xcb_window_t id)
     window.id = id;
     // A window a list still names may be gone: that is an answer here, not an error for the toolkit.
     xcb_generic_error_t *error = nullptr;
-    const Owned<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), &error), &free);
+    const X11Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), &error));
     free(error);
     if (!attributes)
         return window;
@@ -35,12 +35,10 @@ XDesktopRead::Window describeWindow(xcb_window_t id)
         window.pid = pid.first();
     window.title = QString::fromUtf8(XManagerView::property(id, XManagerView::atom("_NET_WM_NAME")));
     window.states = XManagerView::states(id);
-    const Owned<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr),
-                                                   &free);
-    const Owned<xcb_translate_coordinates_reply_t> origin(
+    const X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+    const X11Reply<xcb_translate_coordinates_reply_t> origin(
             xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, QX11Info::appRootWindow(), 0, 0),
-                                            nullptr),
-            &free);
+                                            nullptr));
     if (geometry && origin)
         window.geometry = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
     return window;
@@ -64,8 +62,8 @@ XDesktopRead XDesktopRead::take(const QList<quint32> &alsoRead)
         read.activeWindow = active.isEmpty() ? 0 : active.first();
     } else {
         for (quint32 top : qAsConst(read.serverStack)) {
-            const Owned<xcb_get_window_attributes_reply_t> attributes(
-                    xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, top), nullptr), &free);
+            const X11Reply<xcb_get_window_attributes_reply_t> attributes(
+                    xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, top), nullptr));
             if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && !attributes->override_redirect)
                 read.clientStacking.append(top);
         }

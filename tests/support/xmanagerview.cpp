@@ -2,6 +2,8 @@
 
 #include "windowmanagerrun.h"
 
+#include "x11/x11reply.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -15,24 +17,17 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include <poll.h>
 
-namespace {
-
-template<typename Reply>
-using Owned = std::unique_ptr<Reply, decltype(&free)>;
-
-} // namespace
+using platform::X11Reply;
 
 QList<quint32> XManagerView::values(quint32 window, const char *property)
 {
     xcb_connection_t *c = QX11Info::connection();
     QList<quint32> values;
-    const Owned<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom(property), XCB_ATOM_ANY, 0, 4096), nullptr),
-            &free);
+    const X11Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom(property), XCB_ATOM_ANY, 0, 4096), nullptr));
     if (!reply || reply->format != 32)
         return values;
     const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
@@ -141,8 +136,8 @@ bool XManagerView::waitUntilQuiet(int quietMs, int timeoutMs)
 QByteArray XManagerView::property(quint32 window, quint32 atom)
 {
     xcb_connection_t *c = QX11Info::connection();
-    const Owned<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom, XCB_ATOM_ANY, 0, 4096), nullptr), &free);
+    const X11Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom, XCB_ATOM_ANY, 0, 4096), nullptr));
     if (!reply || reply->type == XCB_ATOM_NONE)
         return QByteArray();
     return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
@@ -152,8 +147,7 @@ QByteArray XManagerView::property(quint32 window, quint32 atom)
 QString XManagerView::atomName(quint32 atom)
 {
     xcb_connection_t *c = QX11Info::connection();
-    const Owned<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr),
-                                                 &free);
+    const X11Reply<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr));
     if (!reply)
         return QString();
     return QString::fromLatin1(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
@@ -162,7 +156,7 @@ QString XManagerView::atomName(quint32 atom)
 quint32 XManagerView::atom(const char *name)
 {
     xcb_connection_t *c = QX11Info::connection();
-    const Owned<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr), &free);
+    const X11Reply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr));
     return reply ? reply->atom : quint32(XCB_ATOM_NONE);
 }

@@ -2,6 +2,9 @@
 
 #include "xmanagerview.h"
 
+#include "x11/x11reply.h"
+#include "x11/x11windowtree.h"
+
 #include <QStringList>
 #include <QWidget>
 #include <QX11Info>
@@ -9,25 +12,17 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
+
+using platform::X11Reply;
+using platform::X11WindowTree;
 
 namespace {
-
-template<typename Reply>
-using Owned = std::unique_ptr<Reply, decltype(&free)>;
-
-Owned<xcb_query_tree_reply_t> tree(xcb_window_t window)
-{
-    xcb_connection_t *c = QX11Info::connection();
-    return Owned<xcb_query_tree_reply_t>(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &free);
-}
 
 bool mapped(xcb_window_t window)
 {
     xcb_connection_t *c = QX11Info::connection();
-    const Owned<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr), &free);
+    const X11Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
@@ -35,14 +30,8 @@ bool mapped(xcb_window_t window)
 
 QList<quint32> XStackOrder::rootStack()
 {
-    QList<quint32> stack;
-    const auto reply = tree(QX11Info::appRootWindow());
-    if (!reply)
-        return stack;
-    const xcb_window_t *children = xcb_query_tree_children(reply.get());
-    for (int i = 0; i < xcb_query_tree_children_length(reply.get()); ++i)
-        stack.append(children[i]);
-    return stack;
+    const QVector<xcb_window_t> children = X11WindowTree::childrenOf(QX11Info::connection(), QX11Info::appRootWindow());
+    return QList<quint32>(children.cbegin(), children.cend());
 }
 
 int XStackOrder::levelOf(const QWidget *widget)
@@ -84,23 +73,13 @@ quint32 XStackOrder::topAt(const QPoint &point)
 {
     xcb_connection_t *c = QX11Info::connection();
     const xcb_window_t root = QX11Info::appRootWindow();
-    const Owned<xcb_translate_coordinates_reply_t> reply(
+    const X11Reply<xcb_translate_coordinates_reply_t> reply(
             xcb_translate_coordinates_reply(
-                    c, xcb_translate_coordinates(c, root, root, int16_t(point.x()), int16_t(point.y())), nullptr),
-            &free);
+                    c, xcb_translate_coordinates(c, root, root, int16_t(point.x()), int16_t(point.y())), nullptr));
     return reply ? reply->child : quint32(XCB_WINDOW_NONE);
 }
 
 quint32 XStackOrder::topOf(quint32 window)
 {
-    const xcb_window_t root = QX11Info::appRootWindow();
-    while (window != XCB_WINDOW_NONE) {
-        const auto reply = tree(window);
-        if (!reply)
-            return XCB_WINDOW_NONE;
-        if (reply->parent == root)
-            return window;
-        window = reply->parent;
-    }
-    return XCB_WINDOW_NONE;
+    return X11WindowTree::topOf(QX11Info::connection(), QX11Info::appRootWindow(), window);
 }

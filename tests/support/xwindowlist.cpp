@@ -3,30 +3,22 @@
 #include "xmanagerview.h"
 #include "xstackorder.h"
 
+#include "x11/x11reply.h"
+#include "x11/x11windowtree.h"
+
 #include <QX11Info>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
+
+using platform::X11Reply;
 
 namespace {
 
-template<typename Reply>
-using Owned = std::unique_ptr<Reply, decltype(&free)>;
-
-QList<xcb_window_t> childrenOf(xcb_window_t window)
+QVector<xcb_window_t> childrenOf(xcb_window_t window)
 {
-    xcb_connection_t *c = QX11Info::connection();
-    QList<xcb_window_t> children;
-    const Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &free);
-    if (!tree)
-        return children;
-    const xcb_window_t *each = xcb_query_tree_children(tree.get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
-        children.append(each[i]);
-    return children;
+    return platform::X11WindowTree::childrenOf(QX11Info::connection(), window);
 }
 
 // The application's window in a root child: the child itself when it carries a process id, else the
@@ -54,8 +46,8 @@ QList<XListedWindow> XWindowList::mappedWindowsOf(qint64 pid)
     const xcb_atom_t wmState = XManagerView::atom("WM_STATE");
     QList<XListedWindow> windows;
     for (xcb_window_t top : childrenOf(QX11Info::appRootWindow())) {
-        const Owned<xcb_get_window_attributes_reply_t> attributes(
-                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, top), nullptr), &free);
+        const X11Reply<xcb_get_window_attributes_reply_t> attributes(
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, top), nullptr));
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
         const xcb_window_t client = clientIn(top, pidAtom, wmState);

@@ -21,6 +21,7 @@ const QHash<QString, Event> EventWords = {
     {QStringLiteral("holds"), Event::OrderHolds},       {QStringLiteral("broken"), Event::OrderBroken},
     {QStringLiteral("asked"), Event::AnswerAsked},      {QStringLiteral("answer"), Event::ManagerAnswered},
     {QStringLiteral("silence"), Event::SilenceElapsed}, {QStringLiteral("manager"), Event::ManagerChanged},
+    {QStringLiteral("refused"), Event::RestacksRefused},
 };
 
 QString word(Action action)
@@ -128,6 +129,12 @@ void TestStackingEpisode::transitions_data()
     QTest::newRow("another manager lifts the give-up and the fall-back")
         << "program broken broken broken broken manager broken" << "look correct correct correct say look correct"
         << "correcting" << 4 << 1 << true;
+    // A manager that says it takes no restack request (xfwm4) is raised on from the first correction.
+    QTest::newRow("restacks refused: raised on at once, which is no fall-back")
+        << "program refused broken broken" << "look - correct correct" << "correcting" << 2 << 0 << false;
+    QTest::newRow("another manager is asked for restacks again")
+        << "program refused broken manager broken" << "look - correct look correct" << "correcting" << 2 << 0
+        << true;
     QTest::newRow("another manager does not wait for the last one's answer")
         << "program broken asked manager broken broken" << "look correct - look correct correct" << "correcting" << 3
         << 1 << false;

@@ -15,7 +15,9 @@ class TestStackingPolicy : public QObject
 
 private slots:
     void windowsTakenInOneByOneCostOneCorrection();
+    void answersToOtherQuestionsAreNotTheCorrections_data();
     void answersToOtherQuestionsAreNotTheCorrections();
+    void aManagerThatTakesNoRestacksIsRaisedOn();
 };
 
 // The windows of a layout, shown at once, that a busy manager takes in one after the other, putting
@@ -59,12 +61,24 @@ void TestStackingPolicy::windowsTakenInOneByOneCostOneCorrection()
     QCOMPARE(policy.corrections() - before, 1);
 }
 
+void TestStackingPolicy::answersToOtherQuestionsAreNotTheCorrections_data()
+{
+    // How long the manager takes a window in, and the bound of the other question's wait.
+    QTest::addColumn<int>("takeInMs");
+    QTest::addColumn<int>("otherBoundMs");
+    QTest::newRow("answered within its bound") << 300 << 10000;
+    // The wait for it has ended by then: the late answer is still the other question's.
+    QTest::newRow("answered after its bound") << 1000 << 50;
+}
+
 // Another part of the program asks the manager a question just before the policy corrects the order:
 // its answer, which comes before the manager has restacked, is not taken for the correction's, so the
 // correction is neither judged failed nor made again by raising.
 void TestStackingPolicy::answersToOtherQuestionsAreNotTheCorrections()
 {
-    TardyManager manager(300, 300);
+    QFETCH(int, takeInMs);
+    QFETCH(int, otherBoundMs);
+    TardyManager manager(takeInMs, 300);
     QVERIFY(manager.start());
     QTRY_VERIFY(WindowSystem::managerRunning());
 
@@ -83,12 +97,41 @@ void TestStackingPolicy::answersToOtherQuestionsAreNotTheCorrections()
     // the policy has sent its correction by then.
     camera.show();
     bool caughtUp = false;
-    WindowSystem::whenManagerCaughtUp(this, [&caughtUp] { caughtUp = true; }, 10000);
+    WindowSystem::whenManagerCaughtUp(this, [&caughtUp] { caughtUp = true; }, otherBoundMs);
     policy.check();
     QTRY_VERIFY_WITH_TIMEOUT(caughtUp, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!policy.lookPending(), 15000);
     QVERIFY2(XStackOrder::levelOf(&bar) > XStackOrder::levelOf(&camera), "the bar is not above the camera");
     QCOMPARE(policy.corrections() - corrections, 1);
+    QCOMPARE(policy.fallBacks(), 0);
+}
+
+// A manager that says it takes no restack request (as xfwm4 does) is asked with a raise as the user's
+// from the first correction: none is spent on a request it leaves undone.
+void TestStackingPolicy::aManagerThatTakesNoRestacksIsRaisedOn()
+{
+    TardyManager manager(300, 0, false);
+    QVERIFY(manager.start());
+    QTRY_VERIFY(WindowSystem::managerRunning());
+    QTRY_VERIFY(!WindowSystem::managerTakesRestacks());
+
+    QWidget camera(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    QWidget bar(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    camera.setGeometry(100, 100, 400, 300);
+    bar.setGeometry(200, 350, 600, 80);
+    StackingPolicy policy([&] { return StackingPolicy::Tiers{{&camera}, {&bar}}; });
+    bar.show();
+    QTRY_COMPARE(TardyManager::stateOf(&bar), 1u);
+    policy.check();
+    QTRY_VERIFY(!policy.lookPending());
+
+    // Placed on top as it is taken in, over the bar.
+    camera.show();
+    policy.check();
+    QTRY_VERIFY_WITH_TIMEOUT(TardyManager::stateOf(&camera) == 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!policy.lookPending(), 15000);
+    QVERIFY2(XStackOrder::levelOf(&bar) > XStackOrder::levelOf(&camera), "the bar is not above the camera");
+    QCOMPARE(policy.corrections(), 1);
     QCOMPARE(policy.fallBacks(), 0);
 }
 

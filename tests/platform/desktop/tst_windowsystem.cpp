@@ -235,6 +235,8 @@ private slots:
     void restackedAboveASibling_data();
     void restackedAboveASibling();
     void settledOnTheManagersWord();
+    void caughtUpOnTheAnswerToItsOwnQuestion_data();
+    void caughtUpOnTheAnswerToItsOwnQuestion();
     void placeKeptPastAReportOfTheCorner();
     void framesGoneMeanwhileAreNoFault();
     void userPressesHeard();
@@ -373,7 +375,9 @@ void TestWindowSystem::restackedAboveASibling_data()
 }
 
 // The second window goes directly above the first, which lies above it afterwards whatever the manager
-// (one that takes no restack request is asked with a raise as the user's).
+// (one that takes no restack request is asked with a raise as the user's). The program's own account
+// of the order follows once it has heard of the change, and is kept: reading it again asks the server
+// nothing.
 void TestWindowSystem::restackedAboveASibling()
 {
     QFETCH(int, manager);
@@ -396,6 +400,12 @@ void TestWindowSystem::restackedAboveASibling()
     }
     QTRY_VERIFY(XStackOrder::above({lower}, {upper}));
     QVERIFY(!XManagerView::states(XManagerView::windowOf(lower)).contains(QStringLiteral("_NET_WM_STATE_DEMANDS_ATTENTION")));
+    const QList<QWindow *> both = {lower->windowHandle(), upper->windowHandle()};
+    QTRY_VERIFY(WindowSystem::stackLevels(both).at(0) > WindowSystem::stackLevels(both).at(1));
+    const unsigned int before = requestsSent();
+    for (int read = 0; read < 10; ++read)
+        QVERIFY(WindowSystem::stackLevels(both).at(1) >= 0);
+    QCOMPARE(requestsSent() - before, 1u);
 }
 
 // The wait for a slow manager to take a window in, or to let it go, ends at the manager's word (well
@@ -432,6 +442,54 @@ void TestWindowSystem::settledOnTheManagersWord()
         QVERIFY2(requestsSent() - before <= 30, qPrintable(QString::number(requestsSent() - before)));
         QVERIFY2(queuedFirst, "the program stood still while the manager caught up");
     }
+}
+
+void TestWindowSystem::caughtUpOnTheAnswerToItsOwnQuestion_data()
+{
+    // The manager that ran before the slow one: a manager gone leaves the list of what it supported on
+    // the screen (icewm does), which says nothing of the next one.
+    QTest::addColumn<int>("before");
+    QTest::newRow("first manager") << int(TestDesktop::Bare);
+    QTest::newRow("after icewm") << int(TestDesktop::Icewm);
+}
+
+// The wait for the manager to catch up ends at the answer to its own question: a late answer to one
+// asked before, whose wait reached its bound meanwhile, comes while the manager has yet to do what was
+// asked of it in between, and says nothing of that. Its own answer comes well before its bound.
+void TestWindowSystem::caughtUpOnTheAnswerToItsOwnQuestion()
+{
+    QFETCH(int, before);
+    if (auto earlier = startedManager(before)) {
+        QTRY_VERIFY(WindowSystem::managerRunning());
+        earlier.reset();
+        QTRY_VERIFY(!WindowSystem::managerRunning());
+    }
+    // Slow to take a window in and to restack one; its answers come at once, in the order asked.
+    TardyManager manager(1000, 1000);
+    QVERIFY(manager.start());
+    QTRY_VERIFY(WindowSystem::managerRunning());
+    auto lower = shownWindow(QRect(100, 100, 300, 200));
+    QTRY_COMPARE_WITH_TIMEOUT(TardyManager::stateOf(lower.get()), 1u, 10000);
+
+    // The manager takes the second window in, on top; answers the first question, long after its wait
+    // ended; then puts the first window above the second, and answers the second question.
+    auto upper = shownWindow(QRect(200, 150, 300, 200));
+    bool firstEnded = false;
+    WindowSystem::whenManagerCaughtUp(this, [&firstEnded] { firstEnded = true; }, 50);
+    WindowSystem::restackAbove(lower->windowHandle(), upper->windowHandle());
+    bool caughtUp = false;
+    bool restacked = false;
+    const int bound = 30000;
+    QElapsedTimer waited;
+    waited.start();
+    WindowSystem::whenManagerCaughtUp(this, [&] {
+        caughtUp = true;
+        restacked = XStackOrder::above({lower.get()}, {upper.get()});
+    }, bound);
+    QTRY_VERIFY_WITH_TIMEOUT(caughtUp, bound);
+    QVERIFY(firstEnded);
+    QVERIFY2(restacked, "caught up before the manager had restacked the window");
+    QVERIFY2(waited.elapsed() < bound / 2, qPrintable(QStringLiteral("caught up after %1 ms").arg(waited.elapsed())));
 }
 
 // A report of the window's place that the toolkit takes before the window is first on the screen (a
