@@ -219,6 +219,22 @@ bool onScreen(QWidget *window)
 // The longest a planted fault is looked at: it never passes, so each planted row takes this.
 const int PlantedMs = 1500;
 
+// Whether the screen shows the desktop over most of the area: no window of an earlier row left there.
+bool desktopShownIn(const QRect &area)
+{
+    const QImage screen = ScreenJudge::screen(area);
+    qint64 seen = 0;
+    qint64 shown = 0;
+    for (int y = 0; y < screen.height(); y += 4) {
+        for (int x = 0; x < screen.width(); x += 4) {
+            ++seen;
+            if (screen.pixel(x, y) == DesktopPicture::colourAt(area.topLeft() + QPoint(x, y)))
+                ++shown;
+        }
+    }
+    return seen > 0 && shown * 10 >= seen * 9;
+}
+
 // An opaque window that shows a still of the screen where it lies, as the pen's overlay does without a
 // compositor.
 class Still : public QWidget
@@ -310,6 +326,10 @@ void TestScreenJudge::plantedFaultsFail()
     QFETCH(QString, reason);
 
     const QRect form(500, 300, 480, 360);
+    // The row before had its window at the same place, which a compositor left behind by a loaded
+    // machine may show still: a window that draws nothing would pass for it.
+    QVERIFY2(QTest::qWaitFor([&form] { return desktopShownIn(form); }, 10000),
+             "the window of the row before is still on the screen");
     Specimen window(form, QColor(226, 226, 226));
     window.show();
     window.plant(Plant(plant));
