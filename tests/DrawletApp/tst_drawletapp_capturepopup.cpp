@@ -381,6 +381,9 @@ private:
     QStringList faultsOnScreen();
     // The screen outside the toolbar shows the desktop it showed before the pen; empty, or why not.
     QString desktopShows(const QImage &before, const QRect &toolbar, const QString &step);
+    // Holds the next showing of the program's window of that title back from the screen for a while
+    // (its test host does); false when the program did not say it holds it.
+    bool holdBack(const QString &title, int ms);
     // Gives the screen back with the toolbar's close button and waits until the program said so.
     bool giveBack(LinkRawServer &server, int edge, const QRect &toolbar);
     // A row for each desktop of the run (and each edge, or the right one), with a column of whether the
@@ -514,6 +517,21 @@ QString TestDrawletAppCapturePopUp::desktopShows(const QImage &before, const QRe
                           .arg(100.0 * change.lostShare(), 0, 'f', 1)
                           .arg(change.judged)
                           .arg(saved);
+}
+
+bool TestDrawletAppCapturePopUp::holdBack(const QString &title, int ms)
+{
+    m_program.write("late " + QByteArray::number(ms) + ' ' + title.toUtf8() + '\n');
+    const QByteArray said = "late " + title.toUtf8() + '\n';
+    return QTest::qWaitFor(
+            [&] {
+                while (m_program.canReadLine()) {
+                    if (m_program.readLine() == said)
+                        return true;
+                }
+                return false;
+            },
+            WaitMs);
 }
 
 bool TestDrawletAppCapturePopUp::giveBack(LinkRawServer &server, int edge, const QRect &toolbar)
@@ -810,13 +828,22 @@ void TestDrawletAppCapturePopUp::popUpsAskForNothing()
 
 void TestDrawletAppCapturePopUp::firstColourIsTaken_data()
 {
-    addDesktopRows();
+    addDesktopColumns();
+    QTest::addColumn<int>("lateMs");
+    for (int kind : TestDesktop::ofThisRun()) {
+        addDesktopRow(kind) << 0;
+        // On a busy machine the pop-up's window, made at its first showing, can reach the screen
+        // seconds after the program showed it.
+        addDesktopRow(kind, QStringLiteral("pop-up late")) << 2000;
+    }
 }
 
 // The first colour the user picks in the colours pop-up is the one the pen draws with next, as every
-// later one is: the click on it is the pop-up's, whatever the manager makes of the pop-up's first showing.
+// later one is: the click on it is the pop-up's, whatever the manager makes of the pop-up's first showing,
+// and however late the pop-up reaches the screen, the user has its whole time there to pick.
 void TestDrawletAppCapturePopUp::firstColourIsTaken()
 {
+    QFETCH(int, lateMs);
     TestDesktop run(rowDesktop());
     const QString why = run.start();
     QVERIFY2(why.isEmpty(), qPrintable(why));
@@ -824,12 +851,21 @@ void TestDrawletAppCapturePopUp::firstColourIsTaken()
     QVERIFY(startProgram(server));
     const QRect toolbar = handOver(server, Bottom);
     QVERIFY2(toolbar.isValid(), qPrintable(QStringLiteral("the toolbar did not dock at the edge; ") + toolbarState()));
+    const QString title = QStringLiteral("DrawletApp - Colors");
+    if (lateMs > 0)
+        QVERIFY(holdBack(title, lateMs));
 
     // Blue, the fourth entry, as a user picks it: the pointer goes onto it, then clicks.
     const QPoint colourButton = buttonCentre(Bottom, toolbar, ColourAlong);
     QVERIFY(clickOnToolbar(colourButton));
     QRect colours;
-    QTRY_VERIFY_WITH_TIMEOUT((colours = windowNamed(QStringLiteral("DrawletApp - Colors"))).isValid(), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT((colours = windowNamed(title)).isValid(), WaitMs);
+    if (lateMs > 0) {
+        // The user's own time: the pick comes a while after the pop-up came on the screen, within the
+        // three seconds it stays there without the pointer on it.
+        const int pickAfterMs = 2500;
+        QTest::qWait(pickAfterMs);
+    }
     const QPoint blue = entryCentre(colours, 3);
     QVERIFY(moveTo(blue));
     QVERIFY(xdotool({"click", "1"}));
