@@ -211,11 +211,13 @@ bool viewable(quint32 window)
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
-// The one mapped window of that title; 0 when there is none or more than one.
-quint32 windowIdNamed(const QString &title)
+// The one mapped window of that title (or the one window, mapped or not); 0 when there is none or more
+// than one.
+quint32 windowIdNamed(const QString &title, bool mapped = true)
 {
     QString ids;
-    if (!xdotool({"search", "--onlyvisible", "--name", QLatin1Char('^') + title + QLatin1Char('$')}, &ids))
+    const QString name = QLatin1Char('^') + title + QLatin1Char('$');
+    if (!xdotool(mapped ? QStringList{"search", "--onlyvisible", "--name", name} : QStringList{"search", "--name", name}, &ids))
         return 0;
     const QStringList found = ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return found.size() == 1 ? found.first().toUInt() : 0;
@@ -858,14 +860,18 @@ void TestDrawletAppCapturePopUp::firstColourIsTaken()
     // Blue, the fourth entry, as a user picks it: the pointer goes onto it, then clicks.
     const QPoint colourButton = buttonCentre(Bottom, toolbar, ColourAlong);
     QVERIFY(clickOnToolbar(colourButton));
-    QRect colours;
-    QTRY_VERIFY_WITH_TIMEOUT((colours = windowNamed(title)).isValid(), WaitMs);
     if (lateMs > 0) {
         // The user's own time: the pick comes a while after the pop-up came on the screen, within the
-        // three seconds it stays there without the pointer on it.
+        // three seconds it stays there without the pointer on it. The moment it comes is read from the
+        // X server at once, not through the slower look a user's tool takes.
+        quint32 late = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((late = windowIdNamed(title, false)) != 0, WaitMs);
+        QVERIFY(QTest::qWaitFor([late] { return viewable(late); }, WaitMs));
         const int pickAfterMs = 2500;
         QTest::qWait(pickAfterMs);
     }
+    QRect colours;
+    QTRY_VERIFY_WITH_TIMEOUT((colours = windowNamed(title)).isValid(), WaitMs);
     const QPoint blue = entryCentre(colours, 3);
     QVERIFY(moveTo(blue));
     QVERIFY(xdotool({"click", "1"}));
