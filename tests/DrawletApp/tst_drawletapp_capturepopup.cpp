@@ -19,6 +19,7 @@
 #include "xmanagerview.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -860,6 +861,7 @@ void TestDrawletAppCapturePopUp::firstColourIsTaken()
     // Blue, the fourth entry, as a user picks it: the pointer goes onto it, then clicks.
     const QPoint colourButton = buttonCentre(Bottom, toolbar, ColourAlong);
     QVERIFY(clickOnToolbar(colourButton));
+    QRect colours;
     if (lateMs > 0) {
         // The user's own time: the pick comes a while after the pop-up came on the screen, within the
         // three seconds it stays there without the pointer on it. The moment it comes is read from the
@@ -867,13 +869,21 @@ void TestDrawletAppCapturePopUp::firstColourIsTaken()
         quint32 late = 0;
         QTRY_VERIFY_WITH_TIMEOUT((late = windowIdNamed(title, false)) != 0, WaitMs);
         QVERIFY(QTest::qWaitFor([late] { return viewable(late); }, WaitMs));
+        QElapsedTimer onScreen;
+        onScreen.start();
+        colours = geometryOf(QString::number(late));
         const int pickAfterMs = 2500;
-        QTest::qWait(pickAfterMs);
+        QTest::qWait(int(qMax<qint64>(0, pickAfterMs - onScreen.elapsed())));
+        QVERIFY2(viewable(late), "the colours pop-up went before the user picked, 2.5 s after it came on the screen");
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT((colours = windowNamed(title)).isValid(), WaitMs);
     }
-    QRect colours;
-    QTRY_VERIFY_WITH_TIMEOUT((colours = windowNamed(title)).isValid(), WaitMs);
+    // The pointer is moved from the test's own connection, at once: a helper program started first
+    // would take the user's time on a loaded machine.
     const QPoint blue = entryCentre(colours, 3);
-    QVERIFY(moveTo(blue));
+    xcb_warp_pointer(QX11Info::connection(), XCB_WINDOW_NONE, QX11Info::appRootWindow(), 0, 0, 0, 0, int16_t(blue.x()),
+                     int16_t(blue.y()));
+    xcb_flush(QX11Info::connection());
     QVERIFY(xdotool({"click", "1"}));
 
     // The user draws once the colour button shows the colour picked and the pen's first press has
