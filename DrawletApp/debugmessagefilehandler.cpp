@@ -35,11 +35,19 @@ QLatin1String levelTag(QtMsgType type)
 
 // Messages come from any thread (Qt's own threads log too); records are written whole, one at a time.
 QBasicMutex logMutex;
-// The refusal last said on standard error; a place mended meanwhile is said again when it breaks anew.
-QString *lastRefusal()
+
+// Where the records go: the number of the name in use, and the refusals already said on standard
+// error. Never destroyed: messages can come while the process ends.
+struct LogPlace
 {
-    static QString *said = new QString;
-    return said;
+    int number = 1;
+    QStringList said;
+};
+
+LogPlace &logPlace()
+{
+    static LogPlace *place = new LogPlace;
+    return *place;
 }
 
 const QString Role = QStringLiteral("DrawletApp's log file");
@@ -65,11 +73,41 @@ bool beginAnew(QFile *file, const QString &path, QString *refusal)
     return file->resize(0);
 }
 
+// The records that say, at the head of the file that takes the log, which places were passed over.
+QByteArray notesOnPassedOver(const QStringList &refusals, const QDateTime &time)
+{
+    const QMessageLogContext here(__FILE__, __LINE__, "DebugMessageFileHandler", "default");
+    QByteArray notes;
+    for (const QString &refusal : refusals)
+        notes += formatLogRecord(QtWarningMsg, here, refusal + QStringLiteral(": it is left as it is"), time).toUtf8();
+    return notes;
+}
+
+// Says on standard error, once each, the places passed over and where the log went instead. The
+// main program logs what this program says there.
+void tellPassedOver(const QStringList &refusals, const QString &taken)
+{
+    LogPlace &place = logPlace();
+    for (const QString &refusal : refusals) {
+        if (place.said.contains(refusal))
+            continue;
+        place.said.append(refusal);
+        const QString text = taken.isEmpty()
+                ? refusal + QStringLiteral(": it is left as it is, and no log file could be opened: the messages go to standard error")
+                : refusal + QStringLiteral(": it is left as it is, and the log goes on in ") + QDir::toNativeSeparators(taken);
+        const QByteArray line = "DrawletApp: " + text.toUtf8() + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    }
+    std::fflush(stderr);
+}
+
 } // namespace
 
-QString logFilePath()
+QString logFilePath(int number)
 {
-    return platform::DesktopPaths::documentsFolder() + QLatin1String("/DrawletLogFile.log");
+    const QString name = number <= 1 ? QStringLiteral("DrawletLogFile.log")
+                                     : QStringLiteral("DrawletLogFile-%1.log").arg(number);
+    return platform::DesktopPaths::documentsFolder() + QLatin1Char('/') + name;
 }
 
 QString previousLogFilePath(const QString &path)
@@ -81,10 +119,11 @@ bool appendLogRecord(const QString &path, const QByteArray &record, qint64 maxBy
 {
     refusal->clear();
     QFile file;
-    // The folder is made only when the file cannot be opened, not for every message.
     bool opened = openOwn(&file, path, refusal);
-    if (!opened && refusal->isEmpty())
-        opened = QDir().mkpath(QFileInfo(path).absolutePath()) && openOwn(&file, path, refusal);
+    // The folder is made only when the file cannot be opened for want of it, not for every message.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!opened && !QFileInfo::exists(folder) && QDir().mkpath(folder))
+        opened = openOwn(&file, path, refusal);
     if (!opened)
         return false;
     if (file.size() > 0 && file.size() + record.size() > maxBytes && !beginAnew(&file, path, refusal))
@@ -108,18 +147,25 @@ QString formatLogRecord(QtMsgType type, const QMessageLogContext &context, const
 void DebugMessageFileHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     // A fatal message is written too: it is the reason the process ends (Qt aborts after this).
-    const QByteArray record = formatLogRecord(type, context, message, QDateTime::currentDateTime()).toUtf8();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QByteArray record = formatLogRecord(type, context, message, now).toUtf8();
     QMutexLocker locker(&logMutex);
-    QString refusal;
-    if (appendLogRecord(logFilePath(), record, MaxLogFileBytes, &refusal)) {
-        lastRefusal()->clear();
-        return;
+    LogPlace &place = logPlace();
+    QStringList passedOver;
+    for (int number = place.number; number <= MaxLogFileNames; ++number) {
+        const QString path = logFilePath(number);
+        QString refusal;
+        if (appendLogRecord(path, notesOnPassedOver(passedOver, now) + record, MaxLogFileBytes, &refusal)) {
+            place.number = number;
+            tellPassedOver(passedOver, path);
+            return;
+        }
+        // Opened and not written (a full disk): the next name would fare no better.
+        if (refusal.isEmpty())
+            break;
+        passedOver.append(refusal);
     }
-    if (!refusal.isEmpty() && refusal != *lastRefusal()) {
-        *lastRefusal() = refusal;
-        const QByteArray why = "DrawletApp: " + refusal.toUtf8() + "; its messages go to standard error\n";
-        std::fwrite(why.constData(), 1, size_t(why.size()), stderr);
-    }
+    tellPassedOver(passedOver, QString());
     std::fwrite(record.constData(), 1, size_t(record.size()), stderr);
     std::fflush(stderr);
 }

@@ -46,7 +46,7 @@ DesktopBackdrop::DesktopBackdrop(QObject *parent)
 {
     connect(m_releaseBound, &QTimer::timeout, this, &DesktopBackdrop::released);
     connect(m_redrawBound, &QTimer::timeout, this, &DesktopBackdrop::grab);
-    connect(m_quiet, &QTimer::timeout, this, &DesktopBackdrop::grab);
+    connect(m_quiet, &QTimer::timeout, this, &DesktopBackdrop::grabOnceDrawn);
     connect(platform::WindowSystem::instance(), &platform::WindowSystem::managedStateChanged, this, [this] {
         if (m_capturing && !m_released)
             lookForRelease();
@@ -82,9 +82,17 @@ void DesktopBackdrop::capture(const QList<QWidget *> &windows, std::function<voi
         m_drawing = std::make_unique<platform::ScreenDrawing>();
         connect(m_drawing.get(), &platform::ScreenDrawing::drawn, this, &DesktopBackdrop::drawnAt);
     }
+    m_hiddenArea = QRegion();
+    for (QWidget *window : windows) {
+        if (window && window->isVisible())
+            m_hiddenArea += areaOf(window);
+    }
+    // What the windows show, to tell their last pixels, left on the screen until the programs under
+    // them draw, from the desktop's: where they show something other than the last still.
+    m_shown = !m_hiddenArea.isEmpty() && !m_image.isNull() ? screen()->grabImage() : QImage();
+    m_uncovered += m_hiddenArea;
     for (QWidget *window : windows) {
         if (window && window->isVisible()) {
-            m_uncovered += areaOf(window);
             m_hidden.append(window);
             WindowRelease::hideWindow(window);
         }
@@ -115,6 +123,8 @@ void DesktopBackdrop::stop()
     m_quiet->stop();
     m_capturing = false;
     m_uncovered = QRegion();
+    m_hiddenArea = QRegion();
+    m_shown = QImage();
     m_drawing.reset();
 }
 
@@ -178,12 +188,52 @@ QRegion DesktopBackdrop::areaOf(const QWidget *window)
     return window->mask().isEmpty() ? QRegion(geometry) : window->mask().translated(geometry.topLeft());
 }
 
-void DesktopBackdrop::grab()
+platform::ScreenCapture *DesktopBackdrop::screen()
 {
-    stop();
     if (!m_screen)
         m_screen.reset(platform::ScreenCapture::create());
-    const QImage still = m_screen->grabImage();
+    return m_screen.get();
+}
+
+void DesktopBackdrop::grabOnceDrawn()
+{
+    const QImage still = screen()->grabImage();
+    // The redraw bound ends the wait for a program that never draws there.
+    if (drawnOver(still))
+        finish(still);
+}
+
+bool DesktopBackdrop::drawnOver(const QImage &now) const
+{
+    if (m_shown.isNull() || now.isNull() || now.size() != m_shown.size() || m_image.size() != m_shown.size()
+        || now.format() != m_shown.format() || m_image.format() != m_shown.format() || now.depth() != 32)
+        return true;
+    qint64 theirs = 0;
+    qint64 left = 0;
+    for (const QRect &rect : m_hiddenArea & now.rect()) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            const auto *shown = reinterpret_cast<const QRgb *>(m_shown.constScanLine(y));
+            const auto *still = reinterpret_cast<const QRgb *>(m_image.constScanLine(y));
+            const auto *drawn = reinterpret_cast<const QRgb *>(now.constScanLine(y));
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                if (shown[x] != still[x]) {
+                    ++theirs;
+                    left += drawn[x] == shown[x] ? 1 : 0;
+                }
+            }
+        }
+    }
+    return left <= SameLookShare * double(theirs);
+}
+
+void DesktopBackdrop::grab()
+{
+    finish(screen()->grabImage());
+}
+
+void DesktopBackdrop::finish(const QImage &still)
+{
+    stop();
     if (!still.isNull())
         m_image = still;
     const QList<QPointer<QWidget>> hidden = m_hidden;

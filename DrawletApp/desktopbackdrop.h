@@ -33,9 +33,15 @@ public:
     // windows, and then for the desktop to draw itself where they were: past that it is taken anyway.
     static const int ReleaseBoundMs = 3000;
     static const int RedrawBoundMs = 1000;
-    // The desktop has drawn itself where the program's windows were once it drew there and then drew
-    // nothing there for this long.
+    // The desktop may have drawn itself where the program's windows were once the server drew there
+    // and then drew nothing there for this long. The server reports the place of a window that goes
+    // as drawn at once, whether or not the program under it has drawn yet: the screen itself then
+    // tells whether the windows' last pixels are still there.
     static const int QuietMs = 15;
+    // Of the pixels where the hidden windows showed something other than the last still, this share
+    // may look the same once the desktop has drawn itself (a stroke across a part of the desktop of
+    // its own colour).
+    static constexpr double SameLookShare = 0.005;
 
     explicit DesktopBackdrop(QObject *parent = nullptr);
     ~DesktopBackdrop() override;
@@ -75,8 +81,16 @@ private:
     void released();
     // The server drew part of the screen.
     void drawnAt(const QRect &rect);
+    // Takes the still once the screen no longer shows the hidden windows' last pixels; else waits for
+    // more drawing.
+    void grabOnceDrawn();
     void grab();
+    void finish(const QImage &still);
     void stop();
+    platform::ScreenCapture *screen();
+    // Whether the screen no longer shows, where the hidden windows were, what they showed there
+    // unlike the last still.
+    bool drawnOver(const QImage &now) const;
     // The program's windows that are not shown, with a native window a manager may still hold.
     static QList<QWidget *> hiddenWindows();
     // Where a shown window lies on the screen, as far as it shows (a shaped one only in its shape).
@@ -92,6 +106,10 @@ private:
     QTimer *m_quiet;
     // Where the program's windows were on the screen: the desktop draws itself there once they are gone.
     QRegion m_uncovered;
+    // Where the windows the capture hid were, and the screen as it was with them: null where there is
+    // no earlier still to tell their pixels from the desktop's.
+    QRegion m_hiddenArea;
+    QImage m_shown;
     std::unique_ptr<platform::ScreenDrawing> m_drawing;
     QList<QPointer<QWidget>> m_hidden;
     std::function<void()> m_done;

@@ -52,10 +52,11 @@ DrawletApp::DrawletApp(QWidget *parent)
 {
     // The annotation window stands for the program in a taskbar while the pen is in use.
     platform::TaskbarEntry::give(this);
-    // What the window is, before anything makes its native window: the text style panel does, as it is
-    // made, for itself and the windows it belongs to. A native window told later that it stays on top
-    // is made anew when it is first shown, under another id than the one the program holds.
-    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Frameless before anything makes its native window (the text style panel does, as it is made, for
+    // itself and the windows it belongs to): a native window told later that it has no frame is made
+    // anew when it is first shown, under another id than the one the program holds. Its level, below,
+    // keeps it on top, and changes the native window's flags in place.
+    setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     m_toolbar = new AnnotationToolbar(this);
     m_config = new ConfigManager(this);

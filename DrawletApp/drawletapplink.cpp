@@ -81,7 +81,6 @@ void DrawletApp::showOverlay()
     // The user pressed the pen on the main program's toolbar: what shows now answers that press.
     winId();
     platform::WindowSystem::answerUserActionWith(windowHandle());
-    platform::WindowSystem::activateOnceShown(windowHandle());
     // The whiteboard too comes as a window of the screen's size first: see below.
     setWindowState(windowState() & ~Qt::WindowFullScreen);
     show();

@@ -2,14 +2,46 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
 #include <cstdio>
+
+namespace {
+
+// Stops the program at the window's next showing, after the toolkit told its widgets they are shown
+// and before it asks the X server to map the window.
+class ShowingHeldBack : public QObject
+{
+public:
+    ShowingHeldBack(QWidget *window, int ms)
+        : QObject(window)
+        , m_ms(ms)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            QThread::msleep(ulong(m_ms));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    int m_ms;
+};
+
+} // namespace
 
 DrawletTestHook::DrawletTestHook(QObject *parent)
     : QObject(parent)
@@ -32,7 +64,24 @@ void DrawletTestHook::readCommand()
         const int count = render(QString::fromLocal8Bit(line.mid(7)));
         std::printf("rendered %d\n", count);
         std::fflush(stdout);
+    } else if (line.startsWith("late ")) {
+        const QByteArray ms = line.mid(5).split(' ').value(0);
+        const QString title = QString::fromUtf8(line.mid(5 + ms.size() + 1));
+        const bool held = holdBack(title, ms.toInt());
+        std::printf("late %s\n", held ? title.toUtf8().constData() : "none");
+        std::fflush(stdout);
     }
+}
+
+bool DrawletTestHook::holdBack(const QString &title, int ms)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->windowTitle() == title) {
+            new ShowingHeldBack(widget, ms);
+            return true;
+        }
+    }
+    return false;
 }
 
 int DrawletTestHook::render(const QString &folder)

@@ -259,9 +259,15 @@ void Lumidesk::startDrawlet()
     }
     // Its panel is preferred to any other program's that answers as a panel on the link.
     m_localServer->setPanelProgram(m_drawletProgram);
-    // It keeps its own log file; what it says before that is open stays out of this program's terminal.
+    // It keeps its own log file. What it says on standard error (why its log file's place was refused,
+    // what it says before that file is open) goes into this program's log, not its terminal, within the
+    // limit of lines another program can cause.
     QString error;
-    const qint64 pid = platform::DetachedProcess::start(m_drawletProgram, QStringList(), &error);
+    const qint64 pid = platform::DetachedProcess::start(
+            m_drawletProgram, QStringList(), &error, this, [](const QByteArray &line) {
+                _LumideskLog::logPeer("lines of DrawletApp's standard error", StateLevel, "DrawletApp said: %s",
+                                      line.constData());
+            });
     if (pid < 0) {
         _LumideskLog::log(ErrorLevel, QStringLiteral("DrawletApp could not be started: %s (%s)."),
                           m_drawletProgram.toUtf8().constData(), error.toUtf8().constData());

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 namespace drawlet {
 namespace ui {
@@ -202,23 +203,55 @@ void ShapeSelWidget::setButtonToolTip()
 
 bool ShapeSelWidget::event(QEvent *event)
 {
-    if (event->type() == QEvent::Enter)
+    if (event->type() == QEvent::Enter) {
+        m_pointerOn = true;
         m_timer->stop();
-    else if (event->type() == QEvent::Leave)
+    } else if (event->type() == QEvent::Leave) {
+        m_pointerOn = false;
         m_timer->start(m_hideDelay);
+    }
     return QWidget::event(event);
 }
 
 void ShapeSelWidget::showEvent(QShowEvent *event)
 {
-    m_timer->start(m_hideDelay);
     QWidget::showEvent(event);
+    // The user's time to pick counts from when the panel is on the screen: its window is made at its
+    // first showing, and a busy machine or window manager can take seconds to put it there.
+    stopWaitingForTheScreen();
+    QWindow *shown = window()->windowHandle();
+    if (!shown || shown->isExposed()) {
+        m_timer->start(m_hideDelay);
+        return;
+    }
+    m_timer->stop();
+    m_awaitedWindow = shown;
+    shown->installEventFilter(this);
+}
+
+bool ShapeSelWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_awaitedWindow && event->type() == QEvent::Expose && m_awaitedWindow->isExposed()) {
+        stopWaitingForTheScreen();
+        if (isVisible() && !m_pointerOn)
+            m_timer->start(m_hideDelay);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ShapeSelWidget::hideEvent(QHideEvent *event)
 {
+    stopWaitingForTheScreen();
     m_timer->stop();
+    m_pointerOn = false;
     QWidget::hideEvent(event);
+}
+
+void ShapeSelWidget::stopWaitingForTheScreen()
+{
+    if (m_awaitedWindow)
+        m_awaitedWindow->removeEventFilter(this);
+    m_awaitedWindow = nullptr;
 }
 
 } // namespace ui

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QObject>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <csignal>
@@ -10,6 +12,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char **environ;
@@ -37,12 +40,16 @@ struct SpawnOptions {
     SpawnOptions &operator=(const SpawnOptions &) = delete;
 };
 
-int prepare(SpawnOptions *options)
+// The child's standard error: the writing end of a pipe, or nowhere without one.
+int prepare(SpawnOptions *options, int errors)
 {
-    for (int channel : {STDOUT_FILENO, STDERR_FILENO}) {
-        if (const int failed = posix_spawn_file_actions_addopen(&options->files, channel, "/dev/null", O_WRONLY, 0))
-            return failed;
+    int failed = posix_spawn_file_actions_addopen(&options->files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (!failed) {
+        failed = errors >= 0 ? posix_spawn_file_actions_adddup2(&options->files, errors, STDERR_FILENO)
+                             : posix_spawn_file_actions_addopen(&options->files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
+    if (failed)
+        return failed;
     // Nothing this program blocks or handles carries over: the child starts with every signal
     // unblocked and at its default.
     sigset_t none;
@@ -63,9 +70,75 @@ void collectWhenItEnds(pid_t pid)
     }).detach();
 }
 
-} // namespace
+// Reads what a started program writes on standard error and hands it on a line at a time, until the
+// program and whatever it started with the same standard error have all closed it.
+class ErrorLineReader : public QObject
+{
+public:
+    ErrorLineReader(int fd, QObject *context, DetachedProcess::ErrorLine errorLine)
+        : QObject(context)
+        , m_fd(fd)
+        , m_errorLine(std::move(errorLine))
+        , m_notifier(new QSocketNotifier(fd, QSocketNotifier::Read, this))
+    {
+        connect(m_notifier, &QSocketNotifier::activated, this, [this] { readAvailable(); });
+    }
+    ~ErrorLineReader() override { ::close(m_fd); }
 
-qint64 DetachedProcess::start(const QString &program, const QStringList &arguments, QString *error)
+private:
+    // At most a pipe's worth at a time: a program that writes without end does not hold up this
+    // thread's other work.
+    void readAvailable()
+    {
+        char buffer[4096];
+        for (int round = 0; round < 16; ++round) {
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            if (got > 0) {
+                take(buffer, got);
+            } else if (got < 0 && errno == EINTR) {
+                continue;
+            } else if (got < 0 && errno == EAGAIN) {
+                return;
+            } else {
+                if (!m_line.isEmpty() || m_cut)
+                    endLine();
+                m_notifier->setEnabled(false);
+                deleteLater();
+                return;
+            }
+        }
+    }
+
+    void take(const char *bytes, ssize_t size)
+    {
+        for (ssize_t i = 0; i < size; ++i) {
+            const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+            if (byte == '\n')
+                endLine();
+            else if (m_line.size() >= DetachedProcess::MaxErrorLineBytes)
+                m_cut = true;
+            else
+                m_line.append(byte < 0x20 || byte == 0x7f ? '?' : char(byte));
+        }
+    }
+
+    void endLine()
+    {
+        if (m_cut)
+            m_line.append("...");
+        m_errorLine(m_line);
+        m_line.clear();
+        m_cut = false;
+    }
+
+    int m_fd;
+    DetachedProcess::ErrorLine m_errorLine;
+    QSocketNotifier *m_notifier;
+    QByteArray m_line;
+    bool m_cut = false;
+};
+
+qint64 spawn(const QString &program, const QStringList &arguments, QString *error, int errors)
 {
     const QByteArray path = QFile::encodeName(program);
     std::vector<QByteArray> words{path};
@@ -77,7 +150,7 @@ qint64 DetachedProcess::start(const QString &program, const QStringList &argumen
     argv.push_back(nullptr);
 
     SpawnOptions options;
-    int failed = prepare(&options);
+    int failed = prepare(&options, errors);
     pid_t pid = -1;
     if (!failed)
         failed = posix_spawn(&pid, path.constData(), &options.files, &options.attributes, argv.data(), environ);
@@ -87,6 +160,32 @@ qint64 DetachedProcess::start(const QString &program, const QStringList &argumen
         return -1;
     }
     collectWhenItEnds(pid);
+    return pid;
+}
+
+} // namespace
+
+qint64 DetachedProcess::start(const QString &program, const QStringList &arguments, QString *error)
+{
+    return spawn(program, arguments, error, -1);
+}
+
+qint64 DetachedProcess::start(const QString &program, const QStringList &arguments, QString *error, QObject *context,
+                              ErrorLine errorLine)
+{
+    // Both ends never block: this program reads in its event loop, and the other one, should this one
+    // be busy, loses what it writes rather than waits. Neither end is inherited by anything else
+    // started meanwhile; the child gets its own copy as standard error.
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+        return spawn(program, arguments, error, -1);
+    const qint64 pid = spawn(program, arguments, error, ends[1]);
+    ::close(ends[1]);
+    if (pid < 0) {
+        ::close(ends[0]);
+        return pid;
+    }
+    new ErrorLineReader(ends[0], context, std::move(errorLine));
     return pid;
 }
 

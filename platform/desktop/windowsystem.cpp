@@ -148,18 +148,6 @@ void WindowSystem::onceShownOnScreen(QWindow *window, const char *purpose, std::
         OnceExposed::attach(window, purpose, std::move(then));
 }
 
-void WindowSystem::activateOnceShown(QWindow *window)
-{
-    if (!x11() || !window || window->isVisible())
-        return;
-    OnceExposed::attach(window, "activation", [](QWindow *shown) {
-        if (!shown->isActive()) {
-            answerUserActionNow();
-            shown->requestActivate();
-        }
-    });
-}
-
 void WindowSystem::needsNoAttentionOnceShown(QWindow *window)
 {
     X11WindowManager *manager = x11();

@@ -55,12 +55,6 @@ public:
     // states: hidden, the window is hinted to start as a normal window, with the states it asks for
     // (kept above). Call it after the window's flags are set, before its state changes.
     static void startNormalWhenMapped(QWindow *window);
-    // A hidden window about to be shown for the user's own doing, passed on by another program, asks
-    // to be activated once more when it is on the screen, with the time of then, unless it has the
-    // focus by then. Asked only as it is mapped, it can lose to the focus the manager gives meanwhile
-    // to another window (the program that passed the action on letting its own window go): a manager
-    // that keeps programs from stealing the focus (mutter) takes the older request for stealing.
-    static void activateOnceShown(QWindow *window);
     // Calls `then` once the window is on the screen (exposed) at its next showing; forgotten if it is
     // hidden first. One of each `purpose` waits at a time.
     static void onceShownOnScreen(QWindow *window, const char *purpose, std::function<void(QWindow *)> then);

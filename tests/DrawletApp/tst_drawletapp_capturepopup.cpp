@@ -19,6 +19,7 @@
 #include "xmanagerview.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -211,11 +212,13 @@ bool viewable(quint32 window)
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
-// The one mapped window of that title; 0 when there is none or more than one.
-quint32 windowIdNamed(const QString &title)
+// The one mapped window of that title (or the one window, mapped or not); 0 when there is none or more
+// than one.
+quint32 windowIdNamed(const QString &title, bool mapped = true)
 {
     QString ids;
-    if (!xdotool({"search", "--onlyvisible", "--name", QLatin1Char('^') + title + QLatin1Char('$')}, &ids))
+    const QString name = QLatin1Char('^') + title + QLatin1Char('$');
+    if (!xdotool(mapped ? QStringList{"search", "--onlyvisible", "--name", name} : QStringList{"search", "--name", name}, &ids))
         return 0;
     const QStringList found = ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return found.size() == 1 ? found.first().toUInt() : 0;
@@ -381,6 +384,9 @@ private:
     QStringList faultsOnScreen();
     // The screen outside the toolbar shows the desktop it showed before the pen; empty, or why not.
     QString desktopShows(const QImage &before, const QRect &toolbar, const QString &step);
+    // Holds the next showing of the program's window of that title back from the screen for a while
+    // (its test host does); false when the program did not say it holds it.
+    bool holdBack(const QString &title, int ms);
     // Gives the screen back with the toolbar's close button and waits until the program said so.
     bool giveBack(LinkRawServer &server, int edge, const QRect &toolbar);
     // A row for each desktop of the run (and each edge, or the right one), with a column of whether the
@@ -514,6 +520,21 @@ QString TestDrawletAppCapturePopUp::desktopShows(const QImage &before, const QRe
                           .arg(100.0 * change.lostShare(), 0, 'f', 1)
                           .arg(change.judged)
                           .arg(saved);
+}
+
+bool TestDrawletAppCapturePopUp::holdBack(const QString &title, int ms)
+{
+    m_program.write("late " + QByteArray::number(ms) + ' ' + title.toUtf8() + '\n');
+    const QByteArray said = "late " + title.toUtf8() + '\n';
+    return QTest::qWaitFor(
+            [&] {
+                while (m_program.canReadLine()) {
+                    if (m_program.readLine() == said)
+                        return true;
+                }
+                return false;
+            },
+            WaitMs);
 }
 
 bool TestDrawletAppCapturePopUp::giveBack(LinkRawServer &server, int edge, const QRect &toolbar)
@@ -810,13 +831,22 @@ void TestDrawletAppCapturePopUp::popUpsAskForNothing()
 
 void TestDrawletAppCapturePopUp::firstColourIsTaken_data()
 {
-    addDesktopRows();
+    addDesktopColumns();
+    QTest::addColumn<int>("lateMs");
+    for (int kind : TestDesktop::ofThisRun()) {
+        addDesktopRow(kind) << 0;
+        // On a busy machine the pop-up's window, made at its first showing, can reach the screen
+        // seconds after the program showed it.
+        addDesktopRow(kind, QStringLiteral("pop-up late")) << 2000;
+    }
 }
 
 // The first colour the user picks in the colours pop-up is the one the pen draws with next, as every
-// later one is: the click on it is the pop-up's, whatever the manager makes of the pop-up's first showing.
+// later one is: the click on it is the pop-up's, whatever the manager makes of the pop-up's first showing,
+// and however late the pop-up reaches the screen, the user has its whole time there to pick.
 void TestDrawletAppCapturePopUp::firstColourIsTaken()
 {
+    QFETCH(int, lateMs);
     TestDesktop run(rowDesktop());
     const QString why = run.start();
     QVERIFY2(why.isEmpty(), qPrintable(why));
@@ -824,14 +854,36 @@ void TestDrawletAppCapturePopUp::firstColourIsTaken()
     QVERIFY(startProgram(server));
     const QRect toolbar = handOver(server, Bottom);
     QVERIFY2(toolbar.isValid(), qPrintable(QStringLiteral("the toolbar did not dock at the edge; ") + toolbarState()));
+    const QString title = QStringLiteral("DrawletApp - Colors");
+    if (lateMs > 0)
+        QVERIFY(holdBack(title, lateMs));
 
     // Blue, the fourth entry, as a user picks it: the pointer goes onto it, then clicks.
     const QPoint colourButton = buttonCentre(Bottom, toolbar, ColourAlong);
     QVERIFY(clickOnToolbar(colourButton));
     QRect colours;
-    QTRY_VERIFY_WITH_TIMEOUT((colours = windowNamed(QStringLiteral("DrawletApp - Colors"))).isValid(), WaitMs);
+    if (lateMs > 0) {
+        // The user's own time: the pick comes a while after the pop-up came on the screen, within the
+        // three seconds it stays there without the pointer on it. The moment it comes is read from the
+        // X server at once, not through the slower look a user's tool takes.
+        quint32 late = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((late = windowIdNamed(title, false)) != 0, WaitMs);
+        QVERIFY(QTest::qWaitFor([late] { return viewable(late); }, WaitMs));
+        QElapsedTimer onScreen;
+        onScreen.start();
+        colours = geometryOf(QString::number(late));
+        const int pickAfterMs = 2500;
+        QTest::qWait(int(qMax<qint64>(0, pickAfterMs - onScreen.elapsed())));
+        QVERIFY2(viewable(late), "the colours pop-up went before the user picked, 2.5 s after it came on the screen");
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT((colours = windowNamed(title)).isValid(), WaitMs);
+    }
+    // The pointer is moved from the test's own connection, at once: a helper program started first
+    // would take the user's time on a loaded machine.
     const QPoint blue = entryCentre(colours, 3);
-    QVERIFY(moveTo(blue));
+    xcb_warp_pointer(QX11Info::connection(), XCB_WINDOW_NONE, QX11Info::appRootWindow(), 0, 0, 0, 0, int16_t(blue.x()),
+                     int16_t(blue.y()));
+    xcb_flush(QX11Info::connection());
     QVERIFY(xdotool({"click", "1"}));
 
     // The user draws once the colour button shows the colour picked and the pen's first press has

@@ -1,5 +1,6 @@
-// The annotation program's log: the record of one message, and the file it goes to or, when that
-// cannot be written or is no file of the user's, the standard error output; the file's bound.
+// The annotation program's log: the record of one message, and the file it goes to; when that place is
+// no file of the user's or cannot be opened, the next name, or at last the standard error output; the
+// file's bound.
 #include "debugmessagefilehandler.h"
 
 #include <QDir>
@@ -7,8 +8,11 @@
 #include <QTemporaryFile>
 #include <QtTest>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -17,25 +21,45 @@ using drawlet::ui::appendLogRecord;
 using drawlet::ui::DebugMessageFileHandler;
 using drawlet::ui::formatLogRecord;
 using drawlet::ui::logFilePath;
+using drawlet::ui::MaxLogFileNames;
 using drawlet::ui::previousLogFilePath;
 
 namespace {
 
-// What runs writes to standard error, caught in a file in its place.
-QByteArray standardErrorOf(const std::function<void()> &run)
+// How a child process that wrote records as the program does ended, and what it wrote to standard error.
+struct ChildRun
+{
+    bool ended = false;
+    QByteArray standardError;
+};
+
+// Writes a record for each text in a child process, its standard error caught in a file: a record that
+// hangs the program hangs the child, not the test. A child that has not ended within the bound is
+// killed.
+ChildRun recordsWrittenByAChild(const QStringList &texts)
 {
     QTemporaryFile captured;
     if (!captured.open())
-        return "no capture file";
+        return {false, "no capture file"};
+    fflush(stdout);
     fflush(stderr);
-    const int savedError = dup(STDERR_FILENO);
-    dup2(captured.handle(), STDERR_FILENO);
-    run();
-    fflush(stderr);
-    dup2(savedError, STDERR_FILENO);
-    close(savedError);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(captured.handle(), STDERR_FILENO);
+        for (const QString &text : texts)
+            DebugMessageFileHandler(QtWarningMsg, QMessageLogContext("a.cpp", 3, "void g()", "default"), text);
+        _exit(0);
+    }
+    if (child < 0)
+        return {false, "no child process"};
+    int status = 0;
+    const bool ended = QTest::qWaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, 20000);
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
     captured.seek(0);
-    return captured.readAll();
+    return {ended && WIFEXITED(status) && WEXITSTATUS(status) == 0, captured.readAll()};
 }
 
 QByteArray readAll(const QString &path)
@@ -55,9 +79,8 @@ private slots:
     void recordOfOneMessage_data();
     void recordOfOneMessage();
     void recordsAreAppendedToTheDocumentsFile();
-    void unwritableFileGoesToStandardError();
-    void placeThatIsNoFileOfOursIsNeverOpened_data();
-    void placeThatIsNoFileOfOursIsNeverOpened();
+    void refusedPlaceIsPassedOver_data();
+    void refusedPlaceIsPassedOver();
     void fileStaysWithinItsBound();
 };
 
@@ -115,75 +138,94 @@ void TestDrawletAppLog::recordsAreAppendedToTheDocumentsFile()
     QCOMPARE(records.at(2), QString());
 }
 
-void TestDrawletAppLog::unwritableFileGoesToStandardError()
+void TestDrawletAppLog::refusedPlaceIsPassedOver_data()
 {
-    // The log's place is taken by a folder: the file cannot be opened.
-    QVERIFY(QDir().mkpath(logFilePath()));
-    QTemporaryFile captured;
-    QVERIFY(captured.open());
-    fflush(stderr);
-    const int savedError = dup(STDERR_FILENO);
-    dup2(captured.handle(), STDERR_FILENO);
-    DebugMessageFileHandler(QtCriticalMsg, QMessageLogContext("a.cpp", 3, "void g()", "default"),
-                            QStringLiteral("still seen"));
-    fflush(stderr);
-    dup2(savedError, STDERR_FILENO);
-    close(savedError);
-    QVERIFY(QDir().rmdir(logFilePath()));
+    QTest::addColumn<QStringList>("places");
+    QTest::addColumn<int>("takenBy");
 
-    captured.seek(0);
-    const QString text = QString::fromLocal8Bit(captured.readAll());
-    QVERIFY2(text.contains(QStringLiteral("{Critical}\tFunc: void g() has be called!!\n<Msg>: still seen \nat a.cpp line: 3")),
-             qPrintable(text));
+    // What lies in the places of the names in turn, and the number of the name that takes the records;
+    // 0 for standard error.
+    QTest::newRow("named pipe with a reader") << QStringList{"pipe"} << 2;
+    QTest::newRow("named pipe without a reader") << QStringList{"pipe without a reader"} << 2;
+    QTest::newRow("link to a user's file") << QStringList{"link"} << 2;
+    QTest::newRow("folder") << QStringList{"folder"} << 2;
+    QTest::newRow("pipe, and a link in the next place") << QStringList{"pipe", "link"} << 3;
+    QStringList links;
+    for (int i = 0; i < MaxLogFileNames; ++i)
+        links << QStringLiteral("link");
+    QTest::newRow("every place refused") << links << 0;
+    QTest::newRow("no documents folder") << QStringList{"no folder"} << 1;
 }
 
-void TestDrawletAppLog::placeThatIsNoFileOfOursIsNeverOpened_data()
+// A place that is no file of the user's is never opened, a pipe is never written or waited on, and a
+// link is never followed: the log goes on under the next name, and standard error says why, once for
+// each place, as does the head of the file that takes the records. Only when every name is refused do
+// the records go to standard error. The records are written by a child process, which a place that
+// hangs the program would hang.
+void TestDrawletAppLog::refusedPlaceIsPassedOver()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("said");
+    QFETCH(QStringList, places);
+    QFETCH(int, takenBy);
 
-    QTest::newRow("named pipe") << "pipe" << "a named pipe is in the place of DrawletApp's log file";
-    QTest::newRow("link to a user's file") << "link" << "a symbolic link is in the place of DrawletApp's log file";
-}
-
-// A pipe in the log's place is never waited on and a link is never followed: the records go to
-// standard error, which says why once, and neither the pipe nor the file the link names gets any.
-void TestDrawletAppLog::placeThatIsNoFileOfOursIsNeverOpened()
-{
-    QFETCH(QString, kind);
-    QFETCH(QString, said);
-
-    const QString usersFile = QDir::home().filePath(QStringLiteral("Documents/notes.txt"));
+    const QString documents = QFileInfo(logFilePath()).absolutePath();
+    const QString usersFile = QDir::home().filePath(QStringLiteral("notes.txt"));
     QFile notes(usersFile);
     QVERIFY(notes.open(QIODevice::WriteOnly));
     notes.write("the user's own words\n");
     notes.close();
-    const QByteArray native = QFile::encodeName(logFilePath());
-    int reader = -1;
-    if (kind == "pipe") {
-        QCOMPARE(mkfifo(native.constData(), 0600), 0);
-        // A reader is there, so a writer that opened the pipe would not hang the test but fill it.
-        reader = open(native.constData(), O_RDONLY | O_NONBLOCK);
-        QVERIFY(reader >= 0);
-    } else {
-        QVERIFY(QFile::link(usersFile, logFilePath()));
-    }
-    const auto removePlace = qScopeGuard([reader, usersFile] {
-        if (reader >= 0)
+    QList<int> readers;
+    const auto removePlaces = qScopeGuard([&readers, usersFile, documents] {
+        for (int reader : qAsConst(readers))
             close(reader);
-        QFile::remove(logFilePath());
+        for (int number = 1; number <= MaxLogFileNames; ++number) {
+            const QString path = logFilePath(number);
+            if (!QFile::remove(path))
+                QDir().rmdir(path);
+            QFile::remove(previousLogFilePath(path));
+        }
         QFile::remove(usersFile);
+        QDir().mkpath(documents);
     });
+    int refused = 0;
+    for (int number = 1; number <= places.size(); ++number) {
+        const QString &kind = places.at(number - 1);
+        const QString path = logFilePath(number);
+        const QByteArray native = QFile::encodeName(path);
+        if (kind.startsWith(QLatin1String("pipe"))) {
+            QCOMPARE(mkfifo(native.constData(), 0600), 0);
+            // A reader there, a writer that opened the pipe would fill it; without one, it would hang.
+            if (kind == QLatin1String("pipe")) {
+                readers << open(native.constData(), O_RDONLY | O_NONBLOCK);
+                QVERIFY(readers.last() >= 0);
+            }
+        } else if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(usersFile, path));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QVERIFY(QDir(documents).removeRecursively());
+            continue;
+        }
+        ++refused;
+    }
 
-    const QByteArray told = standardErrorOf([] {
-        for (const char *text : {"first", "second"})
-            DebugMessageFileHandler(QtWarningMsg, QMessageLogContext("a.cpp", 3, "void g()", "default"),
-                                    QString::fromLatin1(text));
-    });
-    QVERIFY2(told.count(said.toUtf8()) == 1, told.constData());
-    QVERIFY2(told.contains("<Msg>: first \n") && told.contains("<Msg>: second \n"), told.constData());
+    const ChildRun run = recordsWrittenByAChild({QStringLiteral("first"), QStringLiteral("second")});
+    QVERIFY2(run.ended, qPrintable(QStringLiteral("the records hang the program; it said: ") + run.standardError));
+    const QByteArray told = run.standardError;
+    QCOMPARE(told.count("is in the place of DrawletApp's log file"), refused);
+    const QByteArray goesOn = takenBy > 0 ? "the log goes on in " + QFile::encodeName(logFilePath(takenBy)) + '\n'
+                                          : QByteArray("no log file could be opened");
+    QCOMPARE(told.count(goesOn), refused);
+    if (takenBy > 0) {
+        const QByteArray log = readAll(logFilePath(takenBy));
+        QCOMPARE(log.count(": it is left as it is \n"), refused);
+        QVERIFY2(log.contains("<Msg>: first \n") && log.endsWith("<Msg>: second \nat a.cpp line: 3\n\n"), log.constData());
+        QVERIFY2(!told.contains("<Msg>: first"), told.constData());
+    } else {
+        QVERIFY2(told.contains("<Msg>: first \n") && told.contains("<Msg>: second \n"), told.constData());
+    }
     QCOMPARE(readAll(usersFile), QByteArray("the user's own words\n"));
-    if (reader >= 0) {
+    for (int reader : qAsConst(readers)) {
         char byte = 0;
         QCOMPARE(read(reader, &byte, 1), ssize_t(0));
     }

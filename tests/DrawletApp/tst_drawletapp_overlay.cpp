@@ -1,7 +1,7 @@
 // The overlay window on a real X server (Xvfb, which runs no compositing manager): its geometry and
 // window flags, clicks passing through it in mouse mode, and what stands in for see-through drawing
-// without a compositor: a still of the desktop behind desktop annotation, and in mouse mode a window
-// cut down to the annotations.
+// without a compositor: a still of the desktop behind desktop annotation, taken once the windows under
+// the overlay have drawn themselves, and in mouse mode a window cut down to the annotations.
 #include "drawletappfixture.h"
 
 #include "annotationeditor.h"
@@ -21,7 +21,14 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QWindow>
+#include <QX11Info>
 #include <QtTest>
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 using drawlet::application::DesktopBackdrop;
 using drawlet::application::DrawletApp;
@@ -45,6 +52,70 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *) override { ++clicks; }
+};
+
+// A window of another program that draws itself, and late: where it is uncovered, the screen goes on
+// showing what lay over it (the X server paints nothing of its own there) until the program, busy
+// elsewhere, draws there a while later. It has a connection and a thread of its own, as another
+// program has.
+class LateWindow
+{
+public:
+    LateWindow(const QRect &geometry, QRgb colour, int lateMs)
+        : m_connection(xcb_connect(nullptr, nullptr))
+        , m_lateMs(lateMs)
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
+        const quint32 values[] = {XCB_BACK_PIXMAP_NONE, 1, XCB_EVENT_MASK_EXPOSURE};
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, int16_t(geometry.x()),
+                          int16_t(geometry.y()), uint16_t(geometry.width()), uint16_t(geometry.height()), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+        m_paint = xcb_generate_id(m_connection);
+        const quint32 foreground = colour & 0xffffff;
+        xcb_create_gc(m_connection, m_paint, m_window, XCB_GC_FOREGROUND, &foreground);
+        m_size = geometry.size();
+        xcb_map_window(m_connection, m_window);
+        xcb_flush(m_connection);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~LateWindow()
+    {
+        // The window's own connection hears of its end, from the test's.
+        xcb_destroy_window(QX11Info::connection(), m_window);
+        xcb_flush(QX11Info::connection());
+        m_thread.join();
+        xcb_disconnect(m_connection);
+    }
+
+private:
+    void run()
+    {
+        const quint32 structure = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_window, XCB_CW_EVENT_MASK, &structure);
+        xcb_flush(m_connection);
+        while (xcb_generic_event_t *event = xcb_wait_for_event(m_connection)) {
+            const uint8_t type = event->response_type & 0x7f;
+            const bool lastExposure = type == XCB_EXPOSE && reinterpret_cast<xcb_expose_event_t *>(event)->count == 0;
+            free(event);
+            if (type == XCB_DESTROY_NOTIFY)
+                return;
+            if (!lastExposure)
+                continue;
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_lateMs));
+            const xcb_rectangle_t whole = {0, 0, uint16_t(m_size.width()), uint16_t(m_size.height())};
+            xcb_poly_fill_rectangle(m_connection, m_window, m_paint, 1, &whole);
+            xcb_flush(m_connection);
+        }
+    }
+
+    xcb_connection_t *m_connection;
+    xcb_window_t m_window = XCB_WINDOW_NONE;
+    xcb_gcontext_t m_paint = 0;
+    QSize m_size;
+    int m_lateMs;
+    std::thread m_thread;
 };
 
 QColor screenPixel(const QPoint &point)
@@ -74,6 +145,7 @@ private slots:
     void clicksPassThroughInMouseMode();
     void desktopStillWithoutACompositor();
     void mouseModeCutToTheAnnotations();
+    void stillWaitsForTheDesktopToDrawItself();
     void nothingOfThisWithACompositor();
     void textStylePanelOpensInPlaceTheFirstTime();
 
@@ -235,6 +307,30 @@ void TestDrawletAppOverlay::mouseModeCutToTheAnnotations()
     QTRY_VERIFY(window->mask().isEmpty());
     QTRY_COMPARE(screenPixel({500, 450}), QColor(200, 200, 0));
     QTRY_COMPARE(screenPixel({1030, 530}), QColor(Qt::blue));
+    checkScreen();
+}
+
+// Coming back from mouse mode the overlay takes a new still of the desktop, once the windows that lay
+// under its own have drawn themselves there. A program that draws its window a while after it was
+// uncovered leaves the overlay's last pixels there until then: a still taken meanwhile keeps them, and
+// a stroke taken away later stays on the screen.
+void TestDrawletAppOverlay::stillWaitsForTheDesktopToDrawItself()
+{
+    const QColor yellow(200, 200, 0);
+    LateWindow late(QRect(800, 200, 400, 300), yellow.rgb(), 300);
+    QTRY_COMPARE_WITH_TIMEOUT(screenPixel({1000, 350}), yellow, 10000);
+    auto window = makeWindow();
+    takeScreen(window.get());
+    QGraphicsItem *stroke = window->desktopScene()->addRect(QRectF(950, 300, 100, 100), QPen(Qt::NoPen), QBrush(Qt::blue));
+    toolButton(window.get(), "mouseModeButton")->click();
+    QTRY_VERIFY(window->mask().contains(QPoint(1000, 350)));
+    QTRY_COMPARE(screenPixel({1000, 350}), QColor(Qt::blue));
+
+    toolButton(window.get(), "freehandButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->backdrop()->isCapturing() && window->mask().isEmpty(), 10000);
+    window->desktopScene()->removeItem(stroke);
+    delete stroke;
+    QTRY_COMPARE_WITH_TIMEOUT(screenPixel({1000, 350}), yellow, 10000);
     checkScreen();
 }
 

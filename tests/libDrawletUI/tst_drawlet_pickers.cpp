@@ -197,7 +197,6 @@ void TestDrawletPickers::popUpHidesByItselfUnlessHovered()
     SkinDockWidget *popUp = helper.getSkin();
 
     popUp->show();
-    QVERIFY(content->hideTimer()->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(!popUp->isVisible(), 15000);
 
     // The pointer resting on it keeps it open; leaving starts the full delay again.

@@ -184,7 +184,8 @@ private slots:
 private:
     // The program's folder: the program, its libraries and catalogues, and DrawletApp when asked.
     QString layOut(bool withDrawlet);
-    void runAndClose(const QString &folder);
+    // Runs the program and closes it once its log holds `logged` (when given).
+    void runAndClose(const QString &folder, const QByteArray &logged = QByteArray());
 
     QTemporaryDir m_dir;
     QString m_marker;
@@ -208,14 +209,15 @@ QString TestToolbarProgram::layOut(bool withDrawlet)
         QDir().mkpath(folder + "/DrawletApp/bin");
         QFile fake(folder + "/DrawletApp/bin/DrawletApp");
         fake.open(QIODevice::WriteOnly);
-        fake.write("#!/bin/sh\necho \"$$ $#\" >> \"" + m_marker.toUtf8() + "\"\n");
+        fake.write("#!/bin/sh\necho \"$$ $#\" >> \"" + m_marker.toUtf8() + "\"\n"
+                   "echo 'my log file cannot be written' >&2\n");
         fake.close();
         fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     return folder;
 }
 
-void TestToolbarProgram::runAndClose(const QString &folder)
+void TestToolbarProgram::runAndClose(const QString &folder, const QByteArray &logged)
 {
     {
         QSettings settings(settingsFile(), QSettings::IniFormat);
@@ -245,6 +247,8 @@ void TestToolbarProgram::runAndClose(const QString &folder)
     const ForeignWindow chooser = waitForWindow(program.processId(), "Lumidesk - Camera Layout");
     QVERIFY(chooser.id);
     QCOMPARE(chooser.geometry.size(), QSize(800, 229));
+    if (!logged.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains(logged), WaitMs);
 
     closeWindow(chooser.id);
     QTRY_VERIFY(windowsOf(program.processId()).size() == 1);
@@ -262,8 +266,11 @@ void TestToolbarProgram::runAndClose(const QString &folder)
 
 void TestToolbarProgram::startsDrawletAndClosesCleanly()
 {
+    // What DrawletApp says on standard error (why its log cannot be written) reaches the log, once.
+    const QByteArray said = "DrawletApp said: my log file cannot be written";
     const QString folder = layOut(true);
-    runAndClose(folder);
+    runAndClose(folder, said);
+    QCOMPARE(log().count(said), 1);
     QVERIFY(QFileInfo::exists(m_marker));
     QFile started(m_marker);
     QVERIFY(started.open(QIODevice::ReadOnly));

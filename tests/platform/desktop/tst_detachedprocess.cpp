@@ -1,12 +1,15 @@
 #include "desktop/detachedprocess.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <unistd.h>
 
 // The started program reports what it was given and where it runs, as a shell script of the test's
@@ -18,10 +21,27 @@ class TestDetachedProcess : public QObject
 private slots:
     void startsOnItsOwn();
     void aProgramThatCannotStartSaysWhy();
+    void itsErrorsComeALineAtATime();
+    void itNeverWaitsOnItsErrors();
 
 private:
+    // A shell script of the test's own with these lines, ready to run.
+    QString script(const QString &name, const QByteArray &lines);
+
     QTemporaryDir m_folder;
 };
+
+QString TestDetachedProcess::script(const QString &name, const QByteArray &lines)
+{
+    const QString path = m_folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write("#!/bin/sh\n" + lines);
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
 
 void TestDetachedProcess::startsOnItsOwn()
 {
@@ -66,6 +86,50 @@ void TestDetachedProcess::aProgramThatCannotStartSaysWhy()
     QString error;
     QCOMPARE(platform::DetachedProcess::start(m_folder.filePath(QStringLiteral("absent")), {}, &error), qint64(-1));
     QVERIFY2(error.contains(QStringLiteral("No such file")), qPrintable(error));
+}
+
+// What the program writes on standard error comes a line at a time, as the caller may log it: its
+// output does not, control characters show as '?', a long line is cut, and the last line comes without
+// its end once the program has gone.
+void TestDetachedProcess::itsErrorsComeALineAtATime()
+{
+    const QString program = script(QStringLiteral("complainer"),
+                                   "echo printed\n"
+                                   "echo first >&2\n"
+                                   "printf 'a\\tb\\033[1mc\\n' >&2\n"
+                                   "head -c 3000 /dev/zero | tr '\\0' x >&2; echo >&2\n"
+                                   "printf 'last' >&2\n");
+    QObject context;
+    QList<QByteArray> lines;
+    QString error;
+    const qint64 pid = platform::DetachedProcess::start(program, {}, &error, &context,
+                                                        [&lines](const QByteArray &line) { lines << line; });
+    QVERIFY2(pid > 0, qPrintable(error));
+    QTRY_COMPARE_WITH_TIMEOUT(lines.size(), 4, 15000);
+    QCOMPARE(lines.at(0), QByteArray("first"));
+    QCOMPARE(lines.at(1), QByteArray("a?b?[1mc"));
+    QCOMPARE(lines.at(2), QByteArray(platform::DetachedProcess::MaxErrorLineBytes, 'x') + "...");
+    QCOMPARE(lines.at(3), QByteArray("last"));
+}
+
+// A program that writes more on standard error than its starter reads, while the starter is busy,
+// goes on: it loses what does not fit rather than waiting.
+void TestDetachedProcess::itNeverWaitsOnItsErrors()
+{
+    const QString done = m_folder.filePath(QStringLiteral("done"));
+    const QString program = script(QStringLiteral("flooder"),
+                                   "head -c 4194304 /dev/zero >&2\n"
+                                   "touch '" + QFile::encodeName(done) + "'\n");
+    QObject context;
+    int lines = 0;
+    QString error;
+    QVERIFY2(platform::DetachedProcess::start(program, {}, &error, &context, [&lines](const QByteArray &) { ++lines; }) > 0,
+             qPrintable(error));
+    // Busy: no event of this thread runs meanwhile, so nothing reads what the program writes.
+    const QDeadlineTimer bound(15000);
+    while (!QFileInfo::exists(done) && !bound.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    QVERIFY2(QFileInfo::exists(done), "the program waits until its errors are read");
 }
 
 QTEST_GUILESS_MAIN(TestDetachedProcess)
