@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 #include <QStringList>
 
 #include <atomic>
@@ -64,8 +67,71 @@ void record(Journix::Echo echo, Journix::LogLevel level, QString format, ...)
     va_end(args);
 }
 
+// FFmpeg's messages come from no call site of ours that a limit could guard: each live start a phone
+// sends to a server that refuses it brings a [tcp] and an [rtmp] error, each recording the encoder's
+// banner. They are limited here, by the FFmpeg part that speaks ("tcp" of "[tcp @ 0x55d0...] ...")
+// and the type, and the summary of a kind is written as its messages are.
+const char FfmpegCategory[] = "lumidesk.ffmpeg";
+constexpr int MostFfmpegKinds = 64;
+
+QByteArray ffmpegPart(const QString &message)
+{
+    if (!message.startsWith(QLatin1Char('[')))
+        return QByteArrayLiteral("FFmpeg");
+    const int end = message.indexOf(QLatin1String(" @ "));
+    const int bracket = message.indexOf(QLatin1Char(']'));
+    const int cut = end > 0 && (bracket < 0 || end < bracket) ? end : bracket;
+    return cut > 1 ? "FFmpeg " + message.mid(1, cut - 1).toLatin1() : QByteArrayLiteral("FFmpeg");
+}
+
+const char *typeWords(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return "debug messages";
+    case QtInfoMsg:
+        return "messages";
+    case QtWarningMsg:
+        return "warnings";
+    case QtCriticalMsg:
+    case QtFatalMsg:
+        break;
+    }
+    return "errors";
+}
+
+// The name of the kind, kept for the life of the process as the limits of kinds are; a part FFmpeg
+// has not named before once MostFfmpegKinds are known shares one kind with the others.
+const char *ffmpegKind(QtMsgType type, const QString &message)
+{
+    static QMutex mutex;
+    static QSet<QByteArray> *const names = new QSet<QByteArray>;
+    QByteArray name = ffmpegPart(message) + ' ' + typeWords(type);
+    QMutexLocker locker(&mutex);
+    if (!names->contains(name) && names->size() >= MostFfmpegKinds)
+        name = QByteArrayLiteral("FFmpeg ") + typeWords(type) + " of other parts";
+    return names->insert(name)->constData();
+}
+
+bool admitFfmpegMessage(QtMsgType type, const QString &message)
+{
+    const char *kind = ffmpegKind(type, message);
+    const auto summary = [kind, type](int heldBack, int intervalMs) {
+        const QByteArray text = LogRateLimit::summaryText(heldBack, kind, intervalMs);
+        record(Journix::NoEcho, _LumideskLog::levelFor(type), QStringLiteral("%s: %s"), FfmpegCategory,
+               text.constData());
+        if (reachesStandardError(type))
+            passOn(type, QMessageLogContext(nullptr, 0, nullptr, FfmpegCategory), QString::fromLatin1(text));
+    };
+    const bool chatty = type == QtInfoMsg || type == QtDebugMsg;
+    return LogRateLimit::ofKind(kind, summary, chatty ? _LumideskLog::PeerTraceBurst : LogRateLimit::DefaultBurst)
+        .admit();
+}
+
 void handleMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    if (context.category && qstrcmp(context.category, FfmpegCategory) == 0 && !admitFfmpegMessage(type, message))
+        return;
     // A message raised while this one is logged (the log file failing, say) never comes back here:
     // Qt hands it straight to its default output.
     const Journix::LogLevel level = _LumideskLog::levelFor(type);

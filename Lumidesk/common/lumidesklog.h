@@ -37,6 +37,10 @@ public:
     // The libraries' own categories ("lumidesk.*", "qorv.*") report only warnings and worse unless the
     // threshold asks for more: at 6 their info messages, at 7 their debug messages are turned on too
     // (QT_LOGGING_RULES still decides over both).
+    //
+    // FFmpeg's messages ("lumidesk.ffmpeg"), which no call site of ours guards, go through the limit of
+    // their kind (the FFmpeg part that speaks and the type): errors and warnings the first few a
+    // minute, information and debug messages PeerTraceBurst a minute, the rest counted.
     static void installMessageHandler(int threshold);
     // Gives the messages back to the handler that had them before.
     static void removeMessageHandler();
