@@ -38,9 +38,11 @@ public:
     // threshold asks for more: at 6 their info messages, at 7 their debug messages are turned on too
     // (QT_LOGGING_RULES still decides over both).
     //
-    // FFmpeg's messages ("lumidesk.ffmpeg"), which no call site of ours guards, go through the limit of
-    // their kind (the FFmpeg part that speaks and the type): errors and warnings the first few a
-    // minute, information and debug messages PeerTraceBurst a minute, the rest counted.
+    // Messages no call site's limit guards go through the limit of their kind: FFmpeg's
+    // ("lumidesk.ffmpeg") by the FFmpeg part that speaks and the type, the information and debug
+    // messages of every other category by category and type. Errors and warnings are let through
+    // the first few times a minute, information and debug messages PeerTraceBurst times, the rest
+    // counted.
     static void installMessageHandler(int threshold);
     // Gives the messages back to the handler that had them before.
     static void removeMessageHandler();
