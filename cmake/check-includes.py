@@ -28,6 +28,7 @@ RULES = """
 platform                    :
 outside/libJournix          : platform
 outside/libPushwire         : platform/media/ffmpeglibrary.h     # FFmpeg's loader
+                              outside/libJournix/logratelimit.h     # the log's rate limit
 outside/libTelegate         : outside/libJournix/logratelimit.h     # the log's rate limit
 outside/libVantoQRCode      :
 outside/libVantoHQCapture   : libQorvLiveCapture

@@ -181,8 +181,10 @@ void GoogleAnalytic::postHit(const QList<QPair<QString, QString>> &pairs)
     const QByteArray body = encodeBody(pairs);
     emit hitBuilt(body);
     if (!canSend()) {
-        _LumideskLog::log(Journix::Debug, QStringLiteral("analytics hit not sent (no endpoint or property id): %s"),
-                          body.constData());
+        // A phone's every command may make a hit: the first few hundred a minute, as the other traces.
+        _LumideskLog::logPeer("analytics hits not sent", Journix::Debug,
+                              QStringLiteral("analytics hit not sent (no endpoint or property id): %s"),
+                              body.constData());
         return;
     }
     QNetworkRequest request(m_endpoint);

@@ -120,7 +120,16 @@ void CameraMainWidget::startLiveStream()
     rtmp->setStreamKey(liveSettingDialog->getStreamKey());
     rtmp->setResolutionLevel(liveSettingDialog->getResolutionLevel());
     rtmp->setHasAudio(audioSource != nullptr);
-    session->enableH264Export(true);
+    if (!liveSettingDialog->getStreamUrl().trimmed().isEmpty()) {
+        session->enableH264Export(true);
+    } else {
+        // No server can take a stream without an address: it fails as the publisher's refusal would,
+        // without an encoder and a publisher made first for every start a phone sends.
+        _LumideskLog::logPeer("camera live streams without an address", Journix::Warning,
+                              "camera live stream not sent: no stream address is set");
+        QMetaObject::invokeMethod(this, [this] { showRtmpNotification(QorvRtmpIntf::ConnectFailed); },
+                                  Qt::QueuedConnection);
+    }
 
     const bool autoRecord = liveSettingDialog->getAutoRecordStatus();
     if (!remoteCommandActive) {

@@ -9,6 +9,7 @@
 #include "capture/qorvcapturesession.h"
 #include "common/abstractcapturescreenaction.h"
 #include "common/lumidesklog.h"
+#include "common/recordedmovie.h"
 #include "progressdialog.h"
 #include "vantohqcapture.h"
 #include "common/remotepayload.h"
@@ -232,9 +233,9 @@ void CameraMainWidget::writerFailed()
 
 void CameraMainWidget::recordFinish(QString path, qint32 result)
 {
-    // Failures come through handleError as well; a complete movie needs nothing more.
-    Q_UNUSED(path)
-    Q_UNUSED(result)
+    // Failures come through handleError as well, which tells the user; the log says what became of
+    // the movie, as the toolbar's does.
+    RecordedMovie::logFinished("Camera", path, result);
 }
 
 void CameraMainWidget::showRecordTime()

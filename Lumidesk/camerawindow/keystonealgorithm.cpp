@@ -93,8 +93,9 @@ int KeyStoneAlgorithm::getkeyStoneFile(QString path)
     if (m_module->writePage(path, frame, corners.data()))
         return 0;
     // A missing module is a broken installation, not a bad snapshot: logged as more than a warning.
-    _LumideskLog::log(m_module->isLoaded() ? Journix::Warning : Journix::Critical, "Key stone file %s not written: %s",
-                      qUtf8Printable(path), qUtf8Printable(m_module->errorString()));
+    _LumideskLog::logPeer("key stone files not written", m_module->isLoaded() ? Journix::Warning : Journix::Critical,
+                          "Key stone file %s not written: %s", qUtf8Printable(path),
+                          qUtf8Printable(m_module->errorString()));
     return -1;
 }
 
@@ -137,8 +138,8 @@ void KeyStoneAlgorithm::beginRun()
     if (!m_search) {
         m_search = m_module->createSearch();
         if (!m_search)
-            _LumideskLog::log(Journix::Critical, "Key stone detection unavailable: %s",
-                              qUtf8Printable(m_module->errorString()));
+            _LumideskLog::logPeer("key stone runs without detection", Journix::Critical,
+                                  "Key stone detection unavailable: %s", qUtf8Printable(m_module->errorString()));
     }
     if (m_search)
         m_search->beginRun();
@@ -192,7 +193,7 @@ bool KeyStoneAlgorithm::takeFrame(QImage *frame)
         emit updateFps(lowered);
     if (overloaded)
         emitEmptyPolygon();
-    _LumideskLog::log(Journix::Debug, "Key stone frameList size = %d", left);
+    _LumideskLog::logPeer("key stone frame traces", Journix::Debug, "Key stone frameList size = %d", left);
     return true;
 }
 
@@ -234,7 +235,7 @@ void KeyStoneAlgorithm::processFrame(const QImage &frame)
         break;
     case KeyStoneSearch::Failed:
         // A frame the search cannot handle is skipped; the loop goes on with the next.
-        _LumideskLog::log(Journix::Warning, "Key stone frame skipped: %s", reason);
+        _LumideskLog::logPeer("key stone frames skipped", Journix::Warning, "Key stone frame skipped: %s", reason);
         break;
     }
     ++m_processed;

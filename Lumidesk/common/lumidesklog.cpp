@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 #include <QStringList>
 
 #include <atomic>
@@ -64,8 +67,82 @@ void record(Journix::Echo echo, Journix::LogLevel level, QString format, ...)
     va_end(args);
 }
 
+// Messages that no limit at their call site guards are limited here, by kind. FFmpeg's come from no
+// call site of ours: each live start a phone sends to a server that refuses it brings a [tcp] and an
+// [rtmp] error, each recording the encoder's banner; their kind is the FFmpeg part that speaks ("tcp"
+// of "[tcp @ 0x55d0...] ...") and the type. The information and debug messages of every other
+// category, which the levels 6 and 7 turn on and a phone's every command may cause, are limited by
+// category and type; warnings and errors keep the limits of their call sites. A kind's summary is
+// written as its messages are.
+const char FfmpegCategory[] = "lumidesk.ffmpeg";
+constexpr int MostKinds = 128;
+
+QByteArray ffmpegPart(const QString &message)
+{
+    if (!message.startsWith(QLatin1Char('[')))
+        return QByteArrayLiteral("FFmpeg");
+    const int end = message.indexOf(QLatin1String(" @ "));
+    const int bracket = message.indexOf(QLatin1Char(']'));
+    const int cut = end > 0 && (bracket < 0 || end < bracket) ? end : bracket;
+    return cut > 1 ? "FFmpeg " + message.mid(1, cut - 1).toLatin1() : QByteArrayLiteral("FFmpeg");
+}
+
+const char *typeWords(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return "debug messages";
+    case QtInfoMsg:
+        return "messages";
+    case QtWarningMsg:
+        return "warnings";
+    case QtCriticalMsg:
+    case QtFatalMsg:
+        break;
+    }
+    return "errors";
+}
+
+// The kind of a message that the handler limits, or null for one it lets through as it is. Its name
+// is kept for the life of the process, as the limits of kinds are; once MostKinds are known, a new
+// one shares a kind with the others of its type.
+const char *kindOf(QtMsgType type, const char *category, const QString &message)
+{
+    const bool ffmpeg = qstrcmp(category, FfmpegCategory) == 0;
+    if (!ffmpeg && type != QtInfoMsg && type != QtDebugMsg)
+        return nullptr;
+    static QMutex mutex;
+    static QSet<QByteArray> *const names = new QSet<QByteArray>;
+    QByteArray name = (ffmpeg ? ffmpegPart(message) : QByteArray(category)) + ' ' + typeWords(type);
+    QMutexLocker locker(&mutex);
+    if (!names->contains(name) && names->size() >= MostKinds)
+        name = QByteArrayLiteral("other ") + typeWords(type);
+    return names->insert(name)->constData();
+}
+
+// Whether the message is to be written: always, unless the limit of its kind holds it back.
+bool admitMessage(QtMsgType type, const char *category, const QString &message)
+{
+    const char *kind = kindOf(type, category, message);
+    if (!kind)
+        return true;
+    const QByteArray categoryName(category);
+    const auto summary = [kind, type, categoryName](int heldBack, int intervalMs) {
+        const QByteArray text = LogRateLimit::summaryText(heldBack, kind, intervalMs);
+        record(Journix::NoEcho, _LumideskLog::levelFor(type), QStringLiteral("%s: %s"), categoryName.constData(),
+               text.constData());
+        if (reachesStandardError(type))
+            passOn(type, QMessageLogContext(nullptr, 0, nullptr, categoryName.constData()), QString::fromLatin1(text));
+    };
+    const bool chatty = type == QtInfoMsg || type == QtDebugMsg;
+    return LogRateLimit::ofKind(kind, summary, chatty ? _LumideskLog::PeerTraceBurst : LogRateLimit::DefaultBurst)
+        .admit();
+}
+
 void handleMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    if (!admitMessage(type, context.category ? context.category : "default", message))
+        return;
     // A message raised while this one is logged (the log file failing, say) never comes back here:
     // Qt hands it straight to its default output.
     const Journix::LogLevel level = _LumideskLog::levelFor(type);

@@ -37,6 +37,12 @@ public:
     // The libraries' own categories ("lumidesk.*", "qorv.*") report only warnings and worse unless the
     // threshold asks for more: at 6 their info messages, at 7 their debug messages are turned on too
     // (QT_LOGGING_RULES still decides over both).
+    //
+    // Messages no call site's limit guards go through the limit of their kind: FFmpeg's
+    // ("lumidesk.ffmpeg") by the FFmpeg part that speaks and the type, the information and debug
+    // messages of every other category by category and type. Errors and warnings are let through
+    // the first few times a minute, information and debug messages PeerTraceBurst times, the rest
+    // counted.
     static void installMessageHandler(int threshold);
     // Gives the messages back to the handler that had them before.
     static void removeMessageHandler();

@@ -281,6 +281,11 @@ void Lumidesk::makeRemoteServer()
 {
     m_telegate = new Telegate(this);
     connect(m_telegate, &Telegate::fromClientCmd, this, &Lumidesk::FromClientCmd);
+    // A phone's record and live commands are carried out once the panel echoes them: while that is
+    // still to come, the phones wait, rather than a backlog of recordings to start growing behind
+    // a phone that sends them in a loop.
+    m_telegate->setHoldBack([server = QPointer<LocalServer>(m_localServer)] { return server && server->isBehind(); });
+    connect(m_localServer, &LocalServer::caughtUp, m_telegate, &Telegate::resume);
     if (m_telegate->isListening()) {
         // The pairing code tells the phone where to connect: the port the server really got.
         VantoQRCode::setPairingPort(m_telegate->serverPort());

@@ -318,6 +318,9 @@ private:
     // Whether the publisher streams, or is about to: it carries one stream at a time.
     bool publisherBusy() const;
     void showOneStreamNotice();
+    // Whether the publisher has a stream address to try; a start without one fails at once.
+    bool publisherHasAddress() const;
+    void failWithoutAddress();
 
     // The phone's commands: the window a command for a camera window goes to (routed false: dropped;
     // window null: no window has a camera), and the commands the router carries out itself.
@@ -398,6 +401,8 @@ private:
     bool m_pausedBeforeSleep = false;
     bool m_stopPending = false;
     qint32 m_stopReason = 0;
+    // The memory of ended recordings is to be given back on the event loop's next pass.
+    bool m_giveBackPending = false;
     bool m_snapshotRunning = false;
     QString m_snapshotPath;
     int m_slowFrameCount = 0;

@@ -34,10 +34,12 @@ constexpr qint32 MemoryErrors[] = {qint32(0xE0100004), qint32(0xE0100005), qint3
 
 void Lumidesk::showNotificationDialog(QString title, QString message, int mode)
 {
-    // One notice of the toolbar and the camera windows at a time; a later one is dropped.
+    // One notice of the toolbar and the camera windows at a time; a later one is dropped. A phone asks
+    // for notices by the thousand (its greeting, its live starts): the drops are counted, the first few
+    // a minute named.
     if (m_dialogShown) {
-        _LumideskLog::log(StateLevel, QStringLiteral("Notice not shown, another is open: %s"),
-                          message.toUtf8().constData());
+        _LumideskLog::logPeer("notices not shown while another was open", StateLevel,
+                              QStringLiteral("Notice not shown, another is open: %s"), message.toUtf8().constData());
         return;
     }
     m_notificationDialog->setTitle(title);
@@ -132,7 +134,8 @@ void Lumidesk::handleError(int code)
         }
     }
     if (memory) {
-        _LumideskLog::log(ErrorLevel, QStringLiteral("Capture error 0x%x: out of memory."), unsigned(error));
+        _LumideskLog::logPeer("capture errors for want of memory", ErrorLevel,
+                              QStringLiteral("Capture error 0x%x: out of memory."), unsigned(error));
         showNotificationDialog(tr("Tivlo"), tr("There is not enough memory to run record or live stream."), 0);
     }
 }
@@ -159,7 +162,8 @@ void Lumidesk::deskSpaceNotEnough()
         text = tr("The recording could not be started.");
         break;
     }
-    _LumideskLog::log(StateLevel, QStringLiteral("Desktop recording stopped: 0x%x."), unsigned(m_stopReason));
+    _LumideskLog::logPeer("desktop recordings stopped by trouble", StateLevel,
+                          QStringLiteral("Desktop recording stopped: 0x%x."), unsigned(m_stopReason));
     showNotificationDialog(title, text, 0);
     // Until the panel's echo ends the recording, further reports of the same trouble are the same
     // trouble.

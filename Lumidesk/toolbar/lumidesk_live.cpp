@@ -95,7 +95,10 @@ void Lumidesk::startLive()
     if (m_settingDialog)
         m_settingDialog->enableLiveSetting(false);
     m_rtmp->setHasAudio(m_audioSource != nullptr);
-    m_session->enableH264Export(true);
+    if (publisherHasAddress())
+        m_session->enableH264Export(true);
+    else
+        failWithoutAddress();
     m_liveCounter.start();
     if (!m_remoteCommandRunning)
         SendToClient(CameraMainWidget::LiveStateId, RemotePayload::int32s({1}));
@@ -115,11 +118,31 @@ void Lumidesk::stopLive(int time)
     m_session->enableH264Export(false);
     m_liveCounter.stop();
     if (m_liveAccepted)
-        _LumideskLog::log(StateLevel, QStringLiteral("Desktop live stream stopped after %d s."), time);
+        _LumideskLog::logPeer("desktop live stream stops", StateLevel,
+                              QStringLiteral("Desktop live stream stopped after %d s."), time);
     else
-        _LumideskLog::log(StateLevel, QStringLiteral("Desktop live stream ended before the server accepted it."));
+        _LumideskLog::logPeer("desktop live streams the server never accepted", StateLevel,
+                              QStringLiteral("Desktop live stream ended before the server accepted it."));
     if (!m_remoteCommandRunning)
         SendToClient(CameraMainWidget::LiveStateId, RemotePayload::int32s({0, 0}));
+}
+
+bool Lumidesk::publisherHasAddress() const
+{
+    QString url;
+    m_rtmp->getUrl(&url);
+    return !url.trimmed().isEmpty();
+}
+
+// A stream with no address set fails as the publisher's refusal of it would, on the event loop's next
+// pass; but no encoder and no publisher are made for it first, which a phone that starts and stops
+// streams in a loop would otherwise have made on every start.
+void Lumidesk::failWithoutAddress()
+{
+    _LumideskLog::logPeer("desktop live streams without an address", StateLevel,
+                          QStringLiteral("Desktop live stream not sent: no stream address is set."));
+    QMetaObject::invokeMethod(this, [this] { showRtmpNotification(QorvRtmpIntf::ConnectFailed); },
+                              Qt::QueuedConnection);
 }
 
 // A stream counts as started once the server has taken it, not when the export begins: a refused
@@ -129,7 +152,7 @@ void Lumidesk::liveAccepted()
     if (!m_live || m_liveAccepted)
         return;
     m_liveAccepted = true;
-    _LumideskLog::log(StateLevel, QStringLiteral("Desktop live stream started."));
+    _LumideskLog::logPeer("desktop live stream starts", StateLevel, QStringLiteral("Desktop live stream started."));
 }
 
 void Lumidesk::hideLiveControl()

@@ -9,6 +9,7 @@
 #include "capture/qorvcapturesession.h"
 #include "common/abstractcapturescreenaction.h"
 #include "common/lumidesklog.h"
+#include "common/recordedmovie.h"
 #include "common/remotepayload.h"
 #include "core/freememory.h"
 #include "dialogs/livestreamsettingdialog.h"
@@ -54,12 +55,14 @@ void Lumidesk::startRecord()
         if (result != QorvCaptureSession::Success) {
             // 1 (the last movie is still being finished) is a failure too: nothing records now, and
             // the state says so to whoever asks, the phone among them, whatever the start promised.
-            _LumideskLog::log(ErrorLevel, QStringLiteral("Desktop recording not started: 0x%x."), unsigned(result));
+            _LumideskLog::logPeer("desktop recordings not started", ErrorLevel,
+                                  QStringLiteral("Desktop recording not started: 0x%x."), unsigned(result));
             m_recordState = Idle;
             scheduleRecordStop(result);
             return;
         }
-        _LumideskLog::log(StateLevel, QStringLiteral("Desktop recording started: %s."), path.toUtf8().constData());
+        _LumideskLog::logPeer("desktop recording starts", StateLevel, QStringLiteral("Desktop recording started: %s."),
+                              path.toUtf8().constData());
         m_recordState = Recording;
         m_stopPending = false;
         m_recordCounter.start();
@@ -113,7 +116,8 @@ void Lumidesk::stopRecord(int time)
         m_session->finishRecording();
         m_recordState = Idle;
         m_recordCounter.stop();
-        _LumideskLog::log(StateLevel, QStringLiteral("Desktop recording stopped after %d s."), time);
+        _LumideskLog::logPeer("desktop recording stops", StateLevel,
+                              QStringLiteral("Desktop recording stopped after %d s."), time);
         if (!m_remoteCommandRunning)
             SendToClient(CameraMainWidget::RecordStateId, RemotePayload::int32s({0, 0}));
     }
@@ -133,17 +137,20 @@ void Lumidesk::recordingEnded()
 void Lumidesk::recordFinish(QString path, int result)
 {
     // A failed writer is also reported as an error, which stops the recording (handleError).
-    if (result == 0)
-        _LumideskLog::log(StateLevel, QStringLiteral("Desktop recording written: %s."), path.toUtf8().constData());
-    else
-        _LumideskLog::log(ErrorLevel, QStringLiteral("Desktop recording failed (0x%x): %s."), unsigned(result),
-                          path.toUtf8().constData());
+    RecordedMovie::logFinished("Desktop", path, result);
     // The movie may have ended without the panel's stop (the writer gave up): whatever comes next is
     // new trouble and is told. A movie finished late while the next one records changes nothing.
     if (!m_session->isRecording()) {
         recordingEnded();
-        // Once the writer's threads have let go of their frames, on the next pass of the event loop.
-        QTimer::singleShot(1000, this, &Lumidesk::giveBackRecordingMemory);
+        // The writer's answer comes once its threads are done with the movie; what it let go is given
+        // back on the next pass of the event loop, once for any number of movies that ended by then.
+        if (!m_giveBackPending) {
+            m_giveBackPending = true;
+            QMetaObject::invokeMethod(this, [this] {
+                m_giveBackPending = false;
+                giveBackRecordingMemory();
+            }, Qt::QueuedConnection);
+        }
     }
 }
 
@@ -310,7 +317,8 @@ void Lumidesk::snapshotWritten(const QString &path, qint32 result)
         const QRect screen = primaryGeometry();
         m_dockHelper->executeSuccessResponse(QRect(QPoint(0, 0), screen.size()));
     } else {
-        _LumideskLog::log(ErrorLevel, QStringLiteral("Desktop snapshot not written: %s."), path.toUtf8().constData());
+        _LumideskLog::logPeer("desktop snapshots not written", ErrorLevel,
+                              QStringLiteral("Desktop snapshot not written: %s."), path.toUtf8().constData());
         showNotificationDialog(tr("Tivlo"), tr("The picture could not be saved."), 0);
     }
     // Until the flash is gone, so that the next picture never shows it.

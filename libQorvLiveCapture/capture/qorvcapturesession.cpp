@@ -5,6 +5,7 @@
 #include "capture/qorvframesource.h"
 #include "capture/qorvframesourceimpl.h"
 #include "capturelog.h"
+#include "logratelimit.h"
 #include "media/jpegencoder.h"
 #include "qorvrtmpintf.h"
 #include "video/capturedevice.h"
@@ -285,13 +286,16 @@ void QorvCaptureSession::grabScreenSnapshot(const QString &path)
     const QImage screen = sourceImpl()->grabScreenImage();
     QByteArray jpeg;
     if (screen.isNull() || !platform::JpegEncoder::encode(screen, 1.0, &jpeg)) {
-        qCWarning(lcCapture, "Get Screen image error");
+        if (LogRateLimit::admitKind("desktop snapshots without a picture of the screen", lcCapture(), QtWarningMsg))
+            qCWarning(lcCapture, "Get Screen image error");
         Q_EMIT finishedWritingFrame(path, SnapshotNotWritten);
         return;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size() || !file.commit()) {
-        qCWarning(lcCapture, "cannot write the snapshot %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+        if (LogRateLimit::admitKind("snapshots not written", lcCapture(), QtWarningMsg))
+            qCWarning(lcCapture, "cannot write the snapshot %s: %s", qUtf8Printable(path),
+                      qUtf8Printable(file.errorString()));
         Q_EMIT finishedWritingFrame(path, SnapshotNotWritten);
         return;
     }
@@ -327,7 +331,9 @@ qint32 QorvCaptureSession::startRecording(QString path, QRect movieRect, Capture
 {
     const qint64 freeMiB = QorvFrameSourceImpl::getFreeDiskspace(path);
     if (freeMiB <= MinimumFreeMiB) {
-        qCWarning(lcCapture, "HD Free Space is not enough , free size is %lld M!!!!!", static_cast<long long>(freeMiB));
+        if (LogRateLimit::admitKind("recordings refused for want of disk space", lcCapture(), QtWarningMsg))
+            qCWarning(lcCapture, "HD Free Space is not enough , free size is %lld M!!!!!",
+                      static_cast<long long>(freeMiB));
         return DiskFull;
     }
     qCInfo(lcCapture, " Start Recording");

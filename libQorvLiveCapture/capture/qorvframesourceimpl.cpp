@@ -9,6 +9,7 @@
 #include "capture/qorvcapturesession.h"
 #include "capturelog.h"
 #include "desktop/diskspace.h"
+#include "logratelimit.h"
 #include "media/jpegencoder.h"
 #include "media/mediaclock.h"
 #include "screen/screencapture.h"
@@ -327,7 +328,8 @@ void QorvFrameSourceImpl::enableH264Export(bool on, int width, int height, int f
         m_h264Size = QSize(width, height);
     }
     if (sink && !sink->enable(width, height, fps)) {
-        qCWarning(lcCapture, " compression create fail");
+        if (LogRateLimit::admitKind("live exports without an encoder", lcCapture(), QtWarningMsg))
+            qCWarning(lcCapture, " compression create fail");
         return;
     }
     m_h264.enable(fps == 0 ? DefaultH264Rate : fps);
@@ -604,7 +606,8 @@ void QorvFrameSourceImpl::jpegStep(const platform::VideoSample &sample)
 
     QByteArray jpeg;
     if (!platform::JpegEncoder::encode(sample, JpegQuality, &jpeg)) {
-        qCWarning(lcCapture, "JPEG encoding of a %dx%d frame failed", sample.width(), sample.height());
+        if (LogRateLimit::admitKind("frames not encoded as JPEG", lcCapture(), QtWarningMsg))
+            qCWarning(lcCapture, "JPEG encoding of a %dx%d frame failed", sample.width(), sample.height());
         m_jpegBusy = false;
         return;
     }
@@ -634,7 +637,9 @@ void QorvFrameSourceImpl::writeSnapshot(const QString &path, const QByteArray &j
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size() || !file.commit()) {
         // No snapshot file: the caller must not be told one was written.
-        qCWarning(lcCapture, "cannot write the snapshot %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+        if (LogRateLimit::admitKind("snapshots not written", lcCapture(), QtWarningMsg))
+            qCWarning(lcCapture, "cannot write the snapshot %s: %s", qUtf8Printable(path),
+                      qUtf8Printable(file.errorString()));
         if (owner)
             Q_EMIT owner->finishedWritingFrame(path, QorvCaptureSession::SnapshotNotWritten);
         return;

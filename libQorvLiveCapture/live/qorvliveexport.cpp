@@ -5,6 +5,7 @@
 #include "capturelog.h"
 #include "encoding/aacliveencoder.h"
 #include "encoding/h264liveencoder.h"
+#include "logratelimit.h"
 
 #include <QMutexLocker>
 
@@ -67,7 +68,8 @@ bool QorvLiveExport::enable(int width, int height, int fps)
     m_pendingRate = -1;
     auto encoder = std::make_unique<platform::H264LiveEncoder>();
     if (!encoder->open({width, height, fps})) {
-        qCWarning(lcCapture, " compression create fail: %s", qUtf8Printable(encoder->errorString()));
+        if (LogRateLimit::admitKind("live exports without an encoder", lcCapture(), QtWarningMsg))
+            qCWarning(lcCapture, " compression create fail: %s", qUtf8Printable(encoder->errorString()));
         return false;
     }
     qCInfo(lcCapture, "live H.264 %d x %d, level %d, %lld bit/s, key frame every %d frames", width, height,
@@ -134,7 +136,8 @@ void QorvLiveExport::encodeFrame(const platform::VideoSample &sample)
     if (rate >= 0)
         m_encoder->setFrameRate(rate);
     QVector<platform::H264LiveEncoder::EncodedFrame> frames;
-    if (!m_encoder->encode(sample, &frames))
+    if (!m_encoder->encode(sample, &frames)
+        && LogRateLimit::admitKind("frames the live encoder refused", lcCapture(), QtWarningMsg))
         qCWarning(lcCapture, "statud =%s", qUtf8Printable(m_encoder->errorString()));
     for (const platform::H264LiveEncoder::EncodedFrame &frame : qAsConst(frames)) {
         const qint64 timeMs = frame.decodeTimeUs / 1000;
@@ -188,7 +191,8 @@ void QorvLiveExport::appendAudioSample(const platform::AudioSample &sample)
             // Made with the first sound of the export and kept: its priming is paid once.
             auto aac = std::make_unique<platform::AacLiveEncoder>();
             if (!aac->open()) {
-                qCWarning(lcCapture, "AudioConverterNewSpecific failed: %s", qUtf8Printable(aac->errorString()));
+                if (LogRateLimit::admitKind("live exports without a sound encoder", lcCapture(), QtWarningMsg))
+                    qCWarning(lcCapture, "AudioConverterNewSpecific failed: %s", qUtf8Printable(aac->errorString()));
                 return;
             }
             m_aac = std::move(aac);
@@ -196,7 +200,8 @@ void QorvLiveExport::appendAudioSample(const platform::AudioSample &sample)
         const QVector<AacChunker::Chunk> chunks =
             m_chunker.append(sample.pcm(), sample.presentationTimeUs() / 1000);
         for (const AacChunker::Chunk &chunk : chunks) {
-            if (!m_aac->encode(chunk.pcm.constData(), chunk.timeMs, &packets))
+            if (!m_aac->encode(chunk.pcm.constData(), chunk.timeMs, &packets)
+                && LogRateLimit::admitKind("sound the live encoder refused", lcCapture(), QtWarningMsg))
                 qCWarning(lcCapture, " audio convert error %s", qUtf8Printable(m_aac->errorString()));
         }
     }

@@ -1,6 +1,7 @@
 #include "writer/avfmediaassetwriter.h"
 
 #include "capturelog.h"
+#include "logratelimit.h"
 #include "media/moviefilewriter.h"
 
 #include <QFileInfo>
@@ -51,11 +52,13 @@ bool AVFMediaAssetWriter::setupWithFileURL(const QUrl &fileURL, const QRect &mov
     Q_UNUSED(isDesktopRecording)
     QMutexLocker locker(&m_lock);
     if (filePath.isEmpty() || movieRect.width() < 2 || movieRect.height() < 2) {
-        qCWarning(lcCapture, "AVFMediaAssetWriter: no movie can be made for \"%s\"", qUtf8Printable(filePath));
+        if (LogRateLimit::admitKind("movies that cannot be made", lcCapture(), QtWarningMsg))
+            qCWarning(lcCapture, "AVFMediaAssetWriter: no movie can be made for \"%s\"", qUtf8Printable(filePath));
         return false;
     }
     if (QFileInfo::exists(filePath)) {
-        qCWarning(lcCapture, "AVFMediaAssetWriter: %s already exists", qUtf8Printable(filePath));
+        if (LogRateLimit::admitKind("movies that cannot be made", lcCapture(), QtWarningMsg))
+            qCWarning(lcCapture, "AVFMediaAssetWriter: %s already exists", qUtf8Printable(filePath));
         return false;
     }
     fileCoount = 1;
@@ -202,8 +205,9 @@ void AVFMediaAssetWriter::finishInBackground(const MovieWriterPtr &writer, bool 
         if (writer && writer->status() != MovieFileWriter::Cancelled) {
             ok = writer->finishWriting();
             if (!ok)
-                qCWarning(lcCapture, "Error: cannot complete %s: %s", qUtf8Printable(writer->path()),
-                          qUtf8Printable(writer->errorString()));
+                if (LogRateLimit::admitKind("movies that could not be completed", lcCapture(), QtWarningMsg))
+                    qCWarning(lcCapture, "Error: cannot complete %s: %s", qUtf8Printable(writer->path()),
+                              qUtf8Printable(writer->errorString()));
         }
         QString name;
         QString failure;
@@ -233,7 +237,8 @@ void AVFMediaAssetWriter::finishInBackground(const MovieWriterPtr &writer, bool 
 
 void AVFMediaAssetWriter::failLocked(const QString &message)
 {
-    qCWarning(lcCapture, "Error: %s", qUtf8Printable(message));
+    if (LogRateLimit::admitKind("movies that failed", lcCapture(), QtWarningMsg))
+        qCWarning(lcCapture, "Error: %s", qUtf8Printable(message));
     m_finishFailed = true;
     if (m_failureMessage.isEmpty())
         m_failureMessage = message;
@@ -250,9 +255,11 @@ bool AVFMediaAssetWriter::writeVideoSampleBuffer(const platform::VideoSample &sa
     if (status == MovieFileWriter::Unknown || m_aborted || !m_recording)
         return false;
     if (status != MovieFileWriter::Writing) {
-        qCWarning(lcCapture, "Warning: writer status is %d", int(status));
+        if (LogRateLimit::admitKind("frames for a writer that stopped", lcCapture(), QtWarningMsg))
+            qCWarning(lcCapture, "Warning: writer status is %d", int(status));
         if (status == MovieFileWriter::Failed) {
-            qCWarning(lcCapture, "Error: %s --------------------Video", qUtf8Printable(writer->errorString()));
+            if (LogRateLimit::admitKind("movies that failed", lcCapture(), QtWarningMsg))
+                qCWarning(lcCapture, "Error: %s --------------------Video", qUtf8Printable(writer->errorString()));
             failLocked(writer->errorString());
         }
         return false;
@@ -289,7 +296,8 @@ bool AVFMediaAssetWriter::writeVideoSampleBuffer(const platform::VideoSample &sa
         ++videoSampleCount_;
         measureRate();
     } else if (writer->status() == MovieFileWriter::Failed) {
-        qCWarning(lcCapture, "Error: %s --------------------Video", qUtf8Printable(writer->errorString()));
+        if (LogRateLimit::admitKind("movies that failed", lcCapture(), QtWarningMsg))
+            qCWarning(lcCapture, "Error: %s --------------------Video", qUtf8Printable(writer->errorString()));
         failLocked(writer->errorString());
         return false;
     }
@@ -307,9 +315,11 @@ void AVFMediaAssetWriter::writeAudioSampleBuffer(const platform::AudioSample &sa
     if (status == MovieFileWriter::Unknown || m_aborted || !m_recording)
         return;
     if (status != MovieFileWriter::Writing) {
-        qCWarning(lcCapture, "Warning: writer status is %d", int(status));
+        if (LogRateLimit::admitKind("frames for a writer that stopped", lcCapture(), QtWarningMsg))
+            qCWarning(lcCapture, "Warning: writer status is %d", int(status));
         if (status == MovieFileWriter::Failed) {
-            qCWarning(lcCapture, "Error: %s----------------Audio", qUtf8Printable(writer->errorString()));
+            if (LogRateLimit::admitKind("movies that failed", lcCapture(), QtWarningMsg))
+                qCWarning(lcCapture, "Error: %s----------------Audio", qUtf8Printable(writer->errorString()));
             failLocked(writer->errorString());
         }
         return;
@@ -331,7 +341,8 @@ void AVFMediaAssetWriter::writeAudioSampleBuffer(const platform::AudioSample &sa
     if (appended) {
         ++audioSampleCount_;
     } else if (writer->status() == MovieFileWriter::Failed) {
-        qCWarning(lcCapture, "Error: %s----------------Audio", qUtf8Printable(writer->errorString()));
+        if (LogRateLimit::admitKind("movies that failed", lcCapture(), QtWarningMsg))
+            qCWarning(lcCapture, "Error: %s----------------Audio", qUtf8Printable(writer->errorString()));
         failLocked(writer->errorString());
     }
 }

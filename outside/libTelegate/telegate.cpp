@@ -4,6 +4,7 @@
 #include "peerowner.h"
 #include "telegateframe.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTcpServer>
@@ -63,7 +64,10 @@ Telegate::Telegate(const QHostAddress &address, quint16 port, QObject *parent)
     }))
     , m_connectedLog(std::make_unique<LogRateLimit>(
           LogRateLimit::toCategory(lcTelegate(), QtInfoMsg, "phone connections")))
+    , m_holdLimit(new QTimer(this))
 {
+    m_holdLimit->setSingleShot(true);
+    connect(m_holdLimit, &QTimer::timeout, this, [this] { handOnWaiting(true); });
     connect(m_server, &QTcpServer::newConnection, this, &Telegate::acceptClients);
     listen(address, port);
 }
@@ -170,13 +174,20 @@ void Telegate::makeRoom()
                                                        : "room for a further phone: this one sent no command");
 }
 
-void Telegate::readFrames(QTcpSocket *socket)
+void Telegate::readFrames(QTcpSocket *socket, bool oneCommand)
 {
     QPointer<Telegate> self(this);
     QPointer<QTcpSocket> client(socket);
     int frames = 0;
+    QElapsedTimer turn;
+    turn.start();
     while (self && client && findClient(client) && client->bytesAvailable() >= TelegateFrame::HeaderSize) {
-        if (frames++ == FramesPerTurn) {
+        if (heldBack() && !(oneCommand && frames == 0)) {
+            waitForTurn(client);
+            return;
+        }
+        // Commands that each start a recording or a stream take long: the turn ends after a time too.
+        if (frames == FramesPerTurn || (frames > 0 && turn.elapsed() >= TurnMs)) {
             // The others' turn; this one goes on from the event loop.
             QTimer::singleShot(0, client, [self, client] {
                 if (self)
@@ -184,6 +195,7 @@ void Telegate::readFrames(QTcpSocket *socket)
             });
             return;
         }
+        ++frames;
         char header[TelegateFrame::HeaderSize];
         if (client->peek(header, sizeof header) != sizeof header)
             return;
@@ -206,6 +218,45 @@ void Telegate::readFrames(QTcpSocket *socket)
         heardFrom(client);
         emit fromClientCmd(id, payload);
     }
+}
+
+void Telegate::waitForTurn(QTcpSocket *client)
+{
+    const bool waiting = std::any_of(m_waiting.cbegin(), m_waiting.cend(),
+                                     [client](const QPointer<QTcpSocket> &each) { return each == client; });
+    if (!waiting)
+        m_waiting.emplace_back(client);
+    if (!m_holdLimit->isActive())
+        m_holdLimit->start(MaxHoldMs);
+}
+
+void Telegate::resume()
+{
+    // From the event loop: the owner says so from inside what a command caused.
+    if (m_handOnScheduled || m_waiting.empty())
+        return;
+    m_handOnScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_handOnScheduled = false;
+        handOnWaiting(false);
+    });
+}
+
+void Telegate::handOnWaiting(bool oneCommandEach)
+{
+    m_holdLimit->stop();
+    // Each takes its turn in the order it came; one held back again goes to the end of the line.
+    QPointer<Telegate> self(this);
+    for (std::size_t turns = m_waiting.size(); self && turns > 0 && !m_waiting.empty(); --turns) {
+        if (!oneCommandEach && heldBack())
+            break;
+        const QPointer<QTcpSocket> client = m_waiting.front();
+        m_waiting.pop_front();
+        if (client && findClient(client))
+            readFrames(client, oneCommandEach);
+    }
+    if (self && !m_waiting.empty() && !m_holdLimit->isActive())
+        m_holdLimit->start(MaxHoldMs);
 }
 
 void Telegate::heardFrom(QTcpSocket *client)

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
+#include <QPointer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +17,7 @@ class LogRateLimit;
 class QAbstractSocket;
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 
 // The phone remote-control server. Phones connect over TCP and exchange frames of TelegateFrame:
 // each frame a phone sends becomes one fromClientCmd(); sendDataToClient() sends one frame to every
@@ -40,9 +43,17 @@ class QTcpSocket;
 // of the user's that keeps sending garbage, cannot fill the disk through the log.
 //
 // Clients take turns: at most FramesPerTurn commands of one client are handed on before the event
-// loop serves the others, so a client sending commands as fast as it can never holds up another
-// phone's answer behind everything it sent; what it sent is kept in a bounded read buffer meanwhile
-// (ReadBufferBytes), not in memory without end.
+// loop serves the others, and no more once the turn took TurnMs, so a client sending commands as fast
+// as it can never holds up another phone's answer behind everything it sent, however long each of
+// its commands takes to carry out (a recording's start makes an encoder); what it sent is kept in a
+// bounded read buffer meanwhile (ReadBufferBytes), not in memory without end.
+//
+// What a command causes may be carried out later (a record start that the panel echoes first): while
+// the owner's hold-back check says the program is behind, no command is handed on, and the phones
+// wait in the order they came; resume() lets them go on, one turn each in that order. So a phone
+// sending commands faster than the program carries them out is served at the program's pace, not
+// by a backlog that grows without end. A program that stays behind (a panel that never echoes)
+// holds them back for MaxHoldMs at a time: then each waiting phone has one command handed on.
 class TELEGATE_EXPORT Telegate : public QObject
 {
     Q_OBJECT
@@ -54,6 +65,8 @@ public:
     // A phone sends its greeting as it connects; a connection quiet for this long is no phone.
     static constexpr int DefaultFirstFrameTimeout = 5000;
     static constexpr int FramesPerTurn = 64;
+    static constexpr int TurnMs = 10;
+    static constexpr int MaxHoldMs = 500;
     static constexpr qint64 ReadBufferBytes = 256 * 1024;
 
     // The user id owning the far end of a connection; empty when none can be found.
@@ -85,6 +98,13 @@ public:
     // Sends one message to every phone connected; returns how many it went to.
     int sendDataToClient(unsigned id, QByteArray payload);
 
+    // While check() returns true, commands are held back; empty: never.
+    void setHoldBack(std::function<bool()> check) { m_holdBack = std::move(check); }
+
+public slots:
+    // The program caught up: the phones held back are served again.
+    void resume();
+
 signals:
     void fromClientCmd(unsigned id, QByteArray payload);
     void clientCountChanged(int count);
@@ -103,7 +123,11 @@ private:
     bool isOwnUsersPeer(const QTcpSocket &client);
     void addClient(QTcpSocket *client);
     void makeRoom();
-    void readFrames(QTcpSocket *client);
+    // With oneCommand, the client's first command is handed on even while the program is behind.
+    void readFrames(QTcpSocket *client, bool oneCommand = false);
+    bool heldBack() const { return m_holdBack && m_holdBack(); }
+    void waitForTurn(QTcpSocket *client);
+    void handOnWaiting(bool oneCommandEach);
     void heardFrom(QTcpSocket *client);
     void closeIfStillQuiet(QTcpSocket *client);
     Client *findClient(const QTcpSocket *client);
@@ -118,4 +142,9 @@ private:
     std::unique_ptr<LogRateLimit> m_refusalLog;
     std::unique_ptr<LogRateLimit> m_closingLog;
     std::unique_ptr<LogRateLimit> m_connectedLog;
+    std::function<bool()> m_holdBack;
+    // Clients held back with commands to hand on, first come first.
+    std::deque<QPointer<QTcpSocket>> m_waiting;
+    bool m_handOnScheduled = false;
+    QTimer *m_holdLimit;
 };

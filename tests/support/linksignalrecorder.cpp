@@ -36,7 +36,9 @@ LinkSignalRecorder::LinkSignalRecorder(QObject *target, const QList<QByteArray> 
     const QMetaObject *meta = target->metaObject();
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
         const QMetaMethod method = meta->method(i);
-        if (method.methodType() != QMetaMethod::Signal || ignored.contains(method.name()))
+        // The server's word that it has caught up is its own pacing, not a message of the link.
+        if (method.methodType() != QMetaMethod::Signal || ignored.contains(method.name())
+            || method.name() == "caughtUp")
             continue;
         m_spies.append(new QSignalSpy(target, QByteArray("2") + method.methodSignature()));
         m_names.append(method.name());

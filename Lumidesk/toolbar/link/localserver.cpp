@@ -8,10 +8,12 @@
 #include "ipc/peerprocess.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 
 using platform::LocalCommandText;
@@ -201,8 +203,9 @@ bool LocalServer::isPanelProcess(const Peer &peer) const
 void LocalServer::sendToPanelProcess(const QString &text)
 {
     if (isPanelConnected() && !isPanelProcess(m_peers.value(m_socket))) {
-        _LumideskLog::log(TraceLevel, QStringLiteral("Not sent to a panel of another program: %s"),
-                          LocalCommandText::sections(text).value(0).toLatin1().constData());
+        _LumideskLog::logPeer("link message traces", TraceLevel,
+                              QStringLiteral("Not sent to a panel of another program: %s"),
+                              LocalCommandText::sections(text).value(0).toLatin1().constData());
         return;
     }
     sendMessage(text);
@@ -258,8 +261,15 @@ void LocalServer::sendCommand(const QString &word, const EchoMissed &missed)
 
 void LocalServer::awaitEcho(const QString &word, const EchoMissed &missed)
 {
+    // A command sent again before the panel echoed it the first time is awaited once: the first one's
+    // deadline stands for both, and what a missed one hands back carries the command out anew, which
+    // is all the second would do. A phone that starts and stops in a loop then costs no deadline a
+    // command, and no search through thousands of them for each echo.
+    QList<Awaited> &awaited = m_peers[m_socket].awaited;
+    if (std::any_of(awaited.cbegin(), awaited.cend(), [&word](const Awaited &each) { return each.word == word; }))
+        return;
     const quint64 id = ++m_awaitedCount;
-    m_peers[m_socket].awaited.append(Awaited{id, word, missed});
+    awaited.append(Awaited{id, word, missed});
     if (!m_deadlineKeeper) {
         QTimer::singleShot(m_echoDeadlineMs, this, [this, id] { echoDeadlinePassed(id); });
         return;
@@ -288,6 +298,9 @@ void LocalServer::echoDeadlinePassed(quint64 id)
         for (const Awaited &awaited : qAsConst(peer->awaited)) {
             if (awaited.id != id)
                 continue;
+            // Read in time, and waiting its turn to be carried out.
+            if (echoWaitsInLine(peer.key(), awaited.word))
+                return;
             _LumideskLog::logPeer("missed echoes", StateLevel,
                                   QStringLiteral("No echo of %s: the connection is no panel until it answers again."),
                                   awaited.word.toLatin1().constData());
@@ -317,6 +330,8 @@ void LocalServer::handBack(const QList<Awaited> &awaited)
         if (each.missed)
             QMetaObject::invokeMethod(this, [missed = each.missed] { missed(); }, Qt::QueuedConnection);
     }
+    // No echo is awaited from it any more.
+    reportIfCaughtUp();
 }
 
 void LocalServer::hideLumidesk(int x, int y)
@@ -599,31 +614,91 @@ void LocalServer::askWhetherPanel(QLocalSocket *socket)
     // No deadline: a connection that never answers is simply never served, and asking it again
     // before it answers would only fill what it does not read.
     m_peers[socket].asked = true;
-    _LumideskLog::log(TraceLevel, QStringLiteral("Send message = %s"), PanelQuestion);
+    _LumideskLog::logPeer("link message traces", TraceLevel, QStringLiteral("Send message = %s"), PanelQuestion);
     write(socket, QLatin1String(PanelQuestion));
 }
 
 void LocalServer::socketRead()
 {
-    QPointer<QLocalSocket> socket = qobject_cast<QLocalSocket *>(sender());
-    QPointer<LocalServer> self(this);
+    auto *socket = qobject_cast<QLocalSocket *>(sender());
+    if (!socket)
+        return;
     // All whole messages in the socket are read before any is carried out. Carrying one out may answer
     // the connection, and when that write finds the peer gone, Qt closes the socket beneath the
     // connection: a read after that would put "device not open" on the terminal. A partial message
     // stays in the socket until the rest arrives, so the GUI thread never waits for data.
     QStringList texts;
-    const bool broken = socket && readMessages(socket, &texts);
-    for (const QString &text : qAsConst(texts)) {
-        if (!self || !socket)
-            return;
-        receive(socket, text);
+    const bool broken = readMessages(socket, &texts);
+    for (const QString &text : qAsConst(texts))
+        m_received.append(Received{socket, text, false});
+    if (broken) {
+        // Nothing after a broken frame can be trusted to start on a message boundary: nothing more is
+        // read, and the connection closes once what came before it is carried out.
+        disconnect(socket, &QLocalSocket::readyRead, this, &LocalServer::socketRead);
+        m_received.append(Received{socket, QString(), true});
     }
-    if (!broken || !self || !socket)
+    carryOutReceived();
+}
+
+void LocalServer::carryOutReceived()
+{
+    // In turns, in the order the messages came: a connection that sends commands faster than they
+    // are carried out (a panel echoing a phone's record starts, each of which makes an encoder) holds
+    // the event loop a turn at a time, and a phone of the user is answered in between.
+    QPointer<LocalServer> self(this);
+    QElapsedTimer turn;
+    turn.start();
+    bool first = true;
+    while (!m_received.isEmpty()) {
+        if (!first && turn.elapsed() >= TurnMs) {
+            scheduleCarryOut();
+            return;
+        }
+        first = false;
+        const Received next = m_received.takeFirst();
+        if (!next.closes) {
+            // A connection gone meanwhile: what arrived whole is still carried out.
+            receive(next.socket.data(), next.text);
+        } else if (next.socket) {
+            if (m_messageErrorLog.admit())
+                _LumideskLog::log(ErrorLevel, QStringLiteral("Client message error !"));
+            closeSocket(next.socket.data());
+        }
+        if (!self)
+            return;
+    }
+    reportIfCaughtUp();
+}
+
+bool LocalServer::isBehind() const
+{
+    if (!m_received.isEmpty())
+        return true;
+    return std::any_of(m_peers.cbegin(), m_peers.cend(), [](const Peer &peer) { return !peer.awaited.isEmpty(); });
+}
+
+void LocalServer::reportIfCaughtUp()
+{
+    if (!isBehind())
+        emit caughtUp();
+}
+
+void LocalServer::scheduleCarryOut()
+{
+    if (m_carryOutScheduled)
         return;
-    // Nothing after a broken frame can be trusted to start on a message boundary.
-    if (m_messageErrorLog.admit())
-        _LumideskLog::log(ErrorLevel, QStringLiteral("Client message error !"));
-    closeSocket(socket);
+    m_carryOutScheduled = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_carryOutScheduled = false;
+        carryOutReceived();
+    }, Qt::QueuedConnection);
+}
+
+bool LocalServer::echoWaitsInLine(const QLocalSocket *socket, const QString &word) const
+{
+    return std::any_of(m_received.cbegin(), m_received.cend(), [socket, &word](const Received &each) {
+        return each.socket == socket && !each.closes && LocalCommandText::sections(each.text).value(0) == word;
+    });
 }
 
 void LocalServer::closeSocket(QLocalSocket *socket)

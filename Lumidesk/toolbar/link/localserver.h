@@ -6,6 +6,7 @@
 #include <QList>
 #include <QLocalSocket>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -39,13 +40,17 @@ class LocalListener;
 // A command the panel carries out and echoes (record, live, time) may be sent awaiting its echo. A
 // connection that lets the echo's deadline pass, or goes, or hangs, is a panel no more: whoever is
 // then served (an older panel, or none) becomes current, and what was awaited is handed back, once,
-// to be carried out anew. Greeting again does not make it a panel again; it is asked again, and only
-// its answer does.
+// to be carried out anew. A command sent again while its first sending awaits the echo is awaited
+// once. Greeting again does not make it a panel again; it is asked again, and only its answer does.
 //
 // At most MaxConnections stay open. Room for a new one is made by closing another than the current
 // one and the new one itself: first the connection idle longest among those that are no panel, then
 // the panel idle longest. The listener keeps the name through a shortage of file descriptors and
 // listens again when its socket file goes (platform::LocalListener).
+//
+// Messages are carried out in the order they came, a turn of TurnMs at a time: a connection sending
+// commands faster than they can be carried out holds up nothing else for long. An echo read in time
+// and waiting its turn meets its deadline.
 //
 // What a connection does wrong (messages that are no command, broken frames, socket errors) and the
 // comings and goings of connections are logged one by one only the first few times a minute, then
@@ -69,6 +74,9 @@ public:
 
     // The panel echoes a command when it has carried it out, in well under this.
     static const int EchoDeadlineMs = 2000;
+    // Messages are carried out for at most this long (but at least one) before the event loop serves
+    // others; the rest follow on its next pass.
+    static const int TurnMs = 10;
 
     // Runs when the echo it waited for did not come: the command is to be carried out without that
     // connection.
@@ -82,6 +90,9 @@ public:
 
     bool isListening() const;
     bool isPanelConnected() const;
+    // Whether commands are still to be carried out: messages read and waiting their turn, or commands
+    // sent whose echo has not come. caughtUp() says when none are left.
+    bool isBehind() const;
 
     // The program file of DrawletApp: from now on a connection of a process running it is preferred
     // for the panel's place (see above). Connections made before are judged anew.
@@ -122,6 +133,7 @@ public slots:
 
 signals:
     void localSocketReady();
+    void caughtUp();
     void lumideskShow(int x, int y);
     void recordStart();
     void recordPause();
@@ -169,6 +181,20 @@ private:
         QString program;
     };
 
+    // A message read and not yet carried out, with its connection (null once that went); or, with
+    // closes, the end of a connection that sent a broken frame.
+    struct Received
+    {
+        QPointer<QLocalSocket> socket;
+        QString text;
+        bool closes;
+    };
+
+    void carryOutReceived();
+    void reportIfCaughtUp();
+    void scheduleCarryOut();
+    // Whether a message of the connection read but not yet carried out echoes word.
+    bool echoWaitsInLine(const QLocalSocket *socket, const QString &word) const;
     void receive(QLocalSocket *socket, const QString &text);
     void answerStart(QLocalSocket *socket);
     // Whether the peer is the DrawletApp this program starts (every peer is, while none is named).
@@ -206,6 +232,8 @@ private:
     QString m_panelProgram;
     QList<qint64> m_panelProcesses;
     DeadlineKeeper m_deadlineKeeper;
+    QList<Received> m_received;
+    bool m_carryOutScheduled = false;
     LogRateLimit m_messageErrorLog;
     LogRateLimit m_connectionLog;
     LogRateLimit m_socketErrorLog;

@@ -1,10 +1,12 @@
 #include "publishworker.h"
 
 #include "aacpacket.h"
+#include "logratelimit.h"
 #include "mediapacketqueue.h"
 #include "rtmpconnection.h"
 #include "streamregistry.h"
 
+#include <QLoggingCategory>
 #include <QMutexLocker>
 
 PublishWorker::PublishWorker(const Settings &settings, MediaPacketQueue *queue, QObject *parent)
@@ -49,7 +51,10 @@ void PublishWorker::run()
     }
     Outcome outcome = Continue;
     if (connection.open(m_settings.url, ConnectTimeoutMs) != RtmpConnection::Ok) {
-        qWarning("pushwire: %s", qPrintable(connection.errorString()));
+        // Each start tries anew, and a phone starts streams by the thousand: the first few a minute.
+        if (LogRateLimit::admitKind("stream connections that failed", *QLoggingCategory::defaultCategory(),
+                                    QtWarningMsg))
+            qWarning("pushwire: %s", qPrintable(connection.errorString()));
         outcome = m_stopRequested ? Stopped : Lost;
         if (outcome == Lost && !m_settings.reconnectAttempt) {
             m_queue->close();
@@ -133,7 +138,9 @@ PublishWorker::Outcome PublishWorker::writeVideo(RtmpConnection *connection, con
                                                    m_settings.hasAudio ? m_audioConfig : QByteArray(),
                                                    m_sampleRate, m_channels);
         if (result != RtmpConnection::Ok) {
-            qWarning("pushwire: %s", qPrintable(connection->errorString()));
+            if (LogRateLimit::admitKind("stream headers the server refused", *QLoggingCategory::defaultCategory(),
+                                        QtWarningMsg))
+                qWarning("pushwire: %s", qPrintable(connection->errorString()));
             return outcomeOf(result);
         }
         m_baseMs = packet.timestampMs;

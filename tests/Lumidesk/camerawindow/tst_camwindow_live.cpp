@@ -26,6 +26,7 @@ private slots:
     void publisherFailuresEndTheStream_data();
     void publisherFailuresEndTheStream();
     void reconnectRestartsOnlyAStreamStillLive();
+    void startWithoutAnAddressFailsAtOnce();
 
 private:
     void configureStream(bool autoRecord = false);
@@ -256,6 +257,23 @@ void TestCamWindowLive::reconnectRestartsOnlyAStreamStillLive()
     QVERIFY(waitPast(4 * timing.reconnectDelayMs));
     QVERIFY(!window->captureSession()->isLive());
     QVERIFY(!window->isLive());
+}
+
+// With no stream address set no server can take the stream: the start fails as a refused connection
+// does, told to the phone and to the user, but no encoder and no publisher are made for it first.
+void TestCamWindowLive::startWithoutAnAddressFailsAtOnce()
+{
+    auto window = makeWindow();
+    window->comboBoxSource->setCurrentIndex(1);
+    window->liveStreamSettingDialog()->loadSetting();
+    QSignalSpy sent(window.get(), &CameraMainWidget::SendToClient);
+    window->startLiveStream();
+    QVERIFY(window->isLive());
+    QVERIFY(!window->captureSession()->isLive());
+    QVERIFY(!window->publisher()->isStreaming());
+    QTRY_VERIFY(!window->isLive());
+    QCOMPARE(sentInts(sent, CameraMainWidget::LiveStateId), (QList<QList<qint32>>{{1, 0}, {0, 0}}));
+    QVERIFY2(shownNotice(*window).contains(QStringLiteral("Connect server fail !")), qPrintable(shownNotice(*window)));
 }
 
 QTEST_MAIN(TestCamWindowLive)

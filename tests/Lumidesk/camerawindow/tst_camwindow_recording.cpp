@@ -2,7 +2,10 @@
 
 #include "capture/qorvcapturesession.h"
 #include "capture/qorvframesourceimpl.h"
+#include "capturedlog.h"
+#include "common/lumidesklog.h"
 #include "dialogs/livestreamsettingdialog.h"
+#include "logratelimit.h"
 #include "progressdialog.h"
 #include "vantohqcapture.h"
 #include "writerprobe.h"
@@ -68,6 +71,7 @@ private slots:
     void highQualityOneAtATime();
     void highQualityPictureAlwaysReads_data();
     void highQualityPictureAlwaysReads();
+    void movieEndedBeforeItsFirstFrameIsToldSo();
 
 private:
     std::unique_ptr<CameraMainWidget> openWindow(quint16 product = 0x0815);
@@ -608,6 +612,35 @@ void TestCamWindowRecording::highQualityPictureAlwaysReads()
         QCOMPARE(picture.size(), QSize(active.width, active.height));
     }
     QCOMPARE(shownNotice(*window), QString());
+}
+
+// A camera recording stopped before its first frame leaves no movie, and the log says so, once, as
+// the toolbar's does; a movie that holds something is said to be written.
+void TestCamWindowRecording::movieEndedBeforeItsFirstFrameIsToldSo()
+{
+    CapturedLog log;
+    Journix *journix = Journix::getSysJournix();
+    journix->setLogger(&log);
+    journix->setLogLevel(Journix::Warning);
+    QVERIFY(journix->startLog());
+    const auto restoreLog = qScopeGuard([journix] {
+        journix->stopLog();
+        journix->setLogger(nullptr);
+    });
+    LogRateLimit::summariseKinds();
+    auto window = openWindow(0x0815);
+    const QString none = tivlo(QStringLiteral("Video/none.mov"));
+    const QString movie = tivlo(QStringLiteral("Video/movie.mov"));
+    QVERIFY(QDir().mkpath(QFileInfo(movie).path()));
+    QFile file(movie);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("moov") == 4);
+    file.close();
+    log.clear();
+    emit window->captureSession()->recordingDidEnd(none, 0);
+    emit window->captureSession()->recordingDidEnd(movie, 0);
+    QCOMPARE(log.count("Camera recording too short to hold a frame: nothing written at " + QFile::encodeName(none)), 1);
+    QCOMPARE(log.count("Camera recording written: " + QFile::encodeName(movie)), 1);
+    QCOMPARE(log.count("written: " + QFile::encodeName(none)), 0);
 }
 
 QTEST_MAIN(TestCamWindowRecording)

@@ -1,6 +1,9 @@
 #include "keystonepictures.h"
 
 #include "camerawindow/keystonealgorithm.h"
+#include "capturedlog.h"
+#include "common/lumidesklog.h"
+#include "logratelimit.h"
 #include "keystonepagesearch.h"
 #include "simulated/simulatedframegenerator.h"
 
@@ -217,6 +220,7 @@ private slots:
     void snapshotOfEachType_data();
     void runLoadsTheModule();
     void withoutTheModuleNothingIsFound();
+    void runsWithoutTheModuleSayItAFewTimes();
     void snapshotOfEachType();
 };
 
@@ -752,6 +756,36 @@ void TestKeyStoneAlgorithm::withoutTheModuleNothingIsFound()
     QVERIFY(!QFile::exists(path));
     finish(algorithm);
     QCOMPARE(listener.reports.size(), 0);
+}
+
+// A phone switches into keystone mode and out again in a loop: each run without its module would say
+// why; the log says it the first few times a minute and counts the rest.
+void TestKeyStoneAlgorithm::runsWithoutTheModuleSayItAFewTimes()
+{
+    CapturedLog log;
+    Journix *journix = Journix::getSysJournix();
+    journix->setLogger(&log);
+    journix->setLogLevel(Journix::Warning);
+    QVERIFY(journix->startLog());
+    const auto restoreLog = qScopeGuard([journix] {
+        journix->stopLog();
+        journix->setLogger(nullptr);
+    });
+    LogRateLimit::summariseKinds();
+    KeyStoneAlgorithm algorithm(QStringLiteral("/nonexistent/liblumidesk-keystone.so"));
+    const cv::Mat frame = keystonepictures::drawPage(tiltedPage(4, 0.05), 1);
+    constexpr int Runs = 20;
+    for (int run = 1; run <= Runs; ++run) {
+        algorithm.startDetection(1);
+        feed(algorithm, frame);
+        QTRY_COMPARE(algorithm.processedFrames(), run);
+        finish(algorithm);
+    }
+    LogRateLimit::summariseKinds();
+    QCOMPARE(log.count("Key stone detection unavailable"), LogRateLimit::DefaultBurst);
+    QCOMPARE(log.count(LogRateLimit::summaryText(Runs - LogRateLimit::DefaultBurst, "key stone runs without detection",
+                                                 LogRateLimit::DefaultIntervalMs)),
+             1);
 }
 
 QTEST_GUILESS_MAIN(TestKeyStoneAlgorithm)

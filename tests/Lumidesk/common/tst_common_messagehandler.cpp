@@ -2,6 +2,7 @@
 
 #include "capturelog.h"
 #include "journix.h"
+#include "logratelimit.h"
 #include "syslogger.h"
 
 #include <QLoggingCategory>
@@ -11,6 +12,8 @@
 
 Q_LOGGING_CATEGORY(lcLibrary, "lumidesk.testlibrary", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcMaker, "qorv.testlibrary", QtWarningMsg)
+// FFmpeg's messages come under this category's name.
+Q_LOGGING_CATEGORY(lcFfmpegLike, "lumidesk.ffmpeg", QtWarningMsg)
 
 namespace {
 
@@ -35,14 +38,15 @@ void recordForwarded(QtMsgType, const QMessageLogContext &, const QString &messa
     forwarded << message;
 }
 
-enum Source { Default, Library, Maker };
+enum Source { Default, Library, Maker, Ffmpeg };
 
 // What qDebug() and qCDebug() and their kin do, for a type and category from a table.
 void emitMessage(QtMsgType type, Source source, const char *text)
 {
-    const QLoggingCategory &category = source == Default ? *QLoggingCategory::defaultCategory()
+    const QLoggingCategory &category = source == Default   ? *QLoggingCategory::defaultCategory()
                                        : source == Library ? lcLibrary()
-                                                           : lcMaker();
+                                       : source == Maker   ? lcMaker()
+                                                           : lcFfmpegLike();
     if (!category.isEnabled(type))
         return;
     QMessageLogger logger(nullptr, 0, nullptr, category.categoryName());
@@ -116,6 +120,8 @@ private slots:
     void captureLibraryIsQuietUntilTheLevelAsks();
     void errorsAndWarningsReachStandardErrorOnce_data();
     void errorsAndWarningsReachStandardErrorOnce();
+    void messagesWithoutALimitOfTheirOwnAreLimitedByKind_data();
+    void messagesWithoutALimitOfTheirOwnAreLimitedByKind();
 
 private:
     void start(int threshold);
@@ -255,6 +261,61 @@ void TestMessageHandler::errorsAndWarningsReachStandardErrorOnce()
 
     QVERIFY2(shown.count(text) == onStandardError, qPrintable(shown));
     QVERIFY2(logged.count(text) == inTheLog, qPrintable(logged));
+}
+
+void TestMessageHandler::messagesWithoutALimitOfTheirOwnAreLimitedByKind_data()
+{
+    QTest::addColumn<int>("threshold");
+    QTest::addColumn<QtMsgType>("type");
+    QTest::addColumn<Source>("source");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("each");
+    QTest::addColumn<int>("allowed");
+
+    const int traces = _LumideskLog::PeerTraceBurst;
+    const int few = LogRateLimit::DefaultBurst;
+    QTest::newRow("a library's information") << 6 << QtInfoMsg << Library << QStringList{"started #"} << traces + 100
+                                             << traces;
+    QTest::newRow("a library's debug messages") << 7 << QtDebugMsg << Maker << QStringList{"frame #"} << traces + 100
+                                                << traces;
+    QTest::newRow("debug messages of no category") << 7 << QtDebugMsg << Default << QStringList{"step #"}
+                                                   << traces + 100 << traces;
+    // Each FFmpeg part is a kind of its own.
+    QTest::newRow("FFmpeg's errors")
+            << 4 << QtCriticalMsg << Ffmpeg
+            << QStringList{"[tcp @ 0x55d0c0] Connection refused #", "[rtmp @ 0x55d0c8] Cannot open connection #"}
+            << 50 << few;
+    QTest::newRow("FFmpeg's information") << 6 << QtInfoMsg << Ffmpeg
+                                          << QStringList{"[libx264 @ 0x7f00a0] frame I:#"} << traces + 100 << traces;
+    // Warnings keep the limits of their call sites: the handler lets them all through.
+    QTest::newRow("a library's warnings") << 4 << QtWarningMsg << Library << QStringList{"refused #"} << 50 << 50;
+}
+
+// What a phone's every command may cause without a limit at its call site (the levels 6 and 7, FFmpeg's
+// own messages) is written the first times of its kind a minute; the rest is one count.
+void TestMessageHandler::messagesWithoutALimitOfTheirOwnAreLimitedByKind()
+{
+    QFETCH(int, threshold);
+    QFETCH(QtMsgType, type);
+    QFETCH(Source, source);
+    QFETCH(QStringList, texts);
+    QFETCH(int, each);
+    QFETCH(int, allowed);
+
+    start(threshold);
+    LogRateLimit::summariseKinds();
+    m_logger.lines.clear();
+    for (int i = 0; i < each; ++i) {
+        for (const QString &text : qAsConst(texts))
+            emitMessage(type, source, qPrintable(QString(text).replace(QLatin1Char('#'), QString::number(i))));
+    }
+    LogRateLimit::summariseKinds();
+    for (const QString &text : qAsConst(texts)) {
+        const QString stem = text.left(text.indexOf(QLatin1Char('#')));
+        QCOMPARE(m_logger.lines.filter(stem).size(), allowed);
+    }
+    const int counted = m_logger.lines.filter(QStringLiteral(" within 60 s, not logged one by one")).size();
+    QCOMPARE(counted, each > allowed ? int(texts.size()) : 0);
 }
 
 int main(int argc, char **argv)

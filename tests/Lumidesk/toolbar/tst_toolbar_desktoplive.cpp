@@ -3,6 +3,7 @@
 #include "capture/qorvcapturesession.h"
 #include "common/lumidesklog.h"
 #include "dialogs/livestreamsettingdialog.h"
+#include "logratelimit.h"
 #include "manager/doccammanager.h"
 #include "nginxrtmp.h"
 #include "qorvrtmpintf.h"
@@ -48,6 +49,8 @@ private slots:
     void stopWhileNotLive();
     void startIsLoggedOnceTheServerTakesTheStream_data();
     void startIsLoggedOnceTheServerTakesTheStream();
+    void startWithoutAnAddressFailsAtOnce_data();
+    void startWithoutAnAddressFailsAtOnce();
 
 private:
     void goLive(Lumidesk &bar, ScriptedPanel *panel);
@@ -71,6 +74,8 @@ void TestDesktopLive::initTestCase()
 
 void TestDesktopLive::init()
 {
+    // The stream's lines go through the process's limits of their kinds: each row starts its minute.
+    LogRateLimit::summariseKinds();
     m_log.clear();
     m_key = QStringLiteral("desk%1").arg(++m_run);
     writeSettings({{"Live/Service", 3},
@@ -444,6 +449,42 @@ void TestDesktopLive::startIsLoggedOnceTheServerTakesTheStream()
     panel.send("cap_stopLive/p2");
     QTRY_VERIFY(!bar->isLive());
     QCOMPARE(m_log.count("Desktop live stream stopped after 2 s."), 1);
+}
+
+void TestDesktopLive::startWithoutAnAddressFailsAtOnce_data()
+{
+    QTest::addColumn<bool>("withPanel");
+    QTest::newRow("panel") << true;
+    QTest::newRow("no panel") << false;
+}
+
+// With no stream address set no server can take the stream: the start fails as a refused connection
+// does, but no encoder and no publisher are made for it first (a phone starts streams in a loop).
+void TestDesktopLive::startWithoutAnAddressFailsAtOnce()
+{
+    QFETCH(bool, withPanel);
+    writeSettings({{"Live/Service", 3}, {"Live/OthersKey", m_key}});
+    auto bar = makeToolbar();
+    ScriptedPanel panel;
+    if (withPanel) {
+        QVERIFY(panel.connectToToolbar());
+        QTRY_VERIFY(bar->localServer()->isPanelConnected());
+    }
+    emit bar->liveSettingDialog()->settingSuccess();
+    bool exportBegan = false;
+    const auto started = [&] { exportBegan = bar->desktopSession()->isLive() || bar->publisher()->isStreaming(); };
+    if (withPanel) {
+        connect(bar->localServer(), &LocalServer::liveStart, this, started);
+        panel.send("cap_startLive");
+    } else {
+        QMetaObject::invokeMethod(bar.get(), "startLive");
+        started();
+    }
+    QTRY_VERIFY(shownNotice(*bar).contains("Connect server fail !"));
+    QVERIFY(!exportBegan);
+    QTRY_VERIFY(!bar->isLive());
+    QCOMPARE(panel.count("cap_stopLive"), withPanel ? 1 : 0);
+    QCOMPARE(m_log.count("Desktop live stream not sent: no stream address is set."), 1);
 }
 
 QTEST_MAIN(TestDesktopLive)

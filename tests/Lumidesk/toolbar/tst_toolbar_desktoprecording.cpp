@@ -2,9 +2,13 @@
 
 #include "audio/qorvaudiosource.h"
 #include "audio/simulatedaudioinputs.h"
+#include "camerawindow/capturefilenames.h"
 #include "capture/qorvcapturesession.h"
 #include "capture/qorvframesourceimpl.h"
+#include "capturedlog.h"
+#include "common/lumidesklog.h"
 #include "ipc/placewatch.h"
+#include "logratelimit.h"
 #include "manager/doccammanager.h"
 #include "simulated/simulatedcameras.h"
 #include "writer/avfmediaassetwriter.h"
@@ -77,6 +81,9 @@ private slots:
     void previewOpensTheFolder();
     void soundInputFromThePanel();
     void aPanelIsToldOfTheInputOnlyOnceItAnswers();
+    void finishedMovieIsToldAsItIs_data();
+    void finishedMovieIsToldAsItIs();
+    void memoryIsGivenBackOnceTheWriterAnswered();
 
 private:
     // A toolbar recording the desktop, started as the panel starts it (or directly without one).
@@ -671,6 +678,77 @@ void TestDesktopRecording::aPanelIsToldOfTheInputOnlyOnceItAnswers()
     QCOMPARE(told.first(), list);
     QVERIFY(told.filter(QRegularExpression("^cap_changeLanguage/p")).size() == 1);
     QVERIFY(told.contains(volume));
+}
+
+void TestDesktopRecording::finishedMovieIsToldAsItIs_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<qint32>("result");
+    QTest::addColumn<QByteArray>("said");
+
+    QTest::newRow("a movie with its frames") << QByteArray("movie") << qint32(0) << QByteArray("recording written: ");
+    // A start and a stop a moment apart: the writer leaves no file and answers 0.
+    QTest::newRow("stopped before its first frame")
+            << QByteArray() << qint32(0) << QByteArray("recording too short to hold a frame: nothing written at ");
+    QTest::newRow("an empty file") << QByteArray("") << qint32(0)
+                                   << QByteArray("recording too short to hold a frame: nothing written at ");
+    QTest::newRow("the writer failed") << QByteArray("movie") << qint32(QorvCaptureSession::WriterFailed)
+                                       << QByteArray("recording failed (0xe0300000): ");
+}
+
+// The log says a movie was written only when its file holds something; a recording that ended before
+// its first frame is said to be too short, once.
+void TestDesktopRecording::finishedMovieIsToldAsItIs()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(qint32, result);
+    QFETCH(QByteArray, said);
+
+    CapturedLog log;
+    Journix *journix = Journix::getSysJournix();
+    journix->setLogger(&log);
+    journix->setLogLevel(Journix::Warning);
+    QVERIFY(journix->startLog());
+    const auto restoreLog = qScopeGuard([journix] {
+        journix->stopLog();
+        journix->setLogger(nullptr);
+    });
+    LogRateLimit::summariseKinds();
+    auto bar = makeToolbar();
+    const QString path = CaptureFileNames::nextVideoPath();
+    if (!file.isNull()) {
+        QFile movie(path);
+        QVERIFY(movie.open(QIODevice::WriteOnly));
+        movie.write(file);
+    }
+    log.clear();
+    emit bar->desktopSession()->recordingDidEnd(path, result);
+    QVERIFY(runQueued(*bar));
+    const QByteArray name = QFile::encodeName(path);
+    QCOMPARE(log.count(name), 1);
+    QCOMPARE(log.count("Desktop " + said + name + '.'), 1);
+}
+
+// What a recording's writer let go is given back once the writer has answered, on the next pass of
+// the event loop, once for the movies that ended by then, not after a fixed wait.
+void TestDesktopRecording::memoryIsGivenBackOnceTheWriterAnswered()
+{
+    CapturedLog log;
+    Journix *journix = Journix::getSysJournix();
+    journix->setLogger(&log);
+    journix->setLogLevel(Journix::Debug);
+    QVERIFY(journix->startLog());
+    const auto restoreLog = qScopeGuard([journix] {
+        journix->stopLog();
+        journix->setLogger(nullptr);
+        journix->setLogLevel(Journix::Warning);
+    });
+    auto bar = makeToolbar();
+    log.clear();
+    for (int movie = 0; movie < 3; ++movie)
+        emit bar->desktopSession()->recordingDidEnd(CaptureFileNames::nextVideoPath(), 0);
+    QVERIFY(runQueued(*bar));
+    QCOMPARE(log.count("Recording over:"), 1);
 }
 
 QTEST_MAIN(TestDesktopRecording)

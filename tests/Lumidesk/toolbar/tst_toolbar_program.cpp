@@ -165,6 +165,8 @@ private slots:
     void userInfoPipeIsNeverOpened();
     void whatCannotBeKeptIsToldOnce_data();
     void whatCannotBeKeptIsToldOnce();
+    void aPhoneInALoopCostsTheLogAFewLines_data();
+    void aPhoneInALoopCostsTheLogAFewLines();
 
 private:
     void start(QProcess &program, const QProcessEnvironment &extra = QProcessEnvironment());
@@ -771,6 +773,51 @@ void TestProgram::whatCannotBeKeptIsToldOnce()
     QVERIFY2(errors.count(told) == 1, qPrintable(errors));
     QVERIFY(fileBytes(blocked) == bytes);
     QFile::remove(blocked);
+}
+
+void TestProgram::aPhoneInALoopCostsTheLogAFewLines_data()
+{
+    QTest::addColumn<quint32>("id");
+    QTest::addColumn<QList<qint32>>("values");
+    QTest::addColumn<int>("commands");
+
+    // Versions 100 and 101 open the upgrade notice, and every later greeting finds it open.
+    QTest::newRow("greetings of every version") << quint32(0x80000443) << QList<qint32>{100, 101, 102, 7} << 4000;
+    // No stream address is set: each start fails.
+    QTest::newRow("live starts and stops") << quint32(0x80000006) << QList<qint32>{1, 0} << 1000;
+    QTest::newRow("record starts and stops") << quint32(0x80000004) << QList<qint32>{1, 0} << 200;
+}
+
+// The program as users run it, with DrawletApp's panel, and a phone that sends one command in a loop:
+// the log and the terminal gain a few lines of each kind, not one a command.
+void TestProgram::aPhoneInALoopCostsTheLogAFewLines()
+{
+    QFETCH(quint32, id);
+    QFETCH(QList<qint32>, values);
+    QFETCH(int, commands);
+    writeLaterStart();
+    QDir(logFolder()).removeRecursively();
+    QProcess program;
+    start(program);
+    QCOMPARE(waitForLine(program, "shown "), QStringLiteral("shown Lumidesk 55x488+1865+300"));
+    const QRegularExpression listening(QStringLiteral("Remote-control server listening on 127.0.0.1:(\\d+)"));
+    QRegularExpressionMatch port;
+    QTRY_VERIFY_WITH_TIMEOUT((port = listening.match(QString::fromUtf8(logText()))).hasMatch(), WaitMs);
+    PhoneClient phone;
+    QVERIFY(phone.connectTo(quint16(port.captured(1).toUInt())));
+    QVERIFY(phone.sync(0));
+    const int logBefore = logText().size();
+    const QByteArray errorsBefore = program.readAllStandardError();
+
+    for (int i = 0; i < commands; ++i)
+        phone.send(id, PhoneClient::int32s({values.at(i % values.size())}));
+    QVERIFY(phone.sync(0, 120000));
+
+    const QByteArray added = logText().mid(logBefore);
+    const QByteArray errors = closeAndTakeErrors(program);
+    // A line a command would be a hundred kilobytes and more.
+    QVERIFY2(added.size() <= 8 * 1024, added.right(2048).constData());
+    QVERIFY2(errors.size() <= 1024, (errorsBefore + errors).right(2048).constData());
 }
 
 QTEST_GUILESS_MAIN(TestProgram)

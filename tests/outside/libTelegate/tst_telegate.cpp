@@ -198,7 +198,10 @@ private slots:
     void floodsAreCounted();
     void phoneThatStopsReadingIsGivenUp();
     void connectionsInALoopAreCounted();
+    void aClientSendingWithoutPauseTakesTurns_data();
     void aClientSendingWithoutPauseTakesTurns();
+    void commandsWaitWhileTheProgramCatchesUp();
+    void aProgramThatStaysBehindHoldsPhonesOnlyAWhile();
 };
 
 void TestTelegate::listensOnLoopbackAtTheBuildPort()
@@ -702,12 +705,90 @@ void TestTelegate::connectionsInALoopAreCounted()
                                  .arg(Connections - connected)});
 }
 
+void TestTelegate::aClientSendingWithoutPauseTakesTurns_data()
+{
+    QTest::addColumn<int>("flood");
+    QTest::addColumn<int>("commandMs");
+    QTest::addColumn<int>("mostBefore");
+
+    QTest::newRow("quick commands") << 5000 << 0 << 4 * Telegate::FramesPerTurn;
+    // Each takes more than half a turn's time, as a recording's start does: two of them end a turn.
+    const int slow = Telegate::TurnMs / 2 + 1;
+    QTest::newRow("slow commands") << 100 << slow << 4 * 2;
+}
+
 // A client that sends commands as fast as it can is served a turn at a time: another phone's command,
-// sent after thousands of the flood's, is handed on after the flood's first turns, not behind all of it.
+// sent after the flood's, is handed on after the flood's first turns, not behind all of it, however
+// long the flood's commands take.
 void TestTelegate::aClientSendingWithoutPauseTakesTurns()
 {
-    constexpr int Flood = 5000;
+    QFETCH(int, flood);
+    QFETCH(int, commandMs);
+    QFETCH(int, mostBefore);
+
     Telegate server(QHostAddress::LocalHost, 0);
+    QList<quint32> ids;
+    connect(&server, &Telegate::fromClientCmd, &server, [&ids, commandMs](unsigned id, const QByteArray &) {
+        ids.append(id);
+        // The work a command makes: at least this long, however loaded the machine.
+        if (commandMs > 0)
+            QThread::msleep(ulong(commandMs));
+    });
+    Phone flooder(server.serverPort());
+    Phone ours(server.serverPort());
+    QVERIFY(flooder.connected() && ours.connected());
+    QTRY_COMPARE(server.clientCount(), 2);
+
+    QByteArray frames;
+    for (int i = 0; i < flood; ++i)
+        frames += TelegateFrame::encode(0x80000243, QByteArray(4, '\x07'));
+    flooder.write(frames);
+    ours.write(TelegateFrame::encode(0x80000005, QByteArray()));
+    QTRY_COMPARE_WITH_TIMEOUT(ids.size(), flood + 1, 30000);
+    const int turn = ids.indexOf(0x80000005);
+    QVERIFY2(turn >= 0 && turn <= mostBefore, qPrintable(QString::number(turn)));
+}
+
+// Each of the flood's commands leaves the program behind until the next pass of the event loop (as a
+// record start that the panel is to echo does): the phone that came second is served after the
+// flood's next command, not after all of them.
+void TestTelegate::commandsWaitWhileTheProgramCatchesUp()
+{
+    constexpr int Flood = 50;
+    Telegate server(QHostAddress::LocalHost, 0);
+    bool behind = false;
+    server.setHoldBack([&behind] { return behind; });
+    QList<quint32> ids;
+    connect(&server, &Telegate::fromClientCmd, &server, [&](unsigned id, const QByteArray &) {
+        ids.append(id);
+        behind = true;
+        QMetaObject::invokeMethod(&server, [&] {
+            behind = false;
+            server.resume();
+        }, Qt::QueuedConnection);
+    });
+    Phone flooder(server.serverPort());
+    Phone ours(server.serverPort());
+    QVERIFY(flooder.connected() && ours.connected());
+    QTRY_COMPARE(server.clientCount(), 2);
+
+    QByteArray frames;
+    for (int i = 0; i < Flood; ++i)
+        frames += TelegateFrame::encode(0x80000004, QByteArray(4, '\x01'));
+    flooder.write(frames);
+    ours.write(TelegateFrame::encode(0x80000005, QByteArray()));
+    QTRY_COMPARE_WITH_TIMEOUT(ids.size(), Flood + 1, 30000);
+    const int turn = ids.indexOf(0x80000005);
+    QVERIFY2(turn >= 0 && turn <= 4, qPrintable(QString::number(turn)));
+}
+
+// A program that never catches up (a panel that never echoes) holds the phones back a while at a
+// time: then each waiting phone has one command handed on, in the order they came, so none is left
+// waiting for good and the first one takes no more than its turn.
+void TestTelegate::aProgramThatStaysBehindHoldsPhonesOnlyAWhile()
+{
+    Telegate server(QHostAddress::LocalHost, 0);
+    server.setHoldBack([] { return true; });
     QList<quint32> ids;
     connect(&server, &Telegate::fromClientCmd, &server, [&ids](unsigned id, const QByteArray &) { ids.append(id); });
     Phone flooder(server.serverPort());
@@ -715,14 +796,10 @@ void TestTelegate::aClientSendingWithoutPauseTakesTurns()
     QVERIFY(flooder.connected() && ours.connected());
     QTRY_COMPARE(server.clientCount(), 2);
 
-    QByteArray flood;
-    for (int i = 0; i < Flood; ++i)
-        flood += TelegateFrame::encode(0x80000243, QByteArray(4, '\x07'));
-    flooder.write(flood);
+    flooder.write(TelegateFrame::encode(0x80000004, QByteArray(4, '\x01')).repeated(3));
     ours.write(TelegateFrame::encode(0x80000005, QByteArray()));
-    QTRY_COMPARE_WITH_TIMEOUT(ids.size(), Flood + 1, 30000);
-    const int turn = ids.indexOf(0x80000005);
-    QVERIFY2(turn >= 0 && turn <= 4 * Telegate::FramesPerTurn, qPrintable(QString::number(turn)));
+    QTRY_COMPARE_WITH_TIMEOUT(ids.size(), 4, 30000);
+    QVERIFY2(ids.indexOf(0x80000005) < 3, qPrintable(QString::number(ids.indexOf(0x80000005))));
 }
 
 void TestTelegate::phoneThatStopsReadingIsGivenUp()

@@ -52,6 +52,9 @@ private slots:
     void missedEchoEndsThePanel_data();
     void missedEchoEndsThePanel();
     void echoDeadlineOfItsOwn();
+    void aCommandSentAgainIsAwaitedOnce();
+    void anEchoWaitingItsTurnMeetsItsDeadline();
+    void slowMessagesLeaveTheEventLoopTurns();
     void newestConnectionDeathFallsBack();
     void makesRoomWithoutClosingThePanel_data();
     void makesRoomWithoutClosingThePanel();
@@ -621,6 +624,88 @@ void TestLinkServer::echoDeadlineOfItsOwn()
     QTRY_VERIFY_WITH_TIMEOUT(missed, 15000);
     QVERIFY(!m_server->isPanelConnected());
     QCOMPARE(deaf->messages(), QStringList{"cap_getRecordTime"});
+}
+
+// A command sent again before the panel echoed it is awaited once, so a phone that starts and stops in
+// a loop costs one deadline, not one a command; the server is behind until the echo comes.
+void TestLinkServer::aCommandSentAgainIsAwaitedOnce()
+{
+    QList<std::function<void()>> deadlines;
+    m_server->setEchoDeadline(LocalServer::EchoDeadlineMs,
+                              [&deadlines](std::function<void()> expire) { deadlines.append(std::move(expire)); });
+    LinkRawSocket *panel = connectPanel();
+    QVERIFY(panel);
+    QSignalSpy caughtUp(m_server.get(), &LocalServer::caughtUp);
+    int missed = 0;
+    for (int i = 0; i < 20; ++i)
+        m_server->stopRecord([&missed] { ++missed; });
+    QTRY_COMPARE(panel->messages().count(QStringLiteral("cap_stopRecord")), 20);
+    QCOMPARE(deadlines.size(), 1);
+    QVERIFY(m_server->isBehind());
+
+    LinkSignalRecorder recorder(m_server.get());
+    QStringList seen;
+    panel->writeFrame(QStringLiteral("cap_stopRecord/p4"));
+    QVERIFY(sync(panel, &recorder, &seen));
+    QVERIFY(!m_server->isBehind());
+    QVERIFY(!caughtUp.isEmpty());
+    // Echoed: the next sending is awaited anew, and only its deadline hands anything back.
+    m_server->stopRecord([&missed] { ++missed; });
+    QCOMPARE(deadlines.size(), 2);
+    for (const std::function<void()> &expire : qAsConst(deadlines))
+        expire();
+    QVERIFY(runQueuedCalls());
+    QCOMPARE(missed, 1);
+}
+
+// An echo that came in time and waits behind other messages to be carried out is not a missed one.
+void TestLinkServer::anEchoWaitingItsTurnMeetsItsDeadline()
+{
+    QList<std::function<void()>> deadlines;
+    m_server->setEchoDeadline(LocalServer::EchoDeadlineMs,
+                              [&deadlines](std::function<void()> expire) { deadlines.append(std::move(expire)); });
+    LinkRawSocket *panel = connectPanel();
+    QVERIFY(panel);
+    int missed = 0;
+    m_server->stopRecord([&missed] { ++missed; });
+    QTRY_COMPARE(panel->messages(), QStringList{"cap_stopRecord"});
+    QCOMPARE(deadlines.size(), 1);
+    // The deadline passes while the message before the echo is carried out.
+    connect(m_server.get(), &LocalServer::recordWidgetHide, this, [&deadlines] {
+        for (const std::function<void()> &expire : qAsConst(deadlines))
+            expire();
+    });
+    panel->writeRaw(LinkRawSocket::frame(QStringLiteral("cap_hideRecordWidget"))
+                    + LinkRawSocket::frame(QStringLiteral("cap_stopRecord/p4")));
+    LinkSignalRecorder recorder(m_server.get());
+    QStringList seen;
+    QVERIFY(sync(panel, &recorder, &seen));
+    // The recorder lists signal by signal.
+    QCOMPARE(seen, (QStringList{"recordStop(4)", "recordWidgetHide()"}));
+    QVERIFY(runQueuedCalls());
+    QCOMPARE(missed, 0);
+    QVERIFY(m_server->isPanelConnected());
+}
+
+// Messages that each take long to carry out (a record start makes an encoder) are carried out a turn
+// at a time: what the event loop has queued meanwhile runs after the next one or two of them, not
+// after all.
+void TestLinkServer::slowMessagesLeaveTheEventLoopTurns()
+{
+    constexpr int Slow = 50;
+    LinkRawSocket *panel = connectPanel();
+    QVERIFY(panel);
+    int carriedOut = 0;
+    int beforeQueued = -1;
+    connect(m_server.get(), &LocalServer::recordStart, this, [&] {
+        if (carriedOut++ == 0)
+            QMetaObject::invokeMethod(this, [&] { beforeQueued = carriedOut; }, Qt::QueuedConnection);
+        // Longer than half a turn, however loaded the machine.
+        QThread::msleep(ulong(LocalServer::TurnMs / 2 + 1));
+    });
+    panel->writeRaw(LinkRawSocket::frame(QStringLiteral("cap_startRecord")).repeated(Slow));
+    QTRY_COMPARE_WITH_TIMEOUT(carriedOut, Slow, 30000);
+    QVERIFY2(beforeQueued >= 1 && beforeQueued <= 3, qPrintable(QString::number(beforeQueued)));
 }
 
 void TestLinkServer::olderConnectionDeathKeepsTheNewest()
