@@ -161,10 +161,11 @@ void Lumidesk::giveBackRecordingMemory()
     if (m_session->isRecording())
         return;
     const qint64 returned = platform::FreeMemory::giveBack();
-    _LumideskLog::log(TraceLevel, QStringLiteral("Recording over: %lld KiB given back to the system, %lld MiB of "
-                                                 "its own memory resident."),
-                      static_cast<long long>(returned / 1024),
-                      static_cast<long long>(platform::FreeMemory::residentAnonymousBytes() >> 20));
+    _LumideskLog::logPeer("recordings' memory given back", TraceLevel,
+                          QStringLiteral("Recording over: %lld KiB given back to the system, %lld MiB of its own "
+                                         "memory resident."),
+                          static_cast<long long>(returned / 1024),
+                          static_cast<long long>(platform::FreeMemory::residentAnonymousBytes() >> 20));
 }
 
 // Commands that begin in the program reach the slots through the panel, which echoes them once the
