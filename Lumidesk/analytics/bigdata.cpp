@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUuid>
@@ -42,8 +41,6 @@ void BigData::ReleaseBigData()
 
 BigData::BigData() : QObject(nullptr)
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.network.ssl.warning=false"));
-
     m_googleAnalytic = new GoogleAnalytic;
     m_googleAnalytic->setGoogleAnalytic(getUserID(), QString(), QString(), QString(), QString(), QString(),
                                         QString());

@@ -171,6 +171,9 @@ QString categoryRules(int threshold)
         rules << name + QLatin1String(".*.info=") + onOff(threshold >= Journix::Info);
         rules << name + QLatin1String(".*.debug=") + onOff(threshold >= Journix::Debug);
     }
+    // The analytics' requests meet servers whose certificates Qt warns of at each hit; what fails is
+    // said by the hit sender.
+    rules << QStringLiteral("qt.network.ssl.warning=false");
     return rules.join(QLatin1Char('\n'));
 }
 

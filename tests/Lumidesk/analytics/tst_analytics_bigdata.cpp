@@ -1,6 +1,7 @@
 #include "analytics/bigdata.h"
 #include "analytics/googleanalytic.h"
 
+#include "common/lumidesklog.h"
 #include "core/platformbackend.h"
 #include "scriptedhttpserver.h"
 #include "system/simulated/simulatedsystemfacts.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -100,6 +102,8 @@ private slots:
     void clientIdStoredOnceAndReused();
     void clientIdMadeForFileWithoutIt();
     void oneCollectorPerProcess();
+    void collectorKeepsTheLogLevelsCategories_data();
+    void collectorKeepsTheLogLevelsCategories();
 
 private:
     QStringList run(const Steps &steps);
@@ -412,6 +416,36 @@ void TestBigData::oneCollectorPerProcess()
     m_collector = BigData::RequireBigData();
     QVERIFY(m_collector);
     m_collector->setClock([this] { return m_now; });
+}
+
+// The collector is made after the log's handler has set the libraries' categories for the chosen
+// level; quieting Qt's certificate warnings must leave them as they were set.
+void TestBigData::collectorKeepsTheLogLevelsCategories_data()
+{
+    QTest::addColumn<int>("threshold");
+    QTest::addColumn<bool>("libraryInfo");
+    QTest::addColumn<bool>("libraryDebug");
+    QTest::newRow("warnings") << int(Journix::Warning) << false << false;
+    QTest::newRow("information") << int(Journix::Info) << true << false;
+    QTest::newRow("debug") << int(Journix::Debug) << true << true;
+}
+
+void TestBigData::collectorKeepsTheLogLevelsCategories()
+{
+    QFETCH(int, threshold);
+    BigData::ReleaseBigData();
+    _LumideskLog::installMessageHandler(threshold);
+    m_collector = BigData::RequireBigData();
+    m_collector->setClock([this] { return m_now; });
+    const QLoggingCategory library("qorv.probe");
+    const QLoggingCategory ssl("qt.network.ssl");
+    const bool info = library.isInfoEnabled();
+    const bool debug = library.isDebugEnabled();
+    const bool sslWarnings = ssl.isWarningEnabled();
+    _LumideskLog::removeMessageHandler();
+    QTEST(info, "libraryInfo");
+    QTEST(debug, "libraryDebug");
+    QVERIFY(!sslWarnings);
 }
 
 QTEST_MAIN(TestBigData)
