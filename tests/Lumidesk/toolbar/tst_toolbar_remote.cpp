@@ -172,6 +172,13 @@ QPair<int, int> stackPlaces(const QWidget *lower, const QWidget *upper)
     return {int(frames.lastIndexOf(lower->frameGeometry())), int(frames.lastIndexOf(upper->frameGeometry()))};
 }
 
+// Whether the program's record of the stack has `lower` below `upper`.
+bool recordedBelow(const QWidget *lower, const QWidget *upper)
+{
+    const QList<int> levels = platform::WindowSystem::stackLevels({lower->windowHandle(), upper->windowHandle()});
+    return levels.at(0) >= 0 && levels.at(0) < levels.at(1);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(PhoneClient::Message)
@@ -1098,11 +1105,14 @@ void TestCoreRemote::smallerWindowStaysInFront()
 
     for (CameraMainWidget *reporter : {large, small}) {
         // Lowered while the toolbar does not listen (a lowering is itself a change it would undo), so
-        // the window system shows it lowered before the change is reported.
+        // the window system shows it lowered before the change is reported: the server, and the
+        // program's own record of the stack, which the program reads anew once it has heard of the
+        // change (the report alone must put the order back, with the record up to date).
         for (CameraMainWidget *window : {large, small})
             QVERIFY(disconnect(window, &CameraMainWidget::zorderChange, bar.get(), nullptr));
         small->lower();
         QTRY_VERIFY(stackPlaces(large, small).second < stackPlaces(large, small).first);
+        QTRY_VERIFY(recordedBelow(small, large));
         for (CameraMainWidget *window : {large, small})
             QVERIFY(connect(window, SIGNAL(zorderChange()), bar.get(), SLOT(handleZorderChange())));
         emit reporter->zorderChange();
