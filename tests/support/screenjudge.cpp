@@ -5,6 +5,8 @@
 #include "xmanagerview.h"
 
 #include "simulated/simulatedframegenerator.h"
+#include "x11/x11reply.h"
+#include "x11/x11windowtree.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -32,12 +34,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <memory>
+
+using platform::X11Reply;
+using platform::X11WindowTree;
 
 namespace {
-
-template<typename Reply>
-using Owned = std::unique_ptr<Reply, decltype(&free)>;
 
 // A pixel is as expected when no channel is further off than this: smoothing, colour rounding and a
 // compositor's blending stay below it, a window drawn in other colours does not.
@@ -104,9 +105,8 @@ struct ServerWindow
 
 QRegion shapeOf(xcb_connection_t *c, xcb_window_t window, const QPoint &origin, const QRect &fallback)
 {
-    const Owned<xcb_shape_get_rectangles_reply_t> reply(
-            xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, window, XCB_SHAPE_SK_BOUNDING), nullptr),
-            &free);
+    const X11Reply<xcb_shape_get_rectangles_reply_t> reply(
+            xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, window, XCB_SHAPE_SK_BOUNDING), nullptr));
     if (!reply)
         return fallback;
     QRegion shape;
@@ -121,8 +121,8 @@ QList<ServerWindow> rootStack()
 {
     xcb_connection_t *c = QX11Info::connection();
     QList<ServerWindow> stack;
-    const Owned<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(c, xcb_query_tree(c, QX11Info::appRootWindow()), nullptr), &free);
+    const X11Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, QX11Info::appRootWindow()), nullptr));
     if (!tree)
         return stack;
     const xcb_window_t *children = xcb_query_tree_children(tree.get());
@@ -135,11 +135,11 @@ QList<ServerWindow> rootStack()
     }
     for (int i = 0; i < count; ++i) {
         xcb_generic_error_t *error = nullptr;
-        const Owned<xcb_get_window_attributes_reply_t> attribute(
-                xcb_get_window_attributes_reply(c, attributes[i], &error), &free);
+        const X11Reply<xcb_get_window_attributes_reply_t> attribute(
+                xcb_get_window_attributes_reply(c, attributes[i], &error));
         free(error);
         error = nullptr;
-        const Owned<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometries[i], &error), &free);
+        const X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometries[i], &error));
         free(error);
         // An input-only window draws nothing.
         if (!attribute || !geometry || attribute->map_state != XCB_MAP_STATE_VIEWABLE
@@ -157,19 +157,7 @@ QList<ServerWindow> rootStack()
 
 quint32 topOf(quint32 window)
 {
-    xcb_connection_t *c = QX11Info::connection();
-    const xcb_window_t root = QX11Info::appRootWindow();
-    while (window != XCB_WINDOW_NONE) {
-        xcb_generic_error_t *error = nullptr;
-        const Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), &error), &free);
-        free(error);
-        if (!tree)
-            return XCB_WINDOW_NONE;
-        if (tree->parent == root)
-            return window;
-        window = tree->parent;
-    }
-    return XCB_WINDOW_NONE;
+    return X11WindowTree::topOf(QX11Info::connection(), QX11Info::appRootWindow(), window);
 }
 
 // A named window as the server has it.
@@ -186,18 +174,16 @@ Placed placeOf(quint32 window)
     xcb_connection_t *c = QX11Info::connection();
     Placed placed;
     xcb_generic_error_t *error = nullptr;
-    const Owned<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), &error), &free);
+    const X11Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), &error));
     free(error);
     error = nullptr;
-    const Owned<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), &error),
-                                                   &free);
+    const X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), &error));
     free(error);
     error = nullptr;
-    const Owned<xcb_translate_coordinates_reply_t> origin(
+    const X11Reply<xcb_translate_coordinates_reply_t> origin(
             xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, QX11Info::appRootWindow(), 0, 0),
-                                            &error),
-            &free);
+                                            &error));
     free(error);
     if (!attributes || !geometry || !origin)
         return placed;
@@ -711,17 +697,16 @@ void reportDamage(quint32 window)
     xcb_connection_t *c = QX11Info::connection();
     // The server takes requests of these extensions only from a client that has told its version.
     static const bool known = [c] {
-        const Owned<xcb_xfixes_query_version_reply_t> regions(
-                xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 2, 0), nullptr), &free);
-        const Owned<xcb_damage_query_version_reply_t> damage(
-                xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr), &free);
+        const X11Reply<xcb_xfixes_query_version_reply_t> regions(
+                xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 2, 0), nullptr));
+        const X11Reply<xcb_damage_query_version_reply_t> damage(
+                xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
         return regions && regions->major_version >= 2 && damage
                && (damage->major_version > 1 || damage->minor_version >= 1);
     }();
     if (!known)
         return;
-    const Owned<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr),
-                                                   &free);
+    const X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
     if (!geometry)
         return;
     const xcb_rectangle_t whole{0, 0, geometry->width, geometry->height};

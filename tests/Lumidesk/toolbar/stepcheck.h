@@ -58,9 +58,10 @@ class StepCheck
 {
 public:
     // Corrections the stacking policy may make for one step of the user on each desktop, as measured:
-    // one puts back what a click or a newly shown window left wrong. xfwm4 takes no restack request, so
-    // the first correction of a run there takes two: the request, then the raise as the user's;
-    // metacity and kwin_x11 now and then leave a request undone too, and mutter is given as much.
+    // one puts back what a click or a newly shown window left wrong. xfwm4 says it takes no restack
+    // request, so its windows are raised as the user's from the first correction on (it keeps the two
+    // of the days when the request was tried first); metacity and kwin_x11 now and then leave a
+    // request undone, and mutter is given as much.
     static int correctionsPerStep(int server)
     {
         return server == TestDesktop::Bare || server == TestDesktop::Openbox || server == TestDesktop::Icewm ? 1 : 2;
