@@ -3,6 +3,7 @@
 #include "capture/qorvcapturesession.h"
 #include "capture/qorvframesourceimpl.h"
 #include "capturedlog.h"
+#include "logcapture.h"
 #include "common/lumidesklog.h"
 #include "dialogs/livestreamsettingdialog.h"
 #include "logratelimit.h"
@@ -619,14 +620,8 @@ void TestCamWindowRecording::highQualityPictureAlwaysReads()
 void TestCamWindowRecording::movieEndedBeforeItsFirstFrameIsToldSo()
 {
     CapturedLog log;
-    Journix *journix = Journix::getSysJournix();
-    journix->setLogger(&log);
-    journix->setLogLevel(Journix::Warning);
-    QVERIFY(journix->startLog());
-    const auto restoreLog = qScopeGuard([journix] {
-        journix->stopLog();
-        journix->setLogger(nullptr);
-    });
+    const LogCapture capture(log, Journix::Warning);
+    QVERIFY(capture.started());
     LogRateLimit::summariseKinds();
     auto window = openWindow(0x0815);
     const QString none = tivlo(QStringLiteral("Video/none.mov"));

@@ -2,6 +2,7 @@
 
 #include "camerawindow/keystonealgorithm.h"
 #include "capturedlog.h"
+#include "logcapture.h"
 #include "common/lumidesklog.h"
 #include "logratelimit.h"
 #include "keystonepagesearch.h"
@@ -763,14 +764,8 @@ void TestKeyStoneAlgorithm::withoutTheModuleNothingIsFound()
 void TestKeyStoneAlgorithm::runsWithoutTheModuleSayItAFewTimes()
 {
     CapturedLog log;
-    Journix *journix = Journix::getSysJournix();
-    journix->setLogger(&log);
-    journix->setLogLevel(Journix::Warning);
-    QVERIFY(journix->startLog());
-    const auto restoreLog = qScopeGuard([journix] {
-        journix->stopLog();
-        journix->setLogger(nullptr);
-    });
+    const LogCapture capture(log, Journix::Warning);
+    QVERIFY(capture.started());
     LogRateLimit::summariseKinds();
     KeyStoneAlgorithm algorithm(QStringLiteral("/nonexistent/liblumidesk-keystone.so"));
     const cv::Mat frame = keystonepictures::drawPage(tiltedPage(4, 0.05), 1);

@@ -1,5 +1,6 @@
 #include "analytics/bigdata.h"
 #include "capturedlog.h"
+#include "logcapture.h"
 #include "journix.h"
 #include "analytics/googleanalytic.h"
 #include "common/settingspath.h"
@@ -900,14 +901,8 @@ void TestUpdateDialogs::failedInstallIsLoggedLineByLine()
     file.close();
 
     CapturedLog log;
-    Journix *journix = Journix::getSysJournix();
-    journix->setLogger(&log);
-    journix->setLogLevel(Journix::Warning);
-    QVERIFY(journix->startLog());
-    const auto restoreLog = qScopeGuard([journix] {
-        journix->stopLog();
-        journix->setLogger(nullptr);
-    });
+    const LogCapture capture(log, Journix::Warning);
+    QVERIFY(capture.started());
     UpdateInstaller installer;
     QSignalSpy ended(&installer, &UpdateInstaller::finished);
     QVERIFY(installer.start(folder, QStringLiteral("LinuxUpdater.zip")));

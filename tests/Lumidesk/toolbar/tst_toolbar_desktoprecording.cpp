@@ -6,6 +6,7 @@
 #include "capture/qorvcapturesession.h"
 #include "capture/qorvframesourceimpl.h"
 #include "capturedlog.h"
+#include "logcapture.h"
 #include "common/lumidesklog.h"
 #include "ipc/placewatch.h"
 #include "logratelimit.h"
@@ -705,14 +706,8 @@ void TestDesktopRecording::finishedMovieIsToldAsItIs()
     QFETCH(QByteArray, said);
 
     CapturedLog log;
-    Journix *journix = Journix::getSysJournix();
-    journix->setLogger(&log);
-    journix->setLogLevel(Journix::Warning);
-    QVERIFY(journix->startLog());
-    const auto restoreLog = qScopeGuard([journix] {
-        journix->stopLog();
-        journix->setLogger(nullptr);
-    });
+    const LogCapture capture(log, Journix::Warning);
+    QVERIFY(capture.started());
     LogRateLimit::summariseKinds();
     auto bar = makeToolbar();
     const QString path = CaptureFileNames::nextVideoPath();
@@ -734,15 +729,8 @@ void TestDesktopRecording::finishedMovieIsToldAsItIs()
 void TestDesktopRecording::memoryIsGivenBackOnceTheWriterAnswered()
 {
     CapturedLog log;
-    Journix *journix = Journix::getSysJournix();
-    journix->setLogger(&log);
-    journix->setLogLevel(Journix::Debug);
-    QVERIFY(journix->startLog());
-    const auto restoreLog = qScopeGuard([journix] {
-        journix->stopLog();
-        journix->setLogger(nullptr);
-        journix->setLogLevel(Journix::Warning);
-    });
+    const LogCapture capture(log, Journix::Debug);
+    QVERIFY(capture.started());
     auto bar = makeToolbar();
     log.clear();
     for (int movie = 0; movie < 3; ++movie)

@@ -1,6 +1,7 @@
 #include "toolbarfixture.h"
 
 #include "capturedlog.h"
+#include "logcapture.h"
 #include "phoneclient.h"
 #include "writerprobe.h"
 
@@ -1008,16 +1009,10 @@ void TestCoreRemote::floodsOfBadCommandsCostAFewLines()
     QFETCH(QByteArray, said);
 
     CapturedLog log;
-    Journix *journix = Journix::getSysJournix();
-    journix->setLogger(&log);
-    journix->setLogLevel(Journix::Warning);
-    QVERIFY(journix->startLog());
+    const LogCapture capture(log, Journix::Warning);
+    QVERIFY(capture.started());
     _LumideskLog::installMessageHandler(Journix::Warning);
-    const auto restoreLog = qScopeGuard([journix] {
-        _LumideskLog::removeMessageHandler();
-        journix->stopLog();
-        journix->setLogger(nullptr);
-    });
+    const auto restoreHandler = qScopeGuard([] { _LumideskLog::removeMessageHandler(); });
 
     auto bar = toolbarWithLayout(1);
     setView(view);

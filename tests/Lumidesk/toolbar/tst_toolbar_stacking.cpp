@@ -17,6 +17,7 @@
 #include "simulated/simulatedcamera.h"
 #include "simulated/simulatedcameras.h"
 #include "capturedlog.h"
+#include "logcapture.h"
 #include "toolbar/pipwidget.h"
 #include "toolbar/stackingpolicy.h"
 #include "toolbar/toolbarstyle.h"
@@ -755,16 +756,8 @@ void TestStacking::givesUpOnAnOrderUndoneEveryTime()
     TestDesktop desktop(TestDesktop::Bare);
     QVERIFY(desktop.start().isEmpty());
     CapturedLog log;
-    Journix *journix = Journix::getSysJournix();
-    const int level = journix->logLevel();
-    journix->setLogger(&log);
-    journix->setLogLevel(Journix::Debug);
-    QVERIFY(journix->startLog());
-    const auto restoreLog = qScopeGuard([journix, level] {
-        journix->stopLog();
-        journix->setLogger(nullptr);
-        journix->setLogLevel(level);
-    });
+    const LogCapture capture(log, Journix::Debug);
+    QVERIFY(capture.started());
 
     auto bar = barWithLayout(BottomPlace, PipWidget::SingleCamera);
     QVERIFY(bar);
@@ -845,16 +838,8 @@ void TestStacking::aClickAfterGivingUpStartsAfresh()
     const QString started = desktop.start();
     QVERIFY2(started.isEmpty(), qPrintable(started));
     CapturedLog log;
-    Journix *journix = Journix::getSysJournix();
-    const int level = journix->logLevel();
-    journix->setLogger(&log);
-    journix->setLogLevel(Journix::Debug);
-    QVERIFY(journix->startLog());
-    const auto restoreLog = qScopeGuard([journix, level] {
-        journix->stopLog();
-        journix->setLogger(nullptr);
-        journix->setLogLevel(level);
-    });
+    const LogCapture capture(log, Journix::Debug);
+    QVERIFY(capture.started());
 
     auto bar = barWithLayout(BottomPlace, PipWidget::SingleCamera);
     QVERIFY(bar);

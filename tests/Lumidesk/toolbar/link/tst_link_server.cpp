@@ -1,6 +1,7 @@
 #include "toolbar/link/localserver.h"
 
 #include "capturedlog.h"
+#include "logcapture.h"
 #include "linkcommandfuzzer.h"
 #include "linkrawsocket.h"
 #include "linksignalbounds.h"
@@ -1080,16 +1081,8 @@ void TestLinkServer::floodsAreCounted()
     QFETCH(int, maxBytes);
 
     CapturedLog log;
-    Journix *journix = Journix::getSysJournix();
-    const int before = journix->logLevel();
-    journix->setLogger(&log);
-    journix->setLogLevel(level);
-    QVERIFY(journix->startLog());
-    const auto restoreLog = qScopeGuard([journix, before] {
-        journix->stopLog();
-        journix->setLogger(nullptr);
-        journix->setLogLevel(before);
-    });
+    const LogCapture capture(log, level);
+    QVERIFY(capture.started());
     // The kinds' limits are the process's: what earlier tests used of this minute's is let go.
     LogRateLimit::summariseKinds();
 
