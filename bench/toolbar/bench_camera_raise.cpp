@@ -12,6 +12,8 @@
 
 #include "desktop/windowsystem.h"
 #include "toolbar/stackingpolicy.h"
+#include "x11/x11reply.h"
+#include "x11/x11windowtree.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,7 +31,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 using platform::WindowSystem;
 
@@ -179,14 +180,14 @@ public:
     bool above(const QWidget *upper, const QWidget *lower) const
     {
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        const std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
-                xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root), nullptr), &free);
+        const platform::X11Reply<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root), nullptr));
         if (!tree)
             return false;
         const xcb_window_t *children = xcb_query_tree_children(tree.get());
         const int count = xcb_query_tree_children_length(tree.get());
         const auto levelOf = [&](const QWidget *widget) {
-            const xcb_window_t top = topOf(xcb_window_t(widget->winId()), root);
+            const xcb_window_t top = platform::X11WindowTree::topOf(m_connection, root, xcb_window_t(widget->winId()));
             for (int i = 0; i < count; ++i) {
                 if (children[i] == top)
                     return i;
@@ -197,20 +198,6 @@ public:
     }
 
 private:
-    xcb_window_t topOf(xcb_window_t window, xcb_window_t root) const
-    {
-        while (window != XCB_WINDOW_NONE) {
-            const std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
-                    xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr), &free);
-            if (!tree)
-                return XCB_WINDOW_NONE;
-            if (tree->parent == root)
-                return window;
-            window = tree->parent;
-        }
-        return XCB_WINDOW_NONE;
-    }
-
     xcb_connection_t *m_connection;
 };
 
