@@ -100,7 +100,13 @@ void TestStackingPolicy::answersToOtherQuestionsAreNotTheCorrections()
     WindowSystem::whenManagerCaughtUp(this, [&caughtUp] { caughtUp = true; }, otherBoundMs);
     policy.check();
     QTRY_VERIFY_WITH_TIMEOUT(caughtUp, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!policy.lookPending(), 15000);
+    // Judged once the manager has taken the camera window in (its placing is what the policy puts
+    // right) and the policy has come to rest after it: a policy that waited for the manager past its
+    // own bound has looked before, at a window not yet on the screen.
+    QTRY_COMPARE_WITH_TIMEOUT(TardyManager::stateOf(&camera), 1u, 10000);
+    bool atRest = false;
+    policy.whenAtRest(this, [&atRest] { atRest = true; }, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(atRest, 15000);
     QVERIFY2(XStackOrder::levelOf(&bar) > XStackOrder::levelOf(&camera), "the bar is not above the camera");
     QCOMPARE(policy.corrections() - corrections, 1);
     QCOMPARE(policy.fallBacks(), 0);
