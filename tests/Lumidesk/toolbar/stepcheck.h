@@ -215,6 +215,8 @@ public:
 private:
     // How long a program may take to answer what its manager made of its window.
     static constexpr int AnswerMs = 5000;
+    // How long a manager may take to put a window it took in on the screen.
+    static constexpr int ShownMs = 5000;
 
     static QList<quint32> demandingAttention(const XDesktopRead &read)
     {
@@ -283,10 +285,27 @@ private:
                 || !toolbar::outlastTimer(platform::X11WindowWatch::BurstMs) || !toolbar::runQueued(m_bar)
                 || !QTest::qWaitFor([this] { return !m_bar.stackingPolicy()->lookPending(); }, 15000))
                 return false;
+            // A loaded manager can list a window and map its frame later than its quiet spell: the
+            // screen is read once the windows the program shows are on it too, or after the bound, when
+            // the check says which are missing.
+            static_cast<void>(QTest::qWaitFor(shownOnTheServer, ShownMs));
             if (m_bar.stackingPolicy()->corrections() == before)
                 return true;
         }
         return false;
+    }
+
+    // Whether every window the program shows, but those the manager holds minimised, is on the screen.
+    static bool shownOnTheServer()
+    {
+        const QList<quint32> own = ownWindows();
+        const XDesktopRead read = XDesktopRead::take(own);
+        for (quint32 window : shownTopLevels()) {
+            const XDesktopRead::Window described = read.windows.value(window);
+            if (!described.viewable && !described.states.contains(QStringLiteral("_NET_WM_STATE_HIDDEN")))
+                return false;
+        }
+        return true;
     }
 
     bool report(const QString &step)
