@@ -8,6 +8,47 @@
 
 using platform::WindowSystem;
 
+namespace {
+
+// A camera window and the bar above it, the bar shown first; the policy keeps the bar on top.
+struct CameraUnderBar
+{
+    CameraUnderBar()
+    {
+        camera.setGeometry(100, 100, 400, 300);
+        bar.setGeometry(200, 350, 600, 80);
+    }
+
+    // The bar alone on the screen, taken in by the manager, and the policy's first look made.
+    bool barShown()
+    {
+        bar.show();
+        if (!QTest::qWaitFor([this] { return TardyManager::stateOf(&bar) == 1u; }, 5000))
+            return false;
+        policy.check();
+        return QTest::qWaitFor([this] { return !policy.lookPending(); }, 5000);
+    }
+
+    // Once the manager has taken the camera window in (its placing is what the policy puts right) and
+    // the policy has come to rest after it, the news of the stack included.
+    bool cameraSettled(QObject *context)
+    {
+        if (!QTest::qWaitFor([this] { return TardyManager::stateOf(&camera) == 1u; }, 10000))
+            return false;
+        bool atRest = false;
+        policy.whenAtRest(context, [&atRest] { atRest = true; }, 10000);
+        return QTest::qWaitFor([&atRest] { return atRest; }, 15000);
+    }
+
+    bool barAboveCamera() const { return XStackOrder::levelOf(&bar) > XStackOrder::levelOf(&camera); }
+
+    QWidget camera{nullptr, Qt::Window | Qt::FramelessWindowHint};
+    QWidget bar{nullptr, Qt::Window | Qt::FramelessWindowHint};
+    StackingPolicy policy{[this] { return StackingPolicy::Tiers{{&camera}, {&bar}}; }};
+};
+
+} // namespace
+
 // The stacking policy against a window manager of the test's own, slow as a real one on a busy machine.
 class TestStackingPolicy : public QObject
 {
@@ -82,34 +123,23 @@ void TestStackingPolicy::answersToOtherQuestionsAreNotTheCorrections()
     QVERIFY(manager.start());
     QTRY_VERIFY(WindowSystem::managerRunning());
 
-    QWidget camera(nullptr, Qt::Window | Qt::FramelessWindowHint);
-    QWidget bar(nullptr, Qt::Window | Qt::FramelessWindowHint);
-    camera.setGeometry(100, 100, 400, 300);
-    bar.setGeometry(200, 350, 600, 80);
-    StackingPolicy policy([&] { return StackingPolicy::Tiers{{&camera}, {&bar}}; });
-    bar.show();
-    QTRY_COMPARE(TardyManager::stateOf(&bar), 1u);
-    policy.check();
-    QTRY_VERIFY(!policy.lookPending());
-    const int corrections = policy.corrections();
+    CameraUnderBar windows;
+    QVERIFY(windows.barShown());
+    const int corrections = windows.policy.corrections();
 
     // The manager places the camera window on top, over the bar, and then answers the other question:
     // the policy has sent its correction by then.
-    camera.show();
+    windows.camera.show();
     bool caughtUp = false;
     WindowSystem::whenManagerCaughtUp(this, [&caughtUp] { caughtUp = true; }, otherBoundMs);
-    policy.check();
+    windows.policy.check();
     QTRY_VERIFY_WITH_TIMEOUT(caughtUp, 10000);
-    // Judged once the manager has taken the camera window in (its placing is what the policy puts
-    // right) and the policy has come to rest after it: a policy that waited for the manager past its
-    // own bound has looked before, at a window not yet on the screen.
-    QTRY_COMPARE_WITH_TIMEOUT(TardyManager::stateOf(&camera), 1u, 10000);
-    bool atRest = false;
-    policy.whenAtRest(this, [&atRest] { atRest = true; }, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(atRest, 15000);
-    QVERIFY2(XStackOrder::levelOf(&bar) > XStackOrder::levelOf(&camera), "the bar is not above the camera");
-    QCOMPARE(policy.corrections() - corrections, 1);
-    QCOMPARE(policy.fallBacks(), 0);
+    // A policy that waited for the manager past its own bound has looked before, at a window not yet
+    // on the screen: it is judged once the manager has taken the window in.
+    QVERIFY(windows.cameraSettled(this));
+    QVERIFY2(windows.barAboveCamera(), "the bar is not above the camera");
+    QCOMPARE(windows.policy.corrections() - corrections, 1);
+    QCOMPARE(windows.policy.fallBacks(), 0);
 }
 
 // A manager that says it takes no restack request (as xfwm4 does) is asked with a raise as the user's
@@ -121,24 +151,16 @@ void TestStackingPolicy::aManagerThatTakesNoRestacksIsRaisedOn()
     QTRY_VERIFY(WindowSystem::managerRunning());
     QTRY_VERIFY(!WindowSystem::managerTakesRestacks());
 
-    QWidget camera(nullptr, Qt::Window | Qt::FramelessWindowHint);
-    QWidget bar(nullptr, Qt::Window | Qt::FramelessWindowHint);
-    camera.setGeometry(100, 100, 400, 300);
-    bar.setGeometry(200, 350, 600, 80);
-    StackingPolicy policy([&] { return StackingPolicy::Tiers{{&camera}, {&bar}}; });
-    bar.show();
-    QTRY_COMPARE(TardyManager::stateOf(&bar), 1u);
-    policy.check();
-    QTRY_VERIFY(!policy.lookPending());
+    CameraUnderBar windows;
+    QVERIFY(windows.barShown());
 
     // Placed on top as it is taken in, over the bar.
-    camera.show();
-    policy.check();
-    QTRY_VERIFY_WITH_TIMEOUT(TardyManager::stateOf(&camera) == 1, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!policy.lookPending(), 15000);
-    QVERIFY2(XStackOrder::levelOf(&bar) > XStackOrder::levelOf(&camera), "the bar is not above the camera");
-    QCOMPARE(policy.corrections(), 1);
-    QCOMPARE(policy.fallBacks(), 0);
+    windows.camera.show();
+    windows.policy.check();
+    QVERIFY(windows.cameraSettled(this));
+    QVERIFY2(windows.barAboveCamera(), "the bar is not above the camera");
+    QCOMPARE(windows.policy.corrections(), 1);
+    QCOMPARE(windows.policy.fallBacks(), 0);
 }
 
 QTEST_MAIN(TestStackingPolicy)
