@@ -872,9 +872,12 @@ void TestDrawletAppCapturePopUp::firstColourIsTaken()
         QElapsedTimer onScreen;
         onScreen.start();
         colours = geometryOf(QString::number(late));
+        // Watched until then: it must stay on the screen the whole while, and its going fails at once.
         const int pickAfterMs = 2500;
-        QTest::qWait(int(qMax<qint64>(0, pickAfterMs - onScreen.elapsed())));
-        QVERIFY2(viewable(late), "the colours pop-up went before the user picked, 2.5 s after it came on the screen");
+        const bool went = QTest::qWaitFor([late] { return !viewable(late); },
+                                          int(qMax<qint64>(0, pickAfterMs - onScreen.elapsed())));
+        QVERIFY2(!went && viewable(late),
+                 "the colours pop-up went before the user picked, 2.5 s after it came on the screen");
     } else {
         QTRY_VERIFY_WITH_TIMEOUT((colours = windowNamed(title)).isValid(), WaitMs);
     }
