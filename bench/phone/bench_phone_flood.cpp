@@ -9,6 +9,8 @@
 // Run it on an X display, e.g. xvfb-run -s "-screen 0 1920x1080x24" dbus-run-session build/bin/bench_phone_flood
 // [--program <Lumidesk>] [--seconds N] [--only <id in hex>] [--quick]
 
+#include "residentmemory.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -127,18 +129,6 @@ private:
     QString m_folder;
     QHash<QString, qint64> m_largest;
 };
-
-long residentKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 bool waitFor(const std::function<bool()> &done, int timeoutMs)
 {
