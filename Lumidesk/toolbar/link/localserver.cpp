@@ -661,8 +661,8 @@ void LocalServer::carryOutReceived()
             // What the message causes is logged as its program's, told apart by its process; the
             // panel that the program started is the user's hand.
             const Peer peer = m_peers.value(next.socket.data());
-            const LogSource::Scope from(isPanelProcess(peer) ? QByteArray()
-                                                             : "the local link's process " + QByteArray::number(peer.pid));
+            const QByteArray program = "the local link's process " + QByteArray::number(peer.pid);
+            const LogSource::Scope from(isPanelProcess(peer) ? QByteArray() : program);
             // A connection gone meanwhile: what arrived whole is still carried out.
             receive(next.socket.data(), next.text);
         } else if (next.socket) {
