@@ -30,6 +30,7 @@ outside/libJournix          : platform
 outside/libPushwire         : platform/media/ffmpeglibrary.h     # FFmpeg's loader
                               outside/libJournix/logratelimit.h     # the log's rate limit
 outside/libTelegate         : outside/libJournix/logratelimit.h     # the log's rate limit
+                              outside/libJournix/logsource.h        # whose the lines are
 outside/libVantoQRCode      :
 outside/libVantoHQCapture   : libQorvLiveCapture
 outside/libPlugmux          : platform libDeskpad/deskpadintf.h      # the panel's interface, read only

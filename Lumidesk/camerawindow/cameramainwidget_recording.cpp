@@ -131,6 +131,7 @@ void CameraMainWidget::recordClick()
             writerFailed();
         return;
     }
+    RecordedMovie::started(path);
     recordState = 1;
     sendRecordState(0);
     sendAnalytics(RecordStartEvent, cameraOrder, cameraName());

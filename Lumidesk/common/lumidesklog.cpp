@@ -1,6 +1,7 @@
 #include "common/lumidesklog.h"
 
 #include "logratelimit.h"
+#include "logsource.h"
 
 #include <QByteArray>
 #include <QLoggingCategory>
@@ -72,10 +73,12 @@ void record(Journix::Echo echo, Journix::LogLevel level, QString format, ...)
 // [rtmp] error, each recording the encoder's banner; their kind is the FFmpeg part that speaks ("tcp"
 // of "[tcp @ 0x55d0...] ...") and the type. The information and debug messages of every other
 // category, which the levels 6 and 7 turn on and a phone's every command may cause, are limited by
-// category and type; warnings and errors keep the limits of their call sites. A kind's summary is
-// written as its messages are.
+// call site (the file and line Qt's message carries) and type: a category is a whole library, whose
+// one line repeated in a loop would mute all its others. A message without its call site (Qt's own)
+// is limited by category and type. Warnings and errors keep the limits of their call sites. A kind's
+// summary is written as its messages are.
 const char FfmpegCategory[] = "lumidesk.ffmpeg";
-constexpr int MostKinds = 128;
+constexpr int MostKinds = 512;
 
 QByteArray ffmpegPart(const QString &message)
 {
@@ -103,45 +106,58 @@ const char *typeWords(QtMsgType type)
     return "errors";
 }
 
-// The kind of a message that the handler limits, or null for one it lets through as it is. Its name
-// is kept for the life of the process, as the limits of kinds are; once MostKinds are known, a new
-// one shares a kind with the others of its type.
-const char *kindOf(QtMsgType type, const char *category, const QString &message)
+// Where a message comes from, as its summary names it: "at qorvcapturesession.cpp:411".
+QByteArray callSite(const QMessageLogContext &context)
 {
+    if (!context.file || !*context.file)
+        return QByteArray();
+    QByteArray file(context.file);
+    file = file.mid(file.lastIndexOf('/') + 1);
+    return " at " + file + ':' + QByteArray::number(context.line);
+}
+
+// The kind of a message that the handler limits, or empty for one it lets through as it is. Once
+// MostKinds are known, a new one shares a kind with the others of its type.
+QByteArray kindOf(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const char *category = context.category ? context.category : "default";
     const bool ffmpeg = qstrcmp(category, FfmpegCategory) == 0;
     if (!ffmpeg && type != QtInfoMsg && type != QtDebugMsg)
-        return nullptr;
+        return QByteArray();
     static QMutex mutex;
     static QSet<QByteArray> *const names = new QSet<QByteArray>;
-    QByteArray name = (ffmpeg ? ffmpegPart(message) : QByteArray(category)) + ' ' + typeWords(type);
+    QByteArray name = ffmpeg ? ffmpegPart(message) + ' ' + typeWords(type)
+                             : QByteArray(category) + ' ' + typeWords(type) + callSite(context);
     QMutexLocker locker(&mutex);
     if (!names->contains(name) && names->size() >= MostKinds)
         name = QByteArrayLiteral("other ") + typeWords(type);
-    return names->insert(name)->constData();
+    names->insert(name);
+    return name;
 }
 
 // Whether the message is to be written: always, unless the limit of its kind holds it back.
-bool admitMessage(QtMsgType type, const char *category, const QString &message)
+bool admitMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    const char *kind = kindOf(type, category, message);
-    if (!kind)
+    const QByteArray kind = kindOf(type, context, message);
+    if (kind.isEmpty())
         return true;
-    const QByteArray categoryName(category);
-    const auto summary = [kind, type, categoryName](int heldBack, int intervalMs) {
-        const QByteArray text = LogRateLimit::summaryText(heldBack, kind, intervalMs);
+    const QByteArray categoryName(context.category ? context.category : "default");
+    const auto summary = [type, categoryName](int heldBack, int intervalMs, const QByteArray &name) {
+        const QByteArray text = LogRateLimit::summaryText(heldBack, name.constData(), intervalMs);
         record(Journix::NoEcho, _LumideskLog::levelFor(type), QStringLiteral("%s: %s"), categoryName.constData(),
                text.constData());
         if (reachesStandardError(type))
             passOn(type, QMessageLogContext(nullptr, 0, nullptr, categoryName.constData()), QString::fromLatin1(text));
     };
     const bool chatty = type == QtInfoMsg || type == QtDebugMsg;
-    return LogRateLimit::ofKind(kind, summary, chatty ? _LumideskLog::PeerTraceBurst : LogRateLimit::DefaultBurst)
+    return LogRateLimit::ofKind(kind.constData(), summary,
+                                chatty ? _LumideskLog::PeerTraceBurst : LogRateLimit::DefaultBurst)
         .admit();
 }
 
 void handleMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (!admitMessage(type, context.category ? context.category : "default", message))
+    if (!admitMessage(type, context, message))
         return;
     // A message raised while this one is logged (the log file failing, say) never comes back here:
     // Qt hands it straight to its default output.
@@ -192,6 +208,24 @@ void _LumideskLog::log(Journix::LogLevel level, QString format, ...)
 
 void _LumideskLog::logPeer(const char *kind, Journix::LogLevel level, QString format, ...)
 {
+    va_list args;
+    va_start(args, format);
+    logLimited(kind, level, level >= Journix::Debug ? PeerTraceBurst : LogRateLimit::DefaultBurst, format, args);
+    va_end(args);
+}
+
+void _LumideskLog::logAction(const char *kind, Journix::LogLevel level, QString format, ...)
+{
+    const bool users = LogSource::current().isEmpty();
+    va_list args;
+    va_start(args, format);
+    logLimited(kind, level, users ? UserActionBurst : LogRateLimit::DefaultBurst, format, args);
+    va_end(args);
+}
+
+void _LumideskLog::logLimited(const char *kind, Journix::LogLevel level, int burst, const QString &format,
+                              va_list args)
+{
     const Registration &r = registration();
     if (r.module == -1)
         return;
@@ -200,16 +234,12 @@ void _LumideskLog::logPeer(const char *kind, Journix::LogLevel level, QString fo
     const bool kept = r.journix->isLogging() && level <= r.journix->logLevel();
     if (!kept && level > Journix::EchoLevel)
         return;
-    const auto summary = [kind, level](int heldBack, int intervalMs) {
-        _LumideskLog::log(level, QStringLiteral("%s"), LogRateLimit::summaryText(heldBack, kind, intervalMs).constData());
+    const auto summary = [level](int heldBack, int intervalMs, const QByteArray &name) {
+        _LumideskLog::log(level, QStringLiteral("%s"),
+                          LogRateLimit::summaryText(heldBack, name.constData(), intervalMs).constData());
     };
-    const int burst = level >= Journix::Debug ? PeerTraceBurst : LogRateLimit::DefaultBurst;
-    if (!LogRateLimit::ofKind(kind, summary, burst).admit())
-        return;
-    va_list args;
-    va_start(args, format);
-    r.journix->log(r.module, level, format, args);
-    va_end(args);
+    if (LogRateLimit::ofKind(kind, summary, burst).admit())
+        r.journix->log(r.module, level, format, args);
 }
 
 QString _LumideskLog::moduleName()

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cstdarg>
+
 // The main program's one way into the log system. Every record goes under the module name
 // "Tesmera/Lumidesk"; the threshold, time stamps and files are the log system's business, and so is
 // standard error: records at level 3 or more severe are shown there too (Journix::EchoLevel).
@@ -16,12 +18,18 @@ public:
     static void log(Journix::LogLevel level, QString format, ...);
     // A record that a peer's message can cause (a phone's command, a camera's answer): written while
     // the process-wide limit of its kind lets it through (LogRateLimit::ofKind()), the rest of the
-    // minute summed up in one record at the same level. kind names the records in the plural and is
-    // a literal ("phone views out of range"). Message traces (level 7) are let through PeerTraceBurst
-    // a minute, so a phone's session is traced whole while a flood of them is not; other levels
-    // LogRateLimit::DefaultBurst.
+    // minute summed up in one record at the same level. kind names the records in the plural and where
+    // they come from ("phone views out of range"); its limits are kept per peer that causes the
+    // records (LogSource), so a flood mutes only itself. Message traces (level 7) are let through
+    // PeerTraceBurst a minute, so a phone's session is traced whole while a flood of them is not;
+    // other levels LogRateLimit::DefaultBurst.
     static void logPeer(const char *kind, Journix::LogLevel level, QString format, ...);
     static constexpr int PeerTraceBurst = 600;
+    // A record of what the user does and a peer can do too (a recording started, its file written):
+    // limited as logPeer()'s while a peer causes it; the user's own are let through UserActionBurst a
+    // minute, more than anyone makes at a human pace.
+    static void logAction(const char *kind, Journix::LogLevel level, QString format, ...);
+    static constexpr int UserActionBurst = 60;
 
     // The module name every record goes under, "Tesmera/Lumidesk".
     static QString moduleName();
@@ -40,7 +48,8 @@ public:
     //
     // Messages no call site's limit guards go through the limit of their kind: FFmpeg's
     // ("lumidesk.ffmpeg") by the FFmpeg part that speaks and the type, the information and debug
-    // messages of every other category by category and type. Errors and warnings are let through
+    // messages of every other category by call site and type (by category and type where Qt gives no
+    // call site), each per peer that causes them (LogSource). Errors and warnings are let through
     // the first few times a minute, information and debug messages PeerTraceBurst times, the rest
     // counted.
     static void installMessageHandler(int threshold);
@@ -51,5 +60,8 @@ public:
     static Journix::LogLevel levelFor(QtMsgType type);
 
 private:
+    static void logLimited(const char *kind, Journix::LogLevel level, int burst, const QString &format,
+                           va_list args);
+
     _LumideskLog() = delete;
 };

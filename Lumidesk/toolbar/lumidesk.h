@@ -305,6 +305,9 @@ private:
     void throughPanel(void (LocalServer::*askPanel)(const std::function<void()> &), const std::function<void()> &again,
                       const std::function<void()> &carryOut);
     void requestStartRecord();
+    // Whose the lines of a slot the panel's echo calls are: the peer's whose command the panel was
+    // asked for, else the current source's.
+    QByteArray panelCause() const;
     void requestPauseRecord();
     void requestStopRecord();
     void requestStartLive();
@@ -401,6 +404,13 @@ private:
     bool m_pausedBeforeSleep = false;
     bool m_stopPending = false;
     qint32 m_stopReason = 0;
+    // The peer whose command the panel was last asked to carry out (a phone's record start, say):
+    // the lines of the panel's echo are that peer's. Empty: the user's.
+    QByteArray m_panelCause;
+    // Who started the recording and the stream under way: what befalls them later (a full disk, a
+    // server's refusal) is logged as that source's doing.
+    QByteArray m_recordingCause;
+    QByteArray m_liveCause;
     // The memory of ended recordings is to be given back on the event loop's next pass.
     bool m_giveBackPending = false;
     bool m_snapshotRunning = false;

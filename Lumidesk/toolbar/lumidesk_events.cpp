@@ -10,6 +10,7 @@
 #include "capture/qorvcapturesession.h"
 #include "common/lumidesklog.h"
 #include "common/settingspath.h"
+#include "logsource.h"
 #include "notificationdialog.h"
 #include "toolbar/link/localserver.h"
 
@@ -101,6 +102,8 @@ void Lumidesk::doSaveAudioSetting(QString name)
 
 void Lumidesk::handleError(int code)
 {
+    // The trouble of a recording or stream is logged as the doing of whoever started it.
+    const LogSource::Scope from(m_recording ? m_recordingCause : m_liveCause);
     const qint32 error = qint32(code);
     bool memory = false;
     if (error == RecordMemoryError) {
@@ -142,6 +145,7 @@ void Lumidesk::handleError(int code)
 
 void Lumidesk::deskSpaceNotEnough()
 {
+    const LogSource::Scope from(m_recordingCause);
     requestStopRecord();
     QString title = tr("Recording has stopped");
     QString text;

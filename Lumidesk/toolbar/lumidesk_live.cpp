@@ -10,6 +10,7 @@
 #include "dialogs/livesettings.h"
 #include "dialogs/livestreamsettingdialog.h"
 #include "dialogs/othersettingdialog.h"
+#include "logsource.h"
 #include "qorvrtmpintf.h"
 #include "toolbar/link/localserver.h"
 
@@ -80,6 +81,7 @@ void Lumidesk::showLiveControl()
 
 void Lumidesk::startLive()
 {
+    const LogSource::Scope from(panelCause());
     if (m_liveSetting->getShowSettingStatus())
         m_liveSetting->closeSetting();
     // A repeated start while our own stream runs changes nothing: the publisher is busy with it.
@@ -92,6 +94,7 @@ void Lumidesk::startLive()
     }
     m_live = true;
     m_liveAccepted = false;
+    m_liveCause = LogSource::current();
     if (m_settingDialog)
         m_settingDialog->enableLiveSetting(false);
     m_rtmp->setHasAudio(m_audioSource != nullptr);
@@ -109,6 +112,7 @@ void Lumidesk::startLive()
 
 void Lumidesk::stopLive(int time)
 {
+    const LogSource::Scope from(panelCause());
     sendAnalytics(LiveStopEvent, time);
     if (!m_live)
         return;
@@ -151,6 +155,7 @@ void Lumidesk::liveAccepted()
 {
     if (!m_live || m_liveAccepted)
         return;
+    const LogSource::Scope from(m_liveCause);
     m_liveAccepted = true;
     _LumideskLog::logPeer("desktop live stream starts", StateLevel, QStringLiteral("Desktop live stream started."));
 }
@@ -174,6 +179,7 @@ void Lumidesk::showRtmpNotification(int ret)
 {
     if (!m_live)
         return;
+    const LogSource::Scope from(m_liveCause);
     QString text;
     switch (ret) {
     case QorvRtmpIntf::ConnectFailed:

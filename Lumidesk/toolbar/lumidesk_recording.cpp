@@ -13,6 +13,7 @@
 #include "common/remotepayload.h"
 #include "core/freememory.h"
 #include "dialogs/livestreamsettingdialog.h"
+#include "logsource.h"
 #include "qorvrtmpintf.h"
 #include "telegate.h"
 #include "toolbar/link/localserver.h"
@@ -45,6 +46,7 @@ void Lumidesk::startRecord()
     // deadline, when the toolbar had started without it.
     if (m_recording && m_recordState != Paused)
         return;
+    const LogSource::Scope from(panelCause());
     if (!m_recording) {
         const QRect screen = primaryGeometry();
         // "Video<MM-dd-yy_hhmmss>.mov"; a second one within the same second gets "-2".
@@ -61,8 +63,10 @@ void Lumidesk::startRecord()
             scheduleRecordStop(result);
             return;
         }
-        _LumideskLog::logPeer("desktop recording starts", StateLevel, QStringLiteral("Desktop recording started: %s."),
-                              path.toUtf8().constData());
+        _LumideskLog::logAction("desktop recording starts", StateLevel,
+                                QStringLiteral("Desktop recording started: %s."), path.toUtf8().constData());
+        RecordedMovie::started(path);
+        m_recordingCause = LogSource::current();
         m_recordState = Recording;
         m_stopPending = false;
         m_recordCounter.start();
@@ -111,13 +115,14 @@ void Lumidesk::pauseRecord()
 
 void Lumidesk::stopRecord(int time)
 {
+    const LogSource::Scope from(panelCause());
     sendAnalytics(RecordStopEvent, time);
     if (m_recording) {
         m_session->finishRecording();
         m_recordState = Idle;
         m_recordCounter.stop();
-        _LumideskLog::logPeer("desktop recording stops", StateLevel,
-                              QStringLiteral("Desktop recording stopped after %d s."), time);
+        _LumideskLog::logAction("desktop recording stops", StateLevel,
+                                QStringLiteral("Desktop recording stopped after %d s."), time);
         if (!m_remoteCommandRunning)
             SendToClient(CameraMainWidget::RecordStateId, RemotePayload::int32s({0, 0}));
     }
@@ -125,6 +130,12 @@ void Lumidesk::stopRecord(int time)
     recordingEnded();
     // The panel answers this after its count went back to 0; the toolbar's own count has by now too.
     askPanelTime(RecordTimeId);
+}
+
+QByteArray Lumidesk::panelCause() const
+{
+    // Without a peer's command asked of the panel, the lines go as the echo's sender's.
+    return m_panelCause.isEmpty() ? LogSource::current() : m_panelCause;
 }
 
 void Lumidesk::recordingEnded()
@@ -176,8 +187,15 @@ void Lumidesk::giveBackRecordingMemory()
 void Lumidesk::throughPanel(void (LocalServer::*askPanel)(const std::function<void()> &),
                             const std::function<void()> &again, const std::function<void()> &carryOut)
 {
+    // What the panel's echo causes is the asker's doing (a phone's, or the user's), and so is the
+    // question asked again.
+    m_panelCause = LogSource::current();
     if (m_localServer->isPanelConnected()) {
-        (m_localServer->*askPanel)(again);
+        const auto askAgain = [again, cause = m_panelCause] {
+            const LogSource::Scope from(cause);
+            again();
+        };
+        (m_localServer->*askPanel)(again ? askAgain : std::function<void()>());
         return;
     }
     QScopedValueRollback<bool> echoed(m_remoteCommandRunning, false);

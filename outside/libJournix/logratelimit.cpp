@@ -1,10 +1,13 @@
 #include "logratelimit.h"
 
+#include "logsource.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QMutexLocker>
+#include <QPair>
 #include <QThread>
 
 #include <utility>
@@ -14,9 +17,15 @@ namespace {
 struct Kinds
 {
     QMutex mutex;
-    QHash<QByteArray, LogRateLimit *> byName;
+    // By kind and source.
+    QHash<QPair<QByteArray, QByteArray>, LogRateLimit *> bySource;
+    // The peers with a limit of their own in each kind.
+    QHash<QByteArray, QList<QByteArray>> sourcesOf;
     bool summarisedAtQuit = false;
 };
+
+// The source of the lines of the peers past LogRateLimit::MostSources in a kind.
+const char OtherPeers[] = "other peers";
 
 // Never destroyed: a record may come from another thread while the process ends.
 Kinds &kinds()
@@ -153,14 +162,45 @@ void LogRateLimit::summarise(int heldBack, int length) const
         m_summary(heldBack, length);
 }
 
-LogRateLimit &LogRateLimit::ofKind(const char *kind, const Summary &summary, int burst)
+LogRateLimit &LogRateLimit::ofKind(const char *kind, const KindSummary &summary, int burst)
 {
     Kinds &all = kinds();
     QMutexLocker locker(&all.mutex);
-    const QByteArray name(kind);
-    if (LogRateLimit *known = all.byName.value(name))
+    return limitOf(QByteArray(kind), LogSource::current(), summary, burst);
+}
+
+LogRateLimit &LogRateLimit::limitOf(const QByteArray &kind, const QByteArray &source, const KindSummary &summary,
+                                    int burst)
+{
+    Kinds &all = kinds();
+    if (LogRateLimit *known = all.bySource.value({kind, source}))
         return *known;
-    auto *limit = new LogRateLimit(summary, burst);
+    if (!source.isEmpty() && source != OtherPeers) {
+        QList<QByteArray> &sources = all.sourcesOf[kind];
+        if (sources.size() >= MostSources) {
+            // The limit of a peer that has gone quiet serves the new one; a record of the old one that
+            // is being admitted meanwhile counts for the new.
+            for (QByteArray &quiet : sources) {
+                LogRateLimit *limit = all.bySource.value({kind, quiet});
+                if (!limit->isIdle())
+                    continue;
+                all.bySource.remove({kind, quiet});
+                all.bySource.insert({kind, source}, limit);
+                quiet = source;
+                QMutexLocker renaming(&limit->m_mutex);
+                limit->m_name = nameOf(kind, source);
+                return *limit;
+            }
+            return limitOf(kind, QByteArray(OtherPeers), summary, burst);
+        }
+        sources.append(source);
+    }
+    auto *limit = new LogRateLimit(Summary(), burst);
+    limit->m_name = nameOf(kind, source);
+    if (summary)
+        limit->m_summary = [limit, summary](int heldBack, int intervalMs) {
+            summary(heldBack, intervalMs, limit->name());
+        };
     // Its intervals end on the application's event loop, whichever thread saw the kind first.
     if (QCoreApplication *application = QCoreApplication::instance()) {
         limit->m_interval.moveToThread(application->thread());
@@ -169,8 +209,25 @@ LogRateLimit &LogRateLimit::ofKind(const char *kind, const Summary &summary, int
             QObject::connect(application, &QCoreApplication::aboutToQuit, application, [] { summariseKinds(); });
         }
     }
-    all.byName.insert(name, limit);
+    all.bySource.insert({kind, source}, limit);
     return *limit;
+}
+
+QByteArray LogRateLimit::nameOf(const QByteArray &kind, const QByteArray &source)
+{
+    return source.isEmpty() ? kind : kind + " from " + source;
+}
+
+bool LogRateLimit::isIdle() const
+{
+    QMutexLocker locker(&m_mutex);
+    return !m_open || (m_heldBack == 0 && m_clock.elapsed() - m_openedAt >= m_openLength);
+}
+
+QByteArray LogRateLimit::name() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_name;
 }
 
 bool LogRateLimit::admitKind(const char *kind, const QLoggingCategory &category, QtMsgType type)
@@ -178,7 +235,11 @@ bool LogRateLimit::admitKind(const char *kind, const QLoggingCategory &category,
     // A record the category drops costs no count and no summary.
     if (!category.isEnabled(type))
         return false;
-    return ofKind(kind, toCategory(category, type, kind)).admit();
+    const QLoggingCategory *where = &category;
+    const auto summary = [where, type](int heldBack, int intervalMs, const QByteArray &name) {
+        writeToCategory(*where, type, summaryText(heldBack, name.constData(), intervalMs));
+    };
+    return ofKind(kind, summary).admit();
 }
 
 void LogRateLimit::summariseKinds()
@@ -187,7 +248,7 @@ void LogRateLimit::summariseKinds()
     {
         Kinds &all = kinds();
         QMutexLocker locker(&all.mutex);
-        limits = all.byName.values();
+        limits = all.bySource.values();
     }
     for (LogRateLimit *limit : qAsConst(limits)) {
         int length = 0;
@@ -210,24 +271,28 @@ LogRateLimit::Summary LogRateLimit::toCategory(const QLoggingCategory &category,
 {
     const QLoggingCategory *where = &category;
     return [where, type, kind](int heldBack, int intervalMs) {
-        if (!where->isEnabled(type))
-            return;
-        const QByteArray text = summaryText(heldBack, kind, intervalMs);
-        const QMessageLogger logger(nullptr, 0, nullptr, where->categoryName());
-        switch (type) {
-        case QtDebugMsg:
-            logger.debug("%s", text.constData());
-            break;
-        case QtInfoMsg:
-            logger.info("%s", text.constData());
-            break;
-        case QtCriticalMsg:
-        case QtFatalMsg:
-            logger.critical("%s", text.constData());
-            break;
-        case QtWarningMsg:
-            logger.warning("%s", text.constData());
-            break;
-        }
+        writeToCategory(*where, type, summaryText(heldBack, kind, intervalMs));
     };
+}
+
+void LogRateLimit::writeToCategory(const QLoggingCategory &category, QtMsgType type, const QByteArray &text)
+{
+    if (!category.isEnabled(type))
+        return;
+    const QMessageLogger logger(nullptr, 0, nullptr, category.categoryName());
+    switch (type) {
+    case QtDebugMsg:
+        logger.debug("%s", text.constData());
+        break;
+    case QtInfoMsg:
+        logger.info("%s", text.constData());
+        break;
+    case QtCriticalMsg:
+    case QtFatalMsg:
+        logger.critical("%s", text.constData());
+        break;
+    case QtWarningMsg:
+        logger.warning("%s", text.constData());
+        break;
+    }
 }

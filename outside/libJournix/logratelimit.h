@@ -19,7 +19,10 @@ class QLoggingCategory;
 //
 // Every line that a peer's message can cause (a phone, a program on the local link or on DrawletApp's
 // socket, a camera's answers) goes through one: either a limit of its own object's, or the
-// process-wide limit of its kind (ofKind()).
+// process-wide limit of its kind (ofKind()). A kind names where its lines come from (their call site,
+// or the call sites that say the same), and its limits are kept per source, as journald keeps them
+// per service: the peer that causes the lines where one does (LogSource), so that a flood mutes only
+// itself.
 //
 // The caller writes the records and the summary itself, so each keeps its own level, module and
 // wording; the limit only decides. Any thread may ask it. The event loop of the thread that made it
@@ -33,6 +36,12 @@ public:
 
     // Gets the number of records held back and the length of the interval they fell in.
     using Summary = std::function<void(int heldBack, int intervalMs)>;
+    // The same for a kind's limit, with the words that name the records held back: the kind, and the
+    // peer that caused them where one did ("phone views out of range from phone 127.0.0.1:40212").
+    using KindSummary = std::function<void(int heldBack, int intervalMs, const QByteArray &name)>;
+    // Sources with a limit of their own in one kind at a time: a further one takes over the limit of
+    // one whose interval is over, or shares one with the other peers while none is.
+    static constexpr int MostSources = 16;
 
     explicit LogRateLimit(Summary summary, int burst = DefaultBurst, int intervalMs = DefaultIntervalMs);
     // Summarises what is held back at that moment: a run's last count is not lost. The summary must
@@ -49,14 +58,15 @@ public:
     // Records held back so far in the open interval.
     int heldBack() const;
 
-    // The process-wide limit of one kind of record, named by the words its summary uses ("phone
-    // views out of range"): made on first use with that call's summary and burst, the same object for
-    // every later call of the kind. Kinds last as long as the process; when the application's event
-    // loop ends, each summarises what it holds (summariseKinds()).
-    static LogRateLimit &ofKind(const char *kind, const Summary &summary, int burst = DefaultBurst);
+    // The process-wide limit of one kind of record from the source at hand (LogSource::current()),
+    // the kind named by the words its summary uses ("phone views out of range"): made on first use
+    // with that call's summary and burst, the same object for every later call of the kind from that
+    // source. Kinds last as long as the process; when the application's event loop ends, each
+    // summarises what it holds (summariseKinds()).
+    static LogRateLimit &ofKind(const char *kind, const KindSummary &summary, int burst = DefaultBurst);
     // For a record of a Qt logging category: whether the kind's limit lets it through, its summary
-    // written as a message of the category and type (toCategory()). False, and not counted, while
-    // the category drops that type.
+    // written as a message of the category and type. False, and not counted, while the category
+    // drops that type.
     static bool admitKind(const char *kind, const QLoggingCategory &category, QtMsgType type);
     // Ends the open interval of every kind now, summarising what each held back.
     static void summariseKinds();
@@ -68,6 +78,15 @@ public:
     static Summary toCategory(const QLoggingCategory &category, QtMsgType type, const char *kind);
 
 private:
+    // A kind's limit for the source, made or taken over; called with the kinds' lock held.
+    static LogRateLimit &limitOf(const QByteArray &kind, const QByteArray &source, const KindSummary &summary,
+                                 int burst);
+    static QByteArray nameOf(const QByteArray &kind, const QByteArray &source);
+    static void writeToCategory(const QLoggingCategory &category, QtMsgType type, const QByteArray &text);
+    // Whether no interval is open, or the open one is over with nothing held back.
+    bool isIdle() const;
+    QByteArray name() const;
+
     // Ends the open interval when it is over (or at once); returns the count to summarise and sets
     // *length to the interval's length. Called with m_mutex held.
     int endInterval(bool evenIfRunning, int *length);
@@ -77,6 +96,8 @@ private:
 
     Summary m_summary;
     mutable QMutex m_mutex;
+    // A kind's limit: what its records are called, the source among them.
+    QByteArray m_name;
     int m_burst = DefaultBurst;
     int m_intervalMs = DefaultIntervalMs;
     // The open interval: since when, how long, and what it let through and held back.

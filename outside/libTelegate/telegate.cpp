@@ -1,6 +1,7 @@
 #include "telegate.h"
 
 #include "logratelimit.h"
+#include "logsource.h"
 #include "peerowner.h"
 #include "telegateframe.h"
 
@@ -216,6 +217,9 @@ void Telegate::readFrames(QTcpSocket *socket, bool oneCommand)
         client->skip(TelegateFrame::HeaderSize);
         const QByteArray payload = client->read(length);
         heardFrom(client);
+        // What the command causes is logged as this phone's.
+        const LogSource::Scope from("phone " + client->peerAddress().toString().toLatin1() + ':'
+                                    + QByteArray::number(client->peerPort()));
         emit fromClientCmd(id, payload);
     }
 }

@@ -1,5 +1,6 @@
 #include "desktop/displayloss.h"
 
+#include "core/standarderrorhold.h"
 #include "x11/x11display.h"
 
 #include <QByteArray>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -47,6 +49,9 @@ struct Guard
     std::atomic<Qt::HANDLE> guiThread{nullptr};
     QMutex mutex;
     QVector<HeldMessage> held;
+    // What the libraries write on standard error themselves while the application object is made:
+    // libxcb the reason of a server that refuses the connection, once for Qt's attempt.
+    std::unique_ptr<StandardErrorHold> written;
     std::function<void()> end;
 };
 
@@ -66,6 +71,15 @@ void passOn(QtMsgType type, const QMessageLogContext &context, const QString &me
     // Qt's own output, which a handler of its own replaces.
     const QByteArray line = qFormatLogMessage(type, context, message).toLocal8Bit() + '\n';
     std::fputs(line.constData(), stderr);
+}
+
+// Standard error goes where it went before the start, with what was written on it meanwhile, or
+// without it.
+void releaseWritten(bool passOn)
+{
+    if (guard().written)
+        guard().written->release(passOn);
+    guard().written.reset();
 }
 
 void releaseHeld()
@@ -102,17 +116,27 @@ bool isXcbPlatform()
     return guard().platform.isEmpty() || guard().platform.startsWith("xcb");
 }
 
-// Qt could not make its platform: when that is the X display it was asked for, says so and ends.
+// Qt could not make its platform: when that is the X display it was asked for, says so in one line
+// and ends. What the libraries wrote about it meanwhile is left out: the line says it.
 void startFailed()
 {
     Guard &g = guard();
-    if (!isXcbPlatform() || X11Display::reachable(g.display))
+    const X11Display::Answer answer = isXcbPlatform() ? X11Display::tryConnection(g.display) : X11Display::Answer();
+    if (!isXcbPlatform() || answer.kind == X11Display::Answer::Connected) {
+        releaseWritten(true);
         return;
+    }
+    releaseWritten(false);
     const QByteArray where = g.displayFromArguments ? "-display " + g.display
                              : g.display.isEmpty()  ? QByteArray("DISPLAY is not set")
                                                     : "DISPLAY=" + g.display;
-    std::fprintf(stderr, "%s cannot start: no X11 display was found (%s).\n", g.program.constData(),
-                 where.constData());
+    if (answer.kind == X11Display::Answer::Refused) {
+        std::fprintf(stderr, "%s cannot start: the X server at %s refused the connection (%s).\n",
+                     g.program.constData(), where.constData(), answer.reason.constData());
+    } else {
+        std::fprintf(stderr, "%s cannot start: no X11 display was found (%s).\n", g.program.constData(),
+                     where.constData());
+    }
     endNow();
 }
 
@@ -193,6 +217,8 @@ void DisplayLoss::guardStart(int argc, char **argv, const char *program)
         }
     }
     g.stage = Starting;
+    if (isXcbPlatform())
+        g.written = std::make_unique<StandardErrorHold>();
     g.below = qInstallMessageHandler(handle);
 }
 
@@ -202,6 +228,7 @@ void DisplayLoss::started()
     g.guiThread = QThread::currentThreadId();
     g.displayName = X11Display::guiDisplayName();
     g.stage = Running;
+    releaseWritten(true);
     releaseHeld();
 }
 

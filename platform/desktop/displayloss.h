@@ -13,7 +13,8 @@ namespace platform {
 //
 // Qt says either in a message first, on the GUI thread, before it ends the process. The guard is a
 // message handler that passes every message on to the handler below it and acts on those: at the
-// start it says in one line that no X11 display was found and ends with status 1; later, once the
+// start it says in one line that no X11 display was found, or that the server there refused the
+// connection (with the server's reason), and ends with status 1; later, once the
 // toolkit's connection is seen broken, it says in one line that the display went away, runs the
 // program's own end and ends with status 1. That end runs on the GUI thread inside Qt's event
 // dispatch, where the event loop must not run again (a nested loop would meet the broken connection
@@ -26,8 +27,9 @@ class DisplayLoss
 public:
     // Before the application object is made, with main()'s arguments (a -platform or -display there
     // is Qt's, as it reads them) and the program's name for the lines it prints. Messages made while
-    // the application object is made are held back until started(): a start that finds no display
-    // prints nothing but the one line.
+    // the application object is made are held back until started(), and so is what the libraries
+    // write on standard error themselves (libxcb's words of a refusing server): a start that finds no
+    // display prints nothing but the one line.
     static void guardStart(int argc, char **argv, const char *program);
     // Right after the application object is made: the messages held back go on, and from now on a
     // display that goes away ends the process as above (with no end of the program's own until one is

@@ -1,5 +1,7 @@
 #include "x11/x11display.h"
 
+#include "core/standarderrorhold.h"
+
 #include <QX11Info>
 
 #include <X11/Xlib.h>
@@ -20,12 +22,23 @@ bool X11Display::guiConnectionBroken()
     return connection && xcb_connection_has_error(connection);
 }
 
-bool X11Display::reachable(const QByteArray &displayName)
+X11Display::Answer X11Display::tryConnection(const QByteArray &displayName)
 {
+    // A server that refuses the connection answers the setup with its reason, which libxcb writes on
+    // standard error and keeps nowhere else; a connection that reaches no server writes nothing. Both
+    // are the same error to the caller.
+    StandardErrorHold hold;
     xcb_connection_t *connection = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), nullptr);
-    const bool connected = !xcb_connection_has_error(connection);
+    const int error = xcb_connection_has_error(connection);
     xcb_disconnect(connection);
-    return connected;
+    const QByteArray said = hold.text().simplified();
+    hold.release(false);
+    Answer answer;
+    if (!error)
+        answer.kind = Answer::Connected;
+    else if (error == XCB_CONN_ERROR && !said.isEmpty())
+        answer = Answer{Answer::Refused, said};
+    return answer;
 }
 
 } // namespace platform

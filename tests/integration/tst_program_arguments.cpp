@@ -2,11 +2,15 @@
 // display at all (as over ssh): --help and --version answer, a command line a program does not take is
 // refused, and either way the program makes nothing (no lock, socket, log, settings or child) and
 // nothing reaches the one already running. DrawletApp's word still reaches the running one. A start
-// that would go on finds no X display and says so in one line.
+// that would go on finds no X display, or one whose server refuses it, and says so in one line.
+#include "privatedisplay.h"
+
 #include <QDirIterator>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -88,6 +92,24 @@ private:
     std::vector<std::unique_ptr<QLocalServer>> m_running;
 };
 
+// An X authority file with one cookie, for any display: a server started with it serves only clients
+// that show that cookie.
+bool writeAuthority(const QString &path)
+{
+    const auto field = [](const QByteArray &bytes) {
+        return QByteArray(1, char(bytes.size() >> 8)) + char(bytes.size() & 0xff) + bytes;
+    };
+    QByteArray cookie(16, Qt::Uninitialized);
+    for (char &byte : cookie)
+        byte = char(QRandomGenerator::global()->bounded(256));
+    const QByteArray anyAddress("\xff\xff", 2);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly)
+           && file.write(anyAddress + field(QByteArray()) + field(QByteArray()) + field("MIT-MAGIC-COOKIE-1")
+                         + field(cookie))
+                      > 0;
+}
+
 QString firstLine(const QByteArray &text)
 {
     return QString::fromLocal8Bit(text).section(QLatin1Char('\n'), 0, 0);
@@ -100,11 +122,25 @@ class TestProgramArguments : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void commandLine_data();
     void commandLine();
     void noDisplay_data();
     void noDisplay();
+
+private:
+    // A server that refuses every client without its cookie, as one does a program started by another
+    // user or from a session that did not inherit the cookie.
+    QTemporaryDir m_authority;
+    PrivateDisplay m_refusing;
 };
+
+void TestProgramArguments::initTestCase()
+{
+    const QString file = m_authority.filePath(QStringLiteral("Xauthority"));
+    QVERIFY(m_authority.isValid() && writeAuthority(file));
+    QVERIFY(m_refusing.start(20000, file));
+}
 
 void TestProgramArguments::commandLine_data()
 {
@@ -180,32 +216,49 @@ void TestProgramArguments::commandLine()
     QCOMPARE(home.contents(), before);
 }
 
-// No server where the display is looked for: one line saying so, status 1, no abort (and no core),
-// nothing made and nothing handed over.
+// No server where the display is looked for, or one that refuses the connection: one line saying so
+// (the refusal with the server's reason), status 1, no abort (and no core), nothing made and nothing
+// handed over.
 void TestProgramArguments::noDisplay_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("display"); // DISPLAY; null: not set
-    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("display"); // DISPLAY; null: not set; "refusing": the refusing server's
+    QTest::addColumn<QString>("error");   // the whole of standard error, a pattern (%1 the display)
 
+    const auto exactly = [](const QString &line) { return QRegularExpression::escape(line); };
+    // The server's reason is its own words, on the same line.
+    const auto refusal = [&exactly](const QString &program, const QString &where) {
+        return exactly(program + " cannot start: the X server at " + where) + "%1"
+               + exactly(" refused the connection (") + "[^\\n]*[A-Za-z][^\\n]*" + exactly(").");
+    };
     // A number no server takes: test servers pick the free ones from 0 up.
     const QString nobody = QStringLiteral(":4093");
+    const QString refusing = QStringLiteral("refusing");
     QTest::newRow("Lumidesk, DISPLAY not set")
             << "Lumidesk" << QStringList() << QString()
-            << "Lumidesk cannot start: no X11 display was found (DISPLAY is not set).";
+            << exactly("Lumidesk cannot start: no X11 display was found (DISPLAY is not set).");
     QTest::newRow("Lumidesk, DISPLAY names no server")
             << "Lumidesk" << QStringList() << nobody
-            << "Lumidesk cannot start: no X11 display was found (DISPLAY=" + nobody + ").";
+            << exactly("Lumidesk cannot start: no X11 display was found (DISPLAY=" + nobody + ").");
     QTest::newRow("Lumidesk, -display names no server")
             << "Lumidesk" << QStringList{"-display", nobody} << QString()
-            << "Lumidesk cannot start: no X11 display was found (-display " + nobody + ").";
+            << exactly("Lumidesk cannot start: no X11 display was found (-display " + nobody + ").");
+    QTest::newRow("Lumidesk, DISPLAY's server refuses")
+            << "Lumidesk" << QStringList() << refusing
+            << refusal("Lumidesk", "DISPLAY=");
+    QTest::newRow("Lumidesk, -display's server refuses")
+            << "Lumidesk" << QStringList{"-display", refusing} << QString()
+            << refusal("Lumidesk", "-display ");
     QTest::newRow("DrawletApp, DISPLAY not set")
             << "DrawletApp" << QStringList{"word"} << QString()
-            << "DrawletApp cannot start: no X11 display was found (DISPLAY is not set).";
+            << exactly("DrawletApp cannot start: no X11 display was found (DISPLAY is not set).");
     QTest::newRow("DrawletApp, DISPLAY names no server")
             << "DrawletApp" << QStringList() << nobody
-            << "DrawletApp cannot start: no X11 display was found (DISPLAY=" + nobody + ").";
+            << exactly("DrawletApp cannot start: no X11 display was found (DISPLAY=" + nobody + ").");
+    QTest::newRow("DrawletApp, DISPLAY's server refuses")
+            << "DrawletApp" << QStringList() << refusing
+            << refusal("DrawletApp", "DISPLAY=");
 }
 
 void TestProgramArguments::noDisplay()
@@ -219,6 +272,12 @@ void TestProgramArguments::noDisplay()
     QVERIFY(home.valid());
     const QStringList before = home.contents();
     QProcessEnvironment environment = home.environment();
+    // No cookie of any server: the refusing one's is in no file the program reads.
+    environment.insert(QStringLiteral("XAUTHORITY"), home.runtimeFolder() + QStringLiteral("/no-Xauthority"));
+    const QString refusing = m_refusing.name();
+    arguments.replaceInStrings(QRegularExpression(QStringLiteral("^refusing$")), refusing);
+    if (display == QLatin1String("refusing"))
+        display = refusing;
     if (!display.isNull())
         environment.insert(QStringLiteral("DISPLAY"), display);
 
@@ -230,7 +289,9 @@ void TestProgramArguments::noDisplay()
     const QByteArray standardError = start.readAllStandardError();
     QVERIFY2(start.exitStatus() == QProcess::NormalExit, standardError.constData());
     QCOMPARE(start.exitCode(), 1);
-    QCOMPARE(QString::fromLocal8Bit(standardError), error + QLatin1Char('\n'));
+    error.replace(QLatin1String("%1"), QRegularExpression::escape(refusing));
+    const QRegularExpression wanted(QLatin1Char('^') + error + QStringLiteral("\\n$"));
+    QVERIFY2(wanted.match(QString::fromLocal8Bit(standardError)).hasMatch(), standardError.constData());
     QCOMPARE(start.readAllStandardOutput(), QByteArray());
     QCOMPARE(home.handedTo(QStringLiteral("Lumidesk")), QString());
     QCOMPARE(home.handedTo(QStringLiteral("DrawletApp")), QString());

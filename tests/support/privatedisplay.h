@@ -17,14 +17,17 @@ public:
     PrivateDisplay(const PrivateDisplay &) = delete;
     PrivateDisplay &operator=(const PrivateDisplay &) = delete;
 
-    // True once the server takes connections; name() then says where.
-    bool start(int timeoutMs = 20000)
+    // True once the server takes connections; name() then says where. With an authority file, the
+    // server serves only clients that show one of its cookies.
+    bool start(int timeoutMs = 20000, const QString &authorityFile = QString())
     {
         m_server.setProcessChannelMode(QProcess::SeparateChannels);
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
+        QStringList arguments{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                              QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp")};
+        if (!authorityFile.isEmpty())
+            arguments << QStringLiteral("-auth") << authorityFile;
+        m_server.start(QStringLiteral("Xvfb"), arguments);
         if (!m_server.waitForStarted(timeoutMs))
             return false;
         // The number comes once the server listens.

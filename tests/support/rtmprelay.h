@@ -24,6 +24,7 @@ public:
     bool start(int serverPort);
     // rtmp://127.0.0.1:<relay port>/<application>
     QString url(const QString &application) const;
+    int port() const { return m_port; }
 
     // Stops reading what the publisher sends, and takes it up again.
     void pause();

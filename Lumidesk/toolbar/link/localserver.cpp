@@ -6,6 +6,7 @@
 #include "ipc/localframecodec.h"
 #include "ipc/locallistener.h"
 #include "ipc/peerprocess.h"
+#include "logsource.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -657,6 +658,11 @@ void LocalServer::carryOutReceived()
         first = false;
         const Received next = m_received.takeFirst();
         if (!next.closes) {
+            // What the message causes is logged as its program's, told apart by its process; the
+            // panel that the program started is the user's hand.
+            const Peer peer = m_peers.value(next.socket.data());
+            const QByteArray program = "the local link's process " + QByteArray::number(peer.pid);
+            const LogSource::Scope from(isPanelProcess(peer) ? QByteArray() : program);
             // A connection gone meanwhile: what arrived whole is still carried out.
             receive(next.socket.data(), next.text);
         } else if (next.socket) {

@@ -117,7 +117,9 @@ RtmpConnection::Result RtmpConnection::writeHeader(const QByteArray &videoConfig
     m_avutil->av_dict_free(&options);
     if (err < 0) {
         setError("stream header", err);
-        return err == AVERROR(EINVAL) || err == AVERROR_INVALIDDATA ? BadStreamData : Failed;
+        const Result result = err == AVERROR(EINVAL) || err == AVERROR_INVALIDDATA ? BadStreamData : Failed;
+        sendFailed(result);
+        return result;
     }
     m_headerWritten = true;
     return Ok;
@@ -165,8 +167,7 @@ RtmpConnection::Result RtmpConnection::writePacket(AVStream *stream, const QByte
         if (err < 0) {
             setError("send", err);
             result = err == AVERROR(EINVAL) || err == AVERROR_INVALIDDATA ? BadStreamData : Failed;
-            // Whatever failed may have ended part way through the message.
-            m_cut = m_cut || result == Failed;
+            sendFailed(result);
         }
     }
     m_avcodec->av_packet_free(&packet);
@@ -220,6 +221,15 @@ int RtmpConnection::interruptCallback(void *opaque)
     if (self->m_aborted || (deadline > 0 && StreamRegistry::nowMs() > deadline))
         self->m_cut = true;
     return self->m_cut ? 1 : 0;
+}
+
+void RtmpConnection::sendFailed(Result result)
+{
+    // A send that failed, whatever ended it, may have ended part way through a message: the
+    // connection's layer says so by its error, which the muxer's own refusals (made before anything
+    // is sent) leave unset.
+    const bool connectionFailed = m_context && m_context->pb && m_context->pb->error < 0;
+    m_cut = m_cut || result == Failed || connectionFailed;
 }
 
 void RtmpConnection::setDeadline(int timeoutMs)

@@ -14,6 +14,8 @@
 // chunk's header and its bytes. The server would read whatever came next on the connection (the
 // closing messages of the stream, say) as the rest of that message: a video message of garbage in
 // its recording. So once anything was cut, nothing more is sent: the connection is closed as it is.
+// The same holds for a send that failed on its own (the connection's error, not the deadline): what
+// it sent may end part way as well.
 class RtmpConnection
 {
 public:
@@ -51,6 +53,9 @@ private:
     static int interruptCallback(void *opaque);
     Result writePacket(AVStream *stream, const QByteArray &data, qint64 timestampMs, bool keyFrame,
                        qint64 *lastTimestamp, int timeoutMs);
+    // After a failed send or header: from now on nothing more is sent unless the muxer refused the
+    // data before sending any of it.
+    void sendFailed(Result result);
     void setDeadline(int timeoutMs);
     void setError(const char *what, int err);
 

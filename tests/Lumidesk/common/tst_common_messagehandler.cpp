@@ -3,6 +3,7 @@
 #include "capturelog.h"
 #include "journix.h"
 #include "logratelimit.h"
+#include "logsource.h"
 #include "syslogger.h"
 
 #include <QLoggingCategory>
@@ -40,8 +41,9 @@ void recordForwarded(QtMsgType, const QMessageLogContext &, const QString &messa
 
 enum Source { Default, Library, Maker, Ffmpeg };
 
-// What qDebug() and qCDebug() and their kin do, for a type and category from a table.
-void emitMessage(QtMsgType type, Source source, const char *text)
+// What qDebug() and qCDebug() and their kin do, for a type and category from a table, at a call site
+// of the table's (none: nullptr, as Qt's own messages come).
+void emitMessage(QtMsgType type, Source source, const char *text, const char *file = nullptr, int line = 0)
 {
     const QLoggingCategory &category = source == Default   ? *QLoggingCategory::defaultCategory()
                                        : source == Library ? lcLibrary()
@@ -49,7 +51,7 @@ void emitMessage(QtMsgType type, Source source, const char *text)
                                                            : lcFfmpegLike();
     if (!category.isEnabled(type))
         return;
-    QMessageLogger logger(nullptr, 0, nullptr, category.categoryName());
+    QMessageLogger logger(file, line, nullptr, category.categoryName());
     switch (type) {
     case QtDebugMsg:
         logger.debug("%s", text);
@@ -122,6 +124,8 @@ private slots:
     void errorsAndWarningsReachStandardErrorOnce();
     void messagesWithoutALimitOfTheirOwnAreLimitedByKind_data();
     void messagesWithoutALimitOfTheirOwnAreLimitedByKind();
+    void aFloodMutesOnlyItself_data();
+    void aFloodMutesOnlyItself();
 
 private:
     void start(int threshold);
@@ -316,6 +320,76 @@ void TestMessageHandler::messagesWithoutALimitOfTheirOwnAreLimitedByKind()
     }
     const int counted = m_logger.lines.filter(QStringLiteral(" within 60 s, not logged one by one")).size();
     QCOMPARE(counted, each > allowed ? int(texts.size()) : 0);
+}
+
+void TestMessageHandler::aFloodMutesOnlyItself_data()
+{
+    QTest::addColumn<Source>("source");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QByteArray>("peer");
+    QTest::addColumn<Source>("otherSource");
+    QTest::addColumn<QByteArray>("otherFile");
+    QTest::addColumn<int>("otherLine");
+    QTest::addColumn<QByteArray>("otherPeer");
+
+    const QByteArray site("qorvcapturesession.cpp");
+    const QByteArray phone("phone 127.0.0.1:40001");
+    QTest::newRow("another category") << Library << site << 411 << phone << Maker << site << 411 << phone;
+    QTest::newRow("another call site of the category") << Library << site << 411 << phone << Library << site << 380
+                                                        << phone;
+    QTest::newRow("another file of the category") << Library << site << 411 << phone << Library
+                                                  << QByteArray("avfmediaassetwriter.cpp") << 411 << phone;
+    QTest::newRow("another phone at the call site") << Library << site << 411 << phone << Library << site << 411
+                                                    << QByteArray("phone 127.0.0.1:40002");
+    QTest::newRow("the user at the call site") << Library << site << 411 << phone << Library << site << 411
+                                               << QByteArray();
+    QTest::newRow("a phone after the user's flood") << Maker << site << 411 << QByteArray() << Maker << site << 411
+                                                    << phone;
+}
+
+// A phone's record loop brings a capture library's one information line in a loop: that line is
+// written the first times a minute, and every other line still comes, of another category, another
+// call site of its own category, another peer or the user, as journald keeps its limits per source.
+void TestMessageHandler::aFloodMutesOnlyItself()
+{
+    QFETCH(Source, source);
+    QFETCH(QByteArray, file);
+    QFETCH(int, line);
+    QFETCH(QByteArray, peer);
+    QFETCH(Source, otherSource);
+    QFETCH(QByteArray, otherFile);
+    QFETCH(int, otherLine);
+    QFETCH(QByteArray, otherPeer);
+
+    start(Journix::Info);
+    LogRateLimit::summariseKinds();
+    m_logger.lines.clear();
+    const int flood = _LumideskLog::PeerTraceBurst + 100;
+    {
+        const LogSource::Scope from(peer);
+        for (int i = 0; i < flood; ++i)
+            emitMessage(QtInfoMsg, source, qPrintable(QStringLiteral("flooded #%1").arg(i)), file.constData(), line);
+    }
+    constexpr int Others = 5;
+    {
+        const LogSource::Scope from(otherPeer);
+        for (int i = 0; i < Others; ++i)
+            emitMessage(QtInfoMsg, otherSource, qPrintable(QStringLiteral("other #%1").arg(i)), otherFile.constData(),
+                        otherLine);
+    }
+    QCOMPARE(m_logger.lines.filter(QStringLiteral("flooded #")).size(), _LumideskLog::PeerTraceBurst);
+    QCOMPARE(m_logger.lines.filter(QStringLiteral("other #")).size(), Others);
+    LogRateLimit::summariseKinds();
+    const QStringList counted = m_logger.lines.filter(QStringLiteral(" within 60 s, not logged one by one"));
+    QCOMPARE(counted.size(), 1);
+    // The count names the call site, and the peer where one caused the flood.
+    QVERIFY2(counted.first().contains(QStringLiteral("%1 more ").arg(flood - _LumideskLog::PeerTraceBurst)),
+             qPrintable(counted.first()));
+    QVERIFY2(counted.first().contains(QString::fromLatin1(" at " + file + ':' + QByteArray::number(line))),
+             qPrintable(counted.first()));
+    if (!peer.isEmpty())
+        QVERIFY2(counted.first().contains(QString::fromLatin1(" from " + peer)), qPrintable(counted.first()));
 }
 
 int main(int argc, char **argv)

@@ -1,5 +1,7 @@
 #include "toolbarfixture.h"
 
+#include "../camerawindow/camwindowfixture.h"
+
 #include "audio/qorvaudiosource.h"
 #include "audio/simulatedaudioinputs.h"
 #include "camerawindow/capturefilenames.h"
@@ -12,6 +14,7 @@
 #include "logratelimit.h"
 #include "manager/doccammanager.h"
 #include "simulated/simulatedcameras.h"
+#include "toolbar/pipwidget.h"
 #include "writer/avfmediaassetwriter.h"
 #include "writerprobe.h"
 
@@ -84,6 +87,8 @@ private slots:
     void aPanelIsToldOfTheInputOnlyOnceItAnswers();
     void finishedMovieIsToldAsItIs_data();
     void finishedMovieIsToldAsItIs();
+    void recordingsAtAHumanPaceAreEachLogged_data();
+    void recordingsAtAHumanPaceAreEachLogged();
     void memoryIsGivenBackOnceTheWriterAnswered();
 
 private:
@@ -722,6 +727,63 @@ void TestDesktopRecording::finishedMovieIsToldAsItIs()
     const QByteArray name = QFile::encodeName(path);
     QCOMPARE(log.count(name), 1);
     QCOMPARE(log.count("Desktop " + said + name + '.'), 1);
+}
+
+void TestDesktopRecording::recordingsAtAHumanPaceAreEachLogged_data()
+{
+    // Whose recording each is, in turn: 0 the desktop's, 1 and 2 the camera windows'.
+    QTest::addColumn<QList<int>>("owners");
+
+    QTest::newRow("the desktop and the camera windows in turn") << QList<int>{0, 1, 2, 0, 1, 2};
+    QTest::newRow("the desktop alone") << QList<int>{0, 0, 0, 0, 0, 0};
+    QTest::newRow("a camera window alone") << QList<int>{1, 1, 1, 1, 1, 1};
+}
+
+// A user who makes more recordings within a minute than a flood's lines are let through, at a human
+// pace, finds each logged: its start, and where its file is.
+void TestDesktopRecording::recordingsAtAHumanPaceAreEachLogged()
+{
+    QFETCH(QList<int>, owners);
+
+    CapturedLog log;
+    const LogCapture capture(log, Journix::Warning);
+    QVERIFY(capture.started());
+    LogRateLimit::summariseKinds();
+    camwindow::plugOnly({camwindow::makeCamera(0, 0x0815, QStringLiteral("Doc one")),
+                         camwindow::makeCamera(1, 0x0815, QStringLiteral("Doc two"))});
+    auto bar = makeToolbar();
+    emit bar->layoutChooser()->doShowCameraMode(2);
+    QTRY_COMPARE(bar->layoutMode(), 2);
+    const QList<CameraMainWidget *> windows{bar->firstCameraWindow(), bar->secondCameraWindow()};
+    for (CameraMainWidget *window : windows) {
+        QVERIFY(window);
+        QVERIFY(camwindow::waitForFrames(*window, 1));
+    }
+    QSignalSpy desktopEnded(bar->desktopSession(), &QorvCaptureSession::recordingDidEnd);
+    log.clear();
+
+    int desktop = 0;
+    int camera = 0;
+    for (const int owner : owners) {
+        if (owner == 0) {
+            QVERIFY(QMetaObject::invokeMethod(bar.get(), "startRecord"));
+            QTRY_VERIFY(bar->isRecording());
+            QVERIFY(QMetaObject::invokeMethod(bar.get(), "stopRecord", Q_ARG(int, 1)));
+            ++desktop;
+            QTRY_COMPARE_WITH_TIMEOUT(desktopEnded.count(), desktop, 30000);
+            // Its file, as the writer named it, is in the log: as it started, and as it ended.
+            QTRY_COMPARE(log.count(QFile::encodeName(desktopEnded.last().at(0).toString())), 2);
+        } else {
+            CameraMainWidget *window = windows.at(owner - 1);
+            window->recordClick();
+            window->recordStop();
+            ++camera;
+            QTRY_COMPARE_WITH_TIMEOUT(log.count("Camera recording "), camera, 30000);
+        }
+    }
+    QCOMPARE(log.count("Desktop recording started: "), desktop);
+    QCOMPARE(log.count("Desktop recording stopped after "), desktop);
+    QCOMPARE(log.count(" within 60 s, not logged one by one"), 0);
 }
 
 // What a recording's writer let go is given back once the writer has answered, on the next pass of

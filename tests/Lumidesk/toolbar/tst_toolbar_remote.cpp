@@ -1000,7 +1000,8 @@ void TestCoreRemote::floodsOfBadCommandsCostAFewLines_data()
 
 // A phone that sends the same bad command in a loop costs the log the first few lines of its kind
 // and a count, not a line a command: the bytes it adds stay bounded however long it goes on, and
-// the phone is served all along.
+// the phone is served all along. The flood mutes only itself: another phone's line of the kind
+// still comes.
 void TestCoreRemote::floodsOfBadCommandsCostAFewLines()
 {
     QFETCH(qint32, view);
@@ -1029,6 +1030,13 @@ void TestCoreRemote::floodsOfBadCommandsCostAFewLines()
     // hundred kilobytes.
     QVERIFY2(log.contains(said), qPrintable(QString::number(log.bytes())));
     QVERIFY2(log.bytes() <= 4096, qPrintable(QString::number(log.bytes())));
+
+    PhoneClient other;
+    QVERIFY(other.connectTo(bar->remoteServer()->serverPort()));
+    const int before = log.count(said);
+    other.send(id, payload);
+    QVERIFY(other.sync(view, 60000));
+    QCOMPARE(log.count(said), before + 1);
 }
 
 // The toolbar and its camera windows show one notice at a time between them: each tells the others

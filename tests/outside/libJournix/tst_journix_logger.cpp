@@ -1,6 +1,7 @@
 #include "autoserialfilelogger.h"
 #include "journix.h"
 #include "logratelimit.h"
+#include "logsource.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,6 +92,9 @@ private slots:
     void folderStaysUnderItsTotal();
     void rateLimitSummarisesEachInterval();
     void rateLimitOfAKindServesEveryThread();
+    void rateLimitOfAKindIsKeptPerSource_data();
+    void rateLimitOfAKindIsKeptPerSource();
+    void rateLimitOfAKindKeepsAFewSources();
     void placesThatAreNoFileOfOursArePassedOver_data();
     void placesThatAreNoFileOfOursArePassedOver();
     void filtersByLevelAndModule();
@@ -296,7 +300,9 @@ void TestJournixLogger::rateLimitSummarisesEachInterval()
 void TestJournixLogger::rateLimitOfAKindServesEveryThread()
 {
     QList<QPair<int, int>> summaries;
-    const auto summary = [&summaries](int heldBack, int intervalMs) { summaries.append({heldBack, intervalMs}); };
+    const auto summary = [&summaries](int heldBack, int intervalMs, const QByteArray &) {
+        summaries.append({heldBack, intervalMs});
+    };
     LogRateLimit &kind = LogRateLimit::ofKind("test records of many threads", summary, 4);
     QCOMPARE(&LogRateLimit::ofKind("test records of many threads", {}), &kind);
     QVERIFY(&LogRateLimit::ofKind("test records of another kind", {}) != &kind);
@@ -317,6 +323,68 @@ void TestJournixLogger::rateLimitOfAKindServesEveryThread()
     QTRY_COMPARE(summaries, (QList<QPair<int, int>>{{996, 200}}));
     QCOMPARE(LogRateLimit::summaryText(996, "test records", 60000),
              QByteArray("996 more test records within 60 s, not logged one by one"));
+}
+
+namespace {
+
+// How many of times records of the kind from the source its limit lets through; the summaries' names
+// go to names.
+int admitted(const char *kind, const QByteArray &source, int times, QList<QByteArray> *names)
+{
+    const LogSource::Scope from(source);
+    const auto summary = [names](int, int, const QByteArray &name) { names->append(name); };
+    int admitted = 0;
+    for (int i = 0; i < times; ++i)
+        admitted += LogRateLimit::ofKind(kind, summary).admit() ? 1 : 0;
+    return admitted;
+}
+
+} // namespace
+
+void TestJournixLogger::rateLimitOfAKindIsKeptPerSource_data()
+{
+    QTest::addColumn<QByteArray>("flooding");
+    QTest::addColumn<QByteArray>("other");
+
+    const QByteArray phone("phone 127.0.0.1:40001");
+    QTest::newRow("a phone, then another") << phone << QByteArray("phone 127.0.0.1:40002");
+    QTest::newRow("a phone, then the user") << phone << QByteArray();
+    QTest::newRow("the user, then a program on the link") << QByteArray() << QByteArray("the link's process 42");
+}
+
+// A kind's limits are kept per source: a flood mutes only its own records, never another peer's or the
+// user's, and its count names where it came from.
+void TestJournixLogger::rateLimitOfAKindIsKeptPerSource()
+{
+    QFETCH(QByteArray, flooding);
+    QFETCH(QByteArray, other);
+
+    const QByteArray kind = QByteArray("test records, ") + QTest::currentDataTag();
+    QList<QByteArray> names;
+    QCOMPARE(admitted(kind.constData(), flooding, 50, &names), LogRateLimit::DefaultBurst);
+    QCOMPARE(admitted(kind.constData(), other, LogRateLimit::DefaultBurst, &names), LogRateLimit::DefaultBurst);
+    LogRateLimit::summariseKinds();
+    QCOMPARE(names, QList<QByteArray>{flooding.isEmpty() ? kind : kind + " from " + flooding});
+}
+
+// However many peers come and go, a kind keeps MostSources limits of its own: further peers share one
+// while every one is in use, and take over one whose minute is over.
+void TestJournixLogger::rateLimitOfAKindKeepsAFewSources()
+{
+    const char kind[] = "test records of many peers";
+    QList<QByteArray> names;
+    for (int i = 0; i < LogRateLimit::MostSources; ++i)
+        QCOMPARE(admitted(kind, "peer " + QByteArray::number(i), 1, &names), 1);
+    QCOMPARE(admitted(kind, "newcomer 1", 50, &names), LogRateLimit::DefaultBurst);
+    QCOMPARE(admitted(kind, "newcomer 2", 1, &names), 0);
+    LogRateLimit::summariseKinds();
+    QCOMPARE(names, QList<QByteArray>{QByteArray(kind) + " from other peers"});
+    names.clear();
+    QCOMPARE(admitted(kind, "newcomer 3", 50, &names), LogRateLimit::DefaultBurst);
+    QCOMPARE(admitted(kind, "newcomer 4", 50, &names), LogRateLimit::DefaultBurst);
+    LogRateLimit::summariseKinds();
+    std::sort(names.begin(), names.end());
+    QCOMPARE(names, (QList<QByteArray>{QByteArray(kind) + " from newcomer 3", QByteArray(kind) + " from newcomer 4"}));
 }
 
 void TestJournixLogger::placesThatAreNoFileOfOursArePassedOver_data()
