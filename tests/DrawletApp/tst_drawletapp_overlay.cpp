@@ -12,6 +12,7 @@
 #include "textstylewidget.h"
 #include "screenjudge.h"
 #include "testdesktop.h"
+#include "xmanagerview.h"
 
 #include <QPainter>
 
@@ -164,14 +165,19 @@ private:
         handOver(window);
         checkScreen();
     }
-    // The program's windows on the screen (the other program's window under them aside).
-    void checkScreen()
+    // The program's windows on the screen (the other program's window under them aside); the
+    // whiteboard, where it is up, white all over.
+    void checkScreen(const QWidget *whiteboard = nullptr)
     {
         QList<ScreenJudge::Window> programs = ScreenJudge::ownWindows();
         const quint32 other = quint32(m_desktop->internalWinId());
         programs.erase(std::remove_if(programs.begin(), programs.end(),
                                       [other](const ScreenJudge::Window &window) { return window.id == other; }),
                        programs.end());
+        for (ScreenJudge::Window &window : programs) {
+            if (whiteboard && window.id == XManagerView::windowOf(whiteboard))
+                window.board = Qt::white;
+        }
         const QStringList faults = ScreenJudge::faults(programs);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
@@ -278,7 +284,7 @@ void TestDrawletAppOverlay::desktopStillWithoutACompositor()
     QTRY_COMPARE(screenPixel({500, 450}), QColor(Qt::white));
     QTRY_COMPARE(screenPixel({500, 1079}), QColor(Qt::white));
     QTRY_COMPARE(screenPixel({1919, 1079}), QColor(Qt::white));
-    checkScreen();
+    checkScreen(window.get());
 }
 
 void TestDrawletAppOverlay::mouseModeCutToTheAnnotations()

@@ -4,12 +4,13 @@
 // renders: each dialog is a plate with rounded corners over its whole window (the first-run guide's a
 // card with larger ones), but the general settings, whose pages end 12 rows above the window's foot
 // and leave that band clear; where the form fixes it, the window has its size. The capture-mode menu
-// is a column of rows, each a plate of its own.
+// is a column of rows, each a plate of its own, as many as the test knows it must show.
 
 #include "screenjudge.h"
 #include "xmanagerview.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QWidget>
 
 #include <cstring>
@@ -24,6 +25,17 @@ struct DialogPlate
     // Where set, the window is a column of rows of this size, each a plate of the radius above.
     QSize row;
 };
+
+// The rows the test knows each capture-mode menu must show, by the menu: one for each capture mode its
+// camera window offers but the one in use.
+using MenuRows = QHash<const QWidget *, int>;
+
+// The rows of the menu of a camera window in one of the modes it offers: the normal snapshot and the
+// keystone-corrected page, and the high-quality picture where the camera takes such pictures.
+inline int captureMenuRows(bool highQuality)
+{
+    return (highQuality ? 3 : 2) - 1;
+}
 
 inline const QList<DialogPlate> &dialogPlates()
 {
@@ -43,8 +55,9 @@ inline const QList<DialogPlate> &dialogPlates()
 }
 
 // The form of a window that is one of the program's dialogs or pop-ups; the window as it was where it
-// is none of them.
-inline ScreenJudge::Window withForm(ScreenJudge::Window window, const QWidget *widget)
+// is none of them. A column of rows has as many as `menus` says, whatever height the window has; one
+// the test says nothing of is no window it can judge.
+inline ScreenJudge::Window withForm(ScreenJudge::Window window, const QWidget *widget, const MenuRows &menus = {})
 {
     for (const DialogPlate &dialog : dialogPlates()) {
         if (std::strcmp(widget->metaObject()->className(), dialog.className) != 0)
@@ -54,8 +67,13 @@ inline ScreenJudge::Window withForm(ScreenJudge::Window window, const QWidget *w
             window.size = dialog.size;
             continue;
         }
-        // As many rows as it has room for: a window not of whole rows is not of its form.
-        const int rows = qMax(1, (widget->height() + dialog.row.height() / 2) / dialog.row.height());
+        const int rows = menus.value(widget);
+        if (rows < 1) {
+            window.name += QStringLiteral(" (the test does not say how many rows it must show)");
+            window.id = 0;
+            window.current = nullptr;
+            continue;
+        }
         window.size = QSize(dialog.row.width(), rows * dialog.row.height());
         window.plates.clear();
         for (int row = 0; row < rows; ++row) {
@@ -67,12 +85,14 @@ inline ScreenJudge::Window withForm(ScreenJudge::Window window, const QWidget *w
 }
 
 // The windows, those of the program's dialogs and pop-ups with their forms.
-inline QList<ScreenJudge::Window> withDialogPlates(QList<ScreenJudge::Window> windows)
+inline QList<ScreenJudge::Window> withDialogPlates(QList<ScreenJudge::Window> windows, const MenuRows &menus = {})
 {
     for (ScreenJudge::Window &window : windows) {
         for (const QWidget *widget : QApplication::topLevelWidgets()) {
-            if (XManagerView::windowOf(widget) == window.id)
-                window = withForm(window, widget);
+            if (XManagerView::windowOf(widget) == window.id) {
+                window = withForm(window, widget, menus);
+                break;
+            }
         }
     }
     return windows;

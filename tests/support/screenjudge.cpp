@@ -3,10 +3,10 @@
 #include "desktoppicture.h"
 #include "testdesktop.h"
 #include "xmanagerview.h"
+#include "xstackorder.h"
 
 #include "simulated/simulatedframegenerator.h"
 #include "x11/x11reply.h"
-#include "x11/x11windowtree.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -36,7 +36,6 @@
 #include <limits>
 
 using platform::X11Reply;
-using platform::X11WindowTree;
 
 namespace {
 
@@ -157,7 +156,7 @@ QList<ServerWindow> rootStack()
 
 quint32 topOf(quint32 window)
 {
-    return X11WindowTree::topOf(QX11Info::connection(), QX11Info::appRootWindow(), window);
+    return XStackOrder::topOf(window);
 }
 
 // A named window as the server has it.
@@ -288,8 +287,8 @@ private:
 
 // ---- Judging ----
 
-enum Kind { Own, Clear, Picture, Plate, KindCount };
-const char *const KindNames[KindCount] = {"drawn", "see-through", "camera picture", "plate"};
+enum Kind { Own, Clear, Picture, Plate, Board, KindCount };
+const char *const KindNames[KindCount] = {"drawn", "see-through", "camera picture", "plate", "board"};
 
 // Judged and wrong pixels of each kind, in cells of half a tile.
 class Tally
@@ -391,13 +390,23 @@ public:
     // Empty when the window shows what it must; else why not. The screen and what was expected of it,
     // for a failure's pictures.
     QString judge(const ScreenJudge::Window &window, QImage *shown, QImage *expected);
+    // The window's X window at this look: asked once a look where the window says how to find it now.
+    quint32 idOf(const ScreenJudge::Window &window)
+    {
+        if (!window.current)
+            return window.id;
+        const auto found = m_ids.constFind(&window);
+        if (found != m_ids.cend())
+            return *found;
+        return *m_ids.insert(&window, window.current());
+    }
     // The windows of `among`, those lower on the screen first: what lies under a see-through window is
     // known once the named windows under it have been rendered.
-    QList<int> bottomFirst(const QList<ScreenJudge::Window> &windows, const QList<int> &among) const
+    QList<int> bottomFirst(const QList<ScreenJudge::Window> &windows, const QList<int> &among)
     {
         QList<QPair<int, int>> levels;
         for (int index : among)
-            levels.append({indexOf(topOf(windows.at(index).id)), index});
+            levels.append({indexOf(topOf(idOf(windows.at(index)))), index});
         std::sort(levels.begin(), levels.end());
         QList<int> ordered;
         for (const auto &each : qAsConst(levels))
@@ -458,21 +467,23 @@ private:
     quint32 m_desktop;
     // The renderings of the named windows judged so far, by the root's child that holds them.
     QHash<quint32, QPair<QPoint, QImage>> m_renderedTops;
+    // The X windows of the windows that say how to find theirs, as found at this look.
+    QHash<const ScreenJudge::Window *, quint32> m_ids;
 };
 
 QString Look::judge(const ScreenJudge::Window &window, QImage *shown, QImage *expected)
 {
-    if (window.id == 0)
-        return QStringLiteral("no window to judge");
-    const Placed placed = placeOf(window.id);
-    const QImage painted = window.painted ? window.painted().convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                                          : QImage();
-    // A window the program no longer has (it made its window anew since it was named, or closed it)
-    // is not its to show.
-    if (!placed.viewable && window.painted && painted.isNull())
-        return QString();
+    // A window the test names must show, whatever its program says of it: one it no longer has (it
+    // closed it, or it has gone) is not on the screen. One it made anew is found anew (`current`).
+    const quint32 id = idOf(window);
+    if (id == 0)
+        return window.current ? QStringLiteral("not on the screen: its program has no such window now")
+                              : QStringLiteral("no window to judge");
+    const Placed placed = placeOf(id);
     if (!placed.viewable)
         return QStringLiteral("not on the screen");
+    const QImage painted = window.painted ? window.painted().convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                          : QImage();
     if (!window.size.isEmpty() && placed.rect.size() != window.size)
         return QStringLiteral("it is %1x%2 on the screen, where its form is %3x%4")
                 .arg(placed.rect.width()).arg(placed.rect.height()).arg(window.size.width()).arg(window.size.height());
@@ -533,6 +544,8 @@ QString Look::judge(const ScreenJudge::Window &window, QImage *shown, QImage *ex
     for (const QRect &rect : covered)
         shadowed += rect.adjusted(-ShadowReach, -ShadowReach, ShadowReach, ShadowReach);
 
+    const bool isBoard = window.board.isValid();
+    const QRgb board = window.board.rgb();
     Tally tally(placed.rect.size());
     *shown = m_screen.copy(placed.rect.translated(-screenRect().topLeft()));
     *expected = QImage(placed.rect.size(), QImage::Format_RGB32);
@@ -579,9 +592,15 @@ QString Look::judge(const ScreenJudge::Window &window, QImage *shown, QImage *ex
                 // lies below it.
                 if (side == Outline::Unknown && window.opaque && !painted.isNull() && plate.contains(inside))
                     tally.add(inside, Plate, qAlpha(painted.pixel(inside)) < HalfAlpha);
+                const bool shadow = m_composited && shadowed.contains(at);
+                // A board shows its colour, whatever the window renders, but where the test drew.
+                if (isBoard && !window.drawn.contains(inside)) {
+                    expected->setPixel(inside, board);
+                    tally.add(inside, Board, !near(screen, board) && !(shadow && shaded(screen, board)));
+                    continue;
+                }
                 if (unjudged.contains(inside))
                     continue;
-                const bool shadow = m_composited && shadowed.contains(at);
                 if (pictureArea.contains(inside)) {
                     for (const auto &scene : qAsConst(scenes)) {
                         if (scene.first.contains(inside)) {
@@ -617,7 +636,7 @@ QString Look::judge(const ScreenJudge::Window &window, QImage *shown, QImage *ex
         }
     }
 
-    if (!window.plain && flat(seen))
+    if (!window.plain && !isBoard && flat(seen))
         return QStringLiteral("it shows one flat colour");
     if (strayed > 0)
         return QStringLiteral("%1 of the %2 pixels outside its plates' outline do not show what lies below")
@@ -681,6 +700,63 @@ QList<quint32> renderedBy(QProcess *host, const QString &folder, bool *answered 
         ids.append(file.section(QLatin1Char('.'), 0, 0).toUInt(nullptr, 16));
     return ids;
 }
+
+QString titleOf(quint32 window)
+{
+    return QString::fromUtf8(XManagerView::property(window, XManagerView::atom("_NET_WM_NAME")));
+}
+
+QString renderingIn(const QTemporaryDir &folder, quint32 window)
+{
+    return QDir(folder.path()).filePath(QString::number(window, 16) + QStringLiteral(".png"));
+}
+
+// A window of another program's test host as each look finds it: the window the host renders by the id
+// it was named with, or, where the toolkit made it anew, the one the host renders of the same title.
+// None where the host renders no such window (it closed it, or has gone).
+class HostWindow
+{
+public:
+    HostWindow(QProcess *host, std::shared_ptr<QTemporaryDir> folder, quint32 id, const QString &title)
+        : m_host(host)
+        , m_folder(std::move(folder))
+        , m_id(id)
+        , m_title(title)
+    {
+    }
+
+    quint32 current()
+    {
+        m_fresh = true;
+        const QList<quint32> rendered = m_host ? renderedBy(m_host, m_folder->path()) : QList<quint32>();
+        if (rendered.contains(m_id))
+            return m_id;
+        const auto same = std::find_if(rendered.cbegin(), rendered.cend(), [this](quint32 each) {
+            return !m_title.isEmpty() && titleOf(each) == m_title;
+        });
+        if (same == rendered.cend())
+            return 0;
+        m_id = *same;
+        return m_id;
+    }
+
+    // Its rendering by the last look's render, or by one of its own where no look asked for it since.
+    QImage painted()
+    {
+        const bool fresh = m_fresh;
+        m_fresh = false;
+        if (!fresh && (!m_host || !renderedBy(m_host, m_folder->path()).contains(m_id)))
+            return QImage();
+        return QImage(renderingIn(*m_folder, m_id));
+    }
+
+private:
+    QPointer<QProcess> m_host;
+    std::shared_ptr<QTemporaryDir> m_folder;
+    quint32 m_id;
+    QString m_title;
+    bool m_fresh = false;
+};
 
 // A window over the whole screen lies over the desktop to draw on it: it shows the desktop through.
 bool isOverlay(const QSize &size)
@@ -767,6 +843,7 @@ ScreenJudge::Window ScreenJudge::of(QWidget *window, const QString &name)
             return QImage();
         return guarded->grab().toImage();
     };
+    judged.current = [guarded] { return guarded ? XManagerView::windowOf(guarded) : 0; };
     return judged;
 }
 
@@ -778,7 +855,6 @@ QList<ScreenJudge::Window> ScreenJudge::ownWindows()
             && widget->windowType() != Qt::Desktop && !widget->testAttribute(Qt::WA_DontShowOnScreen)) {
             windows.append(of(widget));
             windows.last().opaque = !isOverlay(widget->size());
-            windows.last().plain = isOverlay(widget->size());
         }
     }
     return windows;
@@ -806,17 +882,12 @@ QList<ScreenJudge::Window> ScreenJudge::windowsOf(QProcess *host, const QString 
     for (quint32 id : rendered) {
         Window window;
         window.id = id;
-        const QString title = QString::fromUtf8(XManagerView::property(id, XManagerView::atom("_NET_WM_NAME")));
+        const QString title = titleOf(id);
         window.name = title.isEmpty() ? program : title;
-        const QImage first(QDir(folder->path()).filePath(QString::number(id, 16) + QStringLiteral(".png")));
-        window.opaque = !isOverlay(first.size());
-        window.plain = isOverlay(first.size());
-        const QPointer<QProcess> guarded(host);
-        window.painted = [guarded, folder, id]() -> QImage {
-            if (!guarded || !renderedBy(guarded, folder->path()).contains(id))
-                return QImage();
-            return QImage(QDir(folder->path()).filePath(QString::number(id, 16) + QStringLiteral(".png")));
-        };
+        window.opaque = !isOverlay(QImage(renderingIn(*folder, id)).size());
+        const auto found = std::make_shared<HostWindow>(host, folder, id, title);
+        window.current = [found] { return found->current(); };
+        window.painted = [found] { return found->painted(); };
         windows.append(window);
     }
     return windows;
@@ -829,12 +900,15 @@ QStringList ScreenJudge::faults(const QList<Window> &windows, int timeoutMs)
         pending.append(i);
     QHash<int, QString> why;
     QHash<int, QPair<QImage, QImage>> pictures;
+    // The X window each was last found at.
+    QHash<int, quint32> ids;
     // Looked at until each shows what it must (at least once): a live picture may have moved between
     // the reads, and a window is drawn a moment after it is mapped. What is still pending at the bound
     // is told below.
     const auto allShown = [&] {
         Look look;
         for (int index : look.bottomFirst(windows, pending)) {
+            ids.insert(index, look.idOf(windows.at(index)));
             QImage shown;
             QImage expected;
             const QString fault = look.judge(windows.at(index), &shown, &expected);
@@ -848,10 +922,10 @@ QStringList ScreenJudge::faults(const QList<Window> &windows, int timeoutMs)
         return pending.isEmpty();
     };
     const auto notShown = [&] {
-        QList<quint32> ids;
+        QList<quint32> stale;
         for (int index : qAsConst(pending))
-            ids << windows.at(index).id;
-        return ids;
+            stale << ids.value(index, windows.at(index).id);
+        return stale;
     };
     QStringList faults;
     if (waitUntilShown(allShown, notShown, timeoutMs))
@@ -862,7 +936,10 @@ QStringList ScreenJudge::faults(const QList<Window> &windows, int timeoutMs)
         const QString saved = images.first.isNull()
                                       ? QString()
                                       : QStringLiteral(" (%1)").arg(savedPair(window.name, images.first, images.second));
-        faults << QStringLiteral("%1 (0x%2): %3%4").arg(window.name).arg(window.id, 0, 16).arg(why.value(index), saved);
+        faults << QStringLiteral("%1 (0x%2): %3%4")
+                          .arg(window.name)
+                          .arg(ids.value(index) ? ids.value(index) : window.id, 0, 16)
+                          .arg(why.value(index), saved);
     }
     return faults;
 }

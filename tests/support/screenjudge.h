@@ -12,12 +12,16 @@
 // - what a window leaves clear (its see-through pixels, and what lies outside its shape) against what
 //   lies below it: the tests' desktop is a known picture (see DesktopPicture), blended with the window
 //   where a compositor draws the screen;
+// - a board the test knows (a whiteboard is white) against its colour, but where the test drew on it;
 // - the rest against the window's own rendering, drawn afresh for each look;
 // - and every window against showing one flat colour, and an opaque one against showing the desktop
 //   through its plate.
-// A tile mostly wrong in any of these fails the window; so does a window that must be seen and has
-// nothing left to judge, unless a window of ours that is meant to lie over it covers it.
+// A tile mostly wrong in any of these fails the window; so does a window that is not on the screen,
+// whatever its program says of it, and a window that must be seen and has nothing left to judge, unless
+// a window of ours that is meant to lie over it covers it. Where a window lies in the server's tree is
+// read by the test's own requests (XStackOrder), never through the program's window-system code.
 
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QMargins>
@@ -77,8 +81,18 @@ public:
         // corners, its rendering leaves no tile of it clear (half-transparent is a plate still). An
         // overlay that shows the desktop through is not.
         bool opaque = true;
-        // Whether one flat colour is right for it: a whiteboard is a plain board.
+        // Whether one flat colour is right for it.
         bool plain = false;
+        // Where the test knows the window is a plain board of one colour (a whiteboard is white by
+        // design), that colour: each of its pixels that shows is judged against it, whatever the
+        // window renders, but where `drawn` says the test drew on the board. Invalid for any other
+        // window.
+        QColor board;
+        // Where the test drew on the board, in the window's coordinates: judged as the window's drawing.
+        QRegion drawn;
+        // Where set, the window's X window now, asked anew for each look in place of `id` (0: it has none
+        // now): a toolkit may make a window's native window anew while it stays one window to the user.
+        std::function<quint32()> current;
         // Windows of ours meant to lie over it: covered by them, it may have nothing left to judge.
         QList<quint32> meantUnder;
         // Windows of ours over it that the user sees it through: the pen's overlay, clear but for what
@@ -92,14 +106,15 @@ public:
     static constexpr int TileSide = 16;
     static constexpr int TileStep = 8;
 
-    // A widget's window, rendered by the widget.
+    // A widget's window, rendered by the widget; the widget's native window now, for each look.
     static Window of(QWidget *window, const QString &name = QString());
     // Every shown top-level window of this process (tool tips aside: they come and go on their own).
     static QList<Window> ownWindows();
     // The shown top-level windows of another program's test host (DrawletAppTestHost), which renders its
-    // windows when asked on its standard input; the process holds its input and output.
+    // windows when asked on its standard input; the process holds its input and output. For each look a
+    // window is the one of its title among those the host renders then.
     // In both, a window over the whole screen is an overlay, which shows the desktop through (not
-    // opaque) or is a plain whiteboard.
+    // opaque); a whiteboard is one, which the test names with its colour (`board`).
     static QList<Window> windowsOf(QProcess *host, const QString &program);
 
     // Faults of the windows, one line each; empty when each shows what it must. The screen is looked at

@@ -3,7 +3,8 @@
 // for the reason planted, and its sound twin must pass. The reference each is judged against is the
 // sound window's, as a program that believes its windows sound would give it; or, for a window the
 // program draws wrong, its own faulty rendering, which only what the test knows of the window (its
-// size, its plate's outline, the camera it shows) tells from the sound one.
+// size, its plate's outline, the camera it shows, the colour of a board) tells from the sound one. A
+// window the test names fails when it is not on the screen, whatever its program says of it.
 
 #include "desktoppicture.h"
 #include "screenjudge.h"
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -257,6 +259,78 @@ private:
     QImage m_screen;
 };
 
+// A plain white board with a stroke on it, as the pen's whiteboard is, or the board a fault shows.
+enum BoardPlant {
+    SoundBoard,
+    // Painted black, and rendered so by the program, which takes it for right.
+    BlackBoard,
+    // Left clear, the desktop showing through it.
+    ClearBoard,
+    // A second stroke, where the test drew none.
+    StrayStroke,
+};
+
+class Board : public QWidget
+{
+public:
+    Board(const QRect &geometry, BoardPlant plant)
+        : m_plant(plant)
+    {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setGeometry(geometry);
+    }
+
+    // Where the test drew: a blue stroke across the middle.
+    QRect stroke() const { return QRect(40, height() / 2 - 3, width() - 80, 6); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        QColor ground(Qt::white);
+        if (m_plant == BlackBoard)
+            ground = Qt::black;
+        else if (m_plant == ClearBoard)
+            ground = Qt::transparent;
+        painter.fillRect(rect(), ground);
+        painter.fillRect(stroke(), QColor(0x29, 0xaa, 0xe1));
+        if (m_plant == StrayStroke)
+            painter.fillRect(stroke().translated(0, height() / 4).adjusted(0, -10, 0, 10), QColor(0x29, 0xaa, 0xe1));
+    }
+
+private:
+    BoardPlant m_plant;
+};
+
+// A window of one colour with a few marks, whose native window the test makes anew in a row, as the toolkit
+// does for some changes of a window.
+class Plain : public QWidget
+{
+public:
+    explicit Plain(const QRect &geometry)
+    {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        setGeometry(geometry);
+        setAutoFillBackground(true);
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, QColor(200, 120, 40));
+        setPalette(colours);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(20, 20, 120, 40), QColor(30, 30, 140));
+        painter.drawText(QRect(20, 80, width() - 40, 40), Qt::AlignCenter, QStringLiteral("A plain window"));
+    }
+};
+
+// What becomes of a window the test names after it was named.
+enum Afterwards { StaysShown, Hidden, Deleted, MadeAnew };
+
 } // namespace
 
 class TestScreenJudge : public QObject
@@ -271,6 +345,10 @@ private slots:
     void coveredWholeFailsUnlessMeant();
     void seenThroughAStill_data();
     void seenThroughAStill();
+    void boardJudgedAgainstItsColour_data();
+    void boardJudgedAgainstItsColour();
+    void aWindowNamedMustBeOnTheScreen_data();
+    void aWindowNamedMustBeOnTheScreen();
 
 private:
     std::unique_ptr<TestDesktop> m_desktop;
@@ -400,6 +478,93 @@ void TestScreenJudge::seenThroughAStill()
     through.seenThrough = {quint32(still.winId())};
     const QStringList faults = ScreenJudge::faults({through}, stale ? PlantedMs : 5000);
     QVERIFY2(faults.isEmpty() != stale, qPrintable(faults.isEmpty() ? QStringLiteral("no fault found") : faults.join(QLatin1Char('\n'))));
+}
+
+void TestScreenJudge::boardJudgedAgainstItsColour_data()
+{
+    QTest::addColumn<int>("plant");
+    QTest::newRow("white, with the stroke the test drew") << int(SoundBoard);
+    QTest::newRow("black") << int(BlackBoard);
+    QTest::newRow("clear") << int(ClearBoard);
+    QTest::newRow("a stroke the test did not draw") << int(StrayStroke);
+}
+
+// A board the test knows is white shows white but where the test drew, whatever the program renders:
+// a program that believes its board black, or clear, is not believed.
+void TestScreenJudge::boardJudgedAgainstItsColour()
+{
+    QFETCH(int, plant);
+    const QRect area(500, 300, 480, 360);
+    QVERIFY2(QTest::qWaitFor([&area] { return desktopShownIn(area); }, 10000),
+             "the window of the row before is still on the screen");
+    Board board(area, BoardPlant(plant));
+    board.show();
+    QVERIFY(onScreen(&board));
+    ScreenJudge::Window judged = ScreenJudge::of(&board, QStringLiteral("specimen"));
+    judged.opaque = false;
+    judged.board = Qt::white;
+    judged.drawn = board.stroke().adjusted(-4, -4, 4, 4);
+    const QStringList faults = ScreenJudge::faults({judged}, plant == SoundBoard ? 5000 : PlantedMs);
+    if (plant == SoundBoard) {
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        return;
+    }
+    QVERIFY2(faults.join(QLatin1Char(' ')).contains(QStringLiteral("board")),
+             qPrintable(faults.isEmpty() ? QStringLiteral("the planted fault passed")
+                                         : faults.join(QLatin1Char('\n'))));
+}
+
+void TestScreenJudge::aWindowNamedMustBeOnTheScreen_data()
+{
+    QTest::addColumn<int>("afterwards");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("shown") << int(StaysShown) << QString();
+    QTest::newRow("hidden") << int(Hidden) << QStringLiteral("not on the screen");
+    QTest::newRow("deleted") << int(Deleted) << QStringLiteral("not on the screen");
+    QTest::newRow("its native window made anew") << int(MadeAnew) << QString();
+}
+
+// A window the test names must be on the screen when it is looked at, whatever its program says of it:
+// one hidden, or gone with its widget, fails; one whose native window the toolkit made anew is found
+// anew and judged.
+void TestScreenJudge::aWindowNamedMustBeOnTheScreen()
+{
+    QFETCH(int, afterwards);
+    QFETCH(QString, reason);
+    const QRect area(500, 300, 320, 200);
+    QVERIFY2(QTest::qWaitFor([&area] { return desktopShownIn(area); }, 10000),
+             "the window of the row before is still on the screen");
+    auto window = std::make_unique<Plain>(area);
+    window->show();
+    QVERIFY(onScreen(window.get()));
+    const quint32 named = XManagerView::windowOf(window.get());
+    const ScreenJudge::Window judged = ScreenJudge::of(window.get(), QStringLiteral("plain"));
+    switch (Afterwards(afterwards)) {
+    case StaysShown:
+        break;
+    case Hidden:
+        window->hide();
+        break;
+    case Deleted:
+        window.reset();
+        break;
+    case MadeAnew:
+        window->hide();
+        window->windowHandle()->destroy();
+        window->show();
+        QVERIFY(onScreen(window.get()));
+        QVERIFY(XManagerView::windowOf(window.get()) != named);
+        break;
+    }
+    QVERIFY(XManagerView::waitUntilQuiet(100));
+    const QStringList faults = ScreenJudge::faults({judged}, reason.isEmpty() ? 5000 : PlantedMs);
+    if (reason.isEmpty()) {
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        return;
+    }
+    QVERIFY2(faults.join(QLatin1Char(' ')).contains(reason),
+             qPrintable(faults.isEmpty() ? QStringLiteral("the planted fault passed")
+                                         : faults.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestScreenJudge)

@@ -70,6 +70,15 @@ quint32 XManagerView::windowOf(const QWidget *widget)
     return window && window->handle() ? quint32(window->winId()) : quint32(widget->internalWinId());
 }
 
+QSize XManagerView::sizeOf(quint32 window)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    xcb_generic_error_t *gone = nullptr;
+    const X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), &gone));
+    free(gone);
+    return geometry ? QSize(geometry->width, geometry->height) : QSize();
+}
+
 bool XManagerView::iconic(quint32 window)
 {
     const QByteArray state = property(window, atom("WM_STATE"));

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,8 @@ public:
     static QStringList states(quint32 window);
     // The widget's own X window (not the frame a manager gave it); 0 when it has none.
     static quint32 windowOf(const QWidget *widget);
+    // The window's size as the X server has it; empty once it is gone.
+    static QSize sizeOf(quint32 window);
     // A property's bytes, of any type; null when the window has none.
     static QByteArray property(quint32 window, quint32 atom);
     // A property holding 32-bit values (windows, atoms, cardinals), of any type.

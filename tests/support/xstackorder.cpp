@@ -3,7 +3,6 @@
 #include "xmanagerview.h"
 
 #include "x11/x11reply.h"
-#include "x11/x11windowtree.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -12,11 +11,23 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 
 using platform::X11Reply;
-using platform::X11WindowTree;
 
 namespace {
+
+// The server's answer for the window's place in the tree; null once the window is gone (no error for
+// the toolkit: a window a test names may have gone meanwhile).
+X11Reply<xcb_query_tree_reply_t> treeAt(xcb_window_t window)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    xcb_generic_error_t *gone = nullptr;
+    X11Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), &gone));
+    free(gone);
+    return tree;
+}
 
 bool mapped(xcb_window_t window)
 {
@@ -30,8 +41,17 @@ bool mapped(xcb_window_t window)
 
 QList<quint32> XStackOrder::rootStack()
 {
-    const QVector<xcb_window_t> children = X11WindowTree::childrenOf(QX11Info::connection(), QX11Info::appRootWindow());
-    return QList<quint32>(children.cbegin(), children.cend());
+    return childrenOf(QX11Info::appRootWindow());
+}
+
+QList<quint32> XStackOrder::childrenOf(quint32 window)
+{
+    QList<quint32> children;
+    if (const X11Reply<xcb_query_tree_reply_t> tree = treeAt(window)) {
+        const xcb_window_t *first = xcb_query_tree_children(tree.get());
+        std::copy(first, first + xcb_query_tree_children_length(tree.get()), std::back_inserter(children));
+    }
+    return children;
 }
 
 int XStackOrder::levelOf(const QWidget *widget)
@@ -81,5 +101,17 @@ quint32 XStackOrder::topAt(const QPoint &point)
 
 quint32 XStackOrder::topOf(quint32 window)
 {
-    return X11WindowTree::topOf(QX11Info::connection(), QX11Info::appRootWindow(), window);
+    // The test's own walk, not the program's: a fault in the program's walk must not fool the reader
+    // that judges it. Up through the parents to the root's child; none when the window is gone, or when
+    // the tree keeps changing under the walk (no manager nests a window that deep).
+    const xcb_window_t root = QX11Info::appRootWindow();
+    for (int step = 0; step < 16 && window != XCB_WINDOW_NONE && window != root; ++step) {
+        const X11Reply<xcb_query_tree_reply_t> tree = treeAt(window);
+        if (!tree)
+            break;
+        if (tree->parent == root)
+            return window;
+        window = tree->parent;
+    }
+    return XCB_WINDOW_NONE;
 }

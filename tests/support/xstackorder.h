@@ -1,7 +1,8 @@
 #pragma once
 
 // Reads the X server's stacking order, for tests of which window lies above which with and without a
-// window manager.
+// window manager. Read with requests of its own, never through the program's window-system code: what
+// judges the program must not share its faults.
 
 #include <QList>
 #include <QPair>
@@ -15,6 +16,8 @@ class XStackOrder
 public:
     // The root window's children from bottom to top, as the server stacks them.
     static QList<quint32> rootStack();
+    // A window's children from the bottom of their stack up; none once it is gone.
+    static QList<quint32> childrenOf(quint32 window);
     // Where the widget's window lies in that stack (its frame's place under a window manager, which
     // puts each window into a frame of its own); -1 when it is not mapped on the root.
     static int levelOf(const QWidget *widget);

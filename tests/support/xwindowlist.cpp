@@ -4,7 +4,6 @@
 #include "xstackorder.h"
 
 #include "x11/x11reply.h"
-#include "x11/x11windowtree.h"
 
 #include <QX11Info>
 
@@ -16,11 +15,6 @@ using platform::X11Reply;
 
 namespace {
 
-QVector<xcb_window_t> childrenOf(xcb_window_t window)
-{
-    return platform::X11WindowTree::childrenOf(QX11Info::connection(), window);
-}
-
 // The application's window in a root child: the child itself when it carries a process id, else the
 // window inside the frame that a window manager marked with WM_STATE.
 xcb_window_t clientIn(xcb_window_t top, xcb_atom_t pidAtom, xcb_atom_t wmState, int depth = 0)
@@ -29,7 +23,7 @@ xcb_window_t clientIn(xcb_window_t top, xcb_atom_t pidAtom, xcb_atom_t wmState, 
         return top;
     if (depth == 3)
         return XCB_WINDOW_NONE;
-    for (xcb_window_t child : childrenOf(top)) {
+    for (xcb_window_t child : XStackOrder::childrenOf(top)) {
         const xcb_window_t client = clientIn(child, pidAtom, wmState, depth + 1);
         if (client != XCB_WINDOW_NONE)
             return client;
@@ -45,7 +39,7 @@ QList<XListedWindow> XWindowList::mappedWindowsOf(qint64 pid)
     const xcb_atom_t pidAtom = XManagerView::atom("_NET_WM_PID");
     const xcb_atom_t wmState = XManagerView::atom("WM_STATE");
     QList<XListedWindow> windows;
-    for (xcb_window_t top : childrenOf(QX11Info::appRootWindow())) {
+    for (xcb_window_t top : XStackOrder::rootStack()) {
         const X11Reply<xcb_get_window_attributes_reply_t> attributes(
                 xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, top), nullptr));
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)

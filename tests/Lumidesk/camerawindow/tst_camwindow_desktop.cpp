@@ -421,8 +421,10 @@ void TestCamWindowDesktop::whatTheUserSees()
     const auto camera = makeCamera(0, 0x0701, QStringLiteral("Doc"));
     auto window = openWindow(camera);
     QVERIFY(window);
+    // Its mode button opens a menu of the two modes of the three the window is not in.
+    const MenuRows menus{{window->captureModeMenu(), captureMenuRows(true)}};
     const auto screenShowsAll = [&](const QString &when) {
-        const QStringList faults = ScreenJudge::faults(judgedOwnWindows({{window.get(), camera}}));
+        const QStringList faults = ScreenJudge::faults(judgedOwnWindows({{window.get(), camera}}, menus));
         return faults.isEmpty() ? QString() : when + QStringLiteral(": ") + faults.join(QStringLiteral("; "));
     };
 #define SHOWS(when) do { const QString fault = screenShowsAll(when); QVERIFY2(fault.isEmpty(), qPrintable(fault)); } while (false)

@@ -90,8 +90,17 @@ public:
     // DrawletApp, from when it runs.
     void setDrawlet(Drawlet *drawlet) { m_drawlet = drawlet; }
     // Whether the pen's layer is DrawletApp's whiteboard, from now on: the board lies over every window
-    // of Lumidesk's, and the user sees none of them but the board where they lie.
-    void setWhiteboard(bool up) { m_whiteboard = up; }
+    // of Lumidesk's, and the user sees none of them but the board where they lie, white but where the
+    // test drew on it.
+    void setWhiteboard(bool up)
+    {
+        m_whiteboard = up;
+        m_drawnOnBoard = QRegion();
+    }
+    // Where the test drew on the whiteboard, on the screen (the board covers it whole).
+    void drewOnBoard(const QRegion &area) { m_drawnOnBoard += area; }
+    // The rows each capture-mode menu shown from now on must have, as the test knows them.
+    void setMenuRows(const MenuRows &menus) { m_menuRows = menus; }
 
     // Waits until nothing has changed on the screen for 100 ms, past every correction, then reads the
     // screen once and checks it. False when something does not hold: faults() says what.
@@ -234,7 +243,7 @@ private:
     QList<ScreenJudge::Window> judged(const XDesktopRead &read, bool penInUse) const
     {
         const QList<CameraShown> shown = camerasShown();
-        QList<ScreenJudge::Window> windows = judgedOwnWindows(shown);
+        QList<ScreenJudge::Window> windows = judgedOwnWindows(shown, m_menuRows);
         for (const QWidget *named : m_mustSee) {
             const bool listed = std::any_of(windows.cbegin(), windows.cend(), [named](const ScreenJudge::Window &each) {
                 return each.id == idOf(named);
@@ -246,7 +255,7 @@ private:
                 if (camera.first == named)
                     window = judgedCameraWindow(camera.first, camera.second);
             }
-            windows += withDialogPlates({window});
+            windows += withDialogPlates({window}, m_menuRows);
         }
         const quint32 overlay = penInUse && m_drawlet ? m_drawlet->annotationWindow(read) : 0;
         QList<quint32> ours;
@@ -263,11 +272,26 @@ private:
             }
         }
         QList<ScreenJudge::Window> drawlet = m_drawlet ? m_drawlet->shownWindows() : QList<ScreenJudge::Window>();
-        // The board shows whole, but where its own toolbar lies: a window of Lumidesk's over it would be
-        // seen through, showing what it shows itself where the board is to be seen.
+        // The board shows whole and white, but where its own toolbar lies and where the test drew: a
+        // window of Lumidesk's over it would be seen through, showing what it shows itself where the
+        // board is to be seen.
         for (ScreenJudge::Window &window : drawlet) {
-            if (overlay && m_whiteboard && window.id == overlay)
+            if (overlay && m_whiteboard && window.id == overlay) {
                 window.seenThrough << ours;
+                window.board = Qt::white;
+                window.drawn = m_drawnOnBoard;
+            }
+        }
+        // While the pen is in use the user sees DrawletApp's layer and its toolbar, whatever it says it
+        // shows.
+        for (const QString &title : {AnnotationTitle, ToolbarTitle}) {
+            const auto named = [&title](const ScreenJudge::Window &each) { return each.name == title; };
+            const bool listed = std::any_of(drawlet.cbegin(), drawlet.cend(), named);
+            if (penInUse && m_drawlet && !listed) {
+                ScreenJudge::Window missing;
+                missing.name = title + QStringLiteral(" (DrawletApp does not show it)");
+                drawlet << missing;
+            }
         }
         return windows + drawlet;
     }
@@ -527,6 +551,8 @@ private:
     QList<QSharedPointer<platform::SimulatedCamera>> m_cameras;
     Drawlet *m_drawlet = nullptr;
     bool m_whiteboard = false;
+    QRegion m_drawnOnBoard;
+    MenuRows m_menuRows;
     QList<const QWidget *> m_mustSee;
     int m_corrections;
     int m_fallBacks;

@@ -253,6 +253,10 @@ QStringList showsAsBefore(const QImage &before, const QRegion &changed)
                     .arg(stem)};
 }
 
+// How far from the line it follows a stroke of the pen may colour the screen: half its width, and the
+// smoothing of its edge.
+const int StrokeReach = 8;
+
 // The pen's colour as the annotation toolbar starts with it, drawn smooth at the stroke's middle.
 bool penRed(const QColor &colour)
 {
@@ -531,6 +535,9 @@ void TestStacking::eachStepOfTheUser()
         QVERIFY(clickAt(centreOf(window->btnSwitch)));
         QTRY_VERIFY(window->captureModeMenu()->isVisible());
         check.mustSee(layout + QList<const QWidget *>{window->captureModeMenu()});
+        // The mode button is there only for a camera that takes high-quality pictures: the menu offers
+        // the two modes of the three the window is not in.
+        check.setMenuRows({{window->captureModeMenu(), captureMenuRows(true)}});
         STEP_HOLDS("the capture-mode menu opened");
         QVERIFY(xdotool({"key", "Escape"}));
         QTRY_VERIFY(!window->captureModeMenu()->isVisible());
@@ -1023,6 +1030,8 @@ void TestStacking::whiteboardLiesOverTheCameras()
     const quint32 board = drawlet.annotationWindow(XDesktopRead::take());
     QVERIFY2(ScreenJudge::waitUntilShown(strokeShown, board, 10000),
              "the stroke across the cameras is not seen on the screen in the colour picked");
+    // The board is white but for the stroke, whose pen and smoothing stay within a few pixels of it.
+    check.drewOnBoard(QRect(start, end).normalized().adjusted(-StrokeReach, -StrokeReach, StrokeReach, StrokeReach));
     STEP_HOLDS("a stroke drawn across the cameras", true);
 
     // Closed on the whiteboard, and the pen pressed again: the board comes back where it was.
