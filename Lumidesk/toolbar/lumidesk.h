@@ -60,6 +60,13 @@ public:
     static const int BarLength = 488;
     static const int BarThickness = 55;
     static const int NarrowLength = 70;
+    // The bar's window as the program shows it: frameless, above normal windows, and never taking the
+    // keyboard focus, which none of its buttons has a use for (each showing says so in full to the
+    // window manager). A bar that took it on a click would have the manager hand it on as the bar goes
+    // (the pen), and a manager raises the window it gives it to, over one that must stay above it (the
+    // small camera window under the large one).
+    static constexpr Qt::WindowFlags BarFlags =
+            Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
 
     // Analytics events of the toolbar.
     static constexpr int ProgramStartEvent = BigData::Program_start;

@@ -29,9 +29,6 @@ namespace {
 
 const Journix::LogLevel StateLevel = Journix::LogLevel(4);
 
-// Where the toolbar waits while DrawletApp's own toolbar stands in for it.
-const QPoint OffScreen(-2000, -2000);
-
 // A style sheet set again restyles the widget and all it holds even when it is the same text, and the
 // bar holds every button.
 void restyle(QWidget *widget, const QString &styleSheet)
@@ -221,6 +218,8 @@ void Lumidesk::reshow()
 void Lumidesk::showEvent(QShowEvent *e)
 {
     QMainWindow::showEvent(e);
+    // Before the manager takes it in (BarFlags).
+    platform::WindowSystem::neverTakesFocus(windowHandle());
     updateShape();
     // Shown again (docking, the narrow form) the bar is mapped anew.
     m_stacking->check();
@@ -344,8 +343,8 @@ void Lumidesk::_mouseReleaseEvent(QMouseEvent *e)
 
 void Lumidesk::showDrawlet()
 {
-    // Without the panel nobody would bring the toolbar back from off screen: it stays, and DrawletApp
-    // is started (again), so the next press can hand over.
+    // Without the panel nobody would show the toolbar again: it stays, and DrawletApp is started
+    // (again), so the next press can hand over.
     if (!m_localServer->isPanelConnected()) {
         _LumideskLog::log(StateLevel, QStringLiteral("Pen pressed with no panel connected: toolbar stays."));
         startDrawlet();
@@ -353,19 +352,17 @@ void Lumidesk::showDrawlet()
     }
     const QPoint handedOverAt = pos();
     forgetMouseOver();
-    move(OffScreen);
-    // A window manager keeps a corner of a window moved off the screen in view; hidden, nothing of the
-    // bar shows until the panel gives it back. A showing still waiting is given up.
+    // The bar only goes, where it stands, which is where DrawletApp's toolbar comes: moved off the
+    // screen first, it would be pulled back into a corner of it by a manager that keeps windows on the
+    // screen, and faded out there by a compositing one. It never has the keyboard focus (BarFlags),
+    // so no manager hands a focus on as it goes, raising the window it gives it to over one that must
+    // stay above it. A showing still waiting is given up.
     ++m_showingTicket;
     hide();
-    // Letting the bar go, a manager hands the focus on (mutter to a camera window, with the time of
-    // then). DrawletApp's windows answer the press after that: told earlier, they could carry an older
-    // time than that focus change, and a manager that keeps programs from stealing the focus would
-    // leave them under the camera windows, asking for attention.
-    // Handing the focus on, a manager may also raise the window it gives it to over one that must stay
-    // above it (icewm raises the large picture over the small one): without a compositor DrawletApp
-    // draws over a still of the screen, taken as it is told, which must show the windows in their
-    // order and as they drew themselves last.
+    // Told once the manager has let go of the bar (until then it keeps the bar on the screen in its
+    // frame) and the windows are in their order: without a compositor DrawletApp draws over a still of
+    // the screen, taken as it is told, which must show the windows as they lie and drew themselves
+    // last, without the bar.
     platform::WindowSystem::whenSettled(windowHandle(), this, [this, handedOverAt] {
         m_stacking->whenAtRest(this, [this, handedOverAt] {
             platform::WindowSystem::syncWithServer();

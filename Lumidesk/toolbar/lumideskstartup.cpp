@@ -216,7 +216,7 @@ QString LumideskStartup::unwritableFolderOnTheWay(const QString &folder)
 void LumideskStartup::createWindows()
 {
     m_toolbar = new Lumidesk();
-    m_toolbar->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_toolbar->setWindowFlags(Lumidesk::BarFlags);
     // The start looked at the link's places under the start lock; should the server still not listen,
     // a session without DrawletApp and its panel is no start.
     if (!m_toolbar->localServer()->isListening()) {

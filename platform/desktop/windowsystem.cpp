@@ -184,6 +184,13 @@ bool WindowSystem::heldIn(QWindow *window, State state)
                                                                    : X11Atoms::NetWmStateFullscreen);
 }
 
+void WindowSystem::neverTakesFocus(QWindow *window)
+{
+    X11WindowManager *manager = x11();
+    if (manager && window && window->handle() && (window->flags() & Qt::WindowDoesNotAcceptFocus))
+        manager->dropTakeFocus(idOf(window));
+}
+
 void WindowSystem::setTransientFor(QWindow *window, QWindow *owner)
 {
     if (!window)

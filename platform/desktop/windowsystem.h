@@ -58,6 +58,12 @@ public:
     // Calls `then` once the window is on the screen (exposed) at its next showing; forgotten if it is
     // hidden first. One of each `purpose` waits at a time.
     static void onceShownOnScreen(QWindow *window, const char *purpose, std::function<void(QWindow *)> then);
+    // A window shown with Qt::WindowDoesNotAcceptFocus never takes the keyboard focus: it says so to the
+    // window manager in full (ICCCM's No Input model). The toolkit hints no input but still offers to
+    // take the focus when asked (WM_TAKE_FOCUS), which a manager then asks it to on a click, and falls
+    // back to as another window goes, taking it for focused though it never is (openbox). Call it as
+    // the window is shown: the toolkit writes what it offers as it makes the native window.
+    static void neverTakesFocus(QWindow *window);
     // Keeps `window` above `owner` as the window manager keeps a window above the one it is transient
     // for; without an owner, it belongs to the program as a whole again. For a window that shows
     // beside another only while that one is shown: a window transient for one that is not mapped is

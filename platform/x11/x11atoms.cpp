@@ -12,6 +12,8 @@ const char *const AtomNames[X11Atoms::AtomCount] = {
     "WM_STATE",
     "WM_CHANGE_STATE",
     "WM_CLIENT_LEADER",
+    "WM_PROTOCOLS",
+    "WM_TAKE_FOCUS",
     "_NET_WM_STATE",
     "_NET_WM_STATE_ABOVE",
     "_NET_WM_STATE_SKIP_TASKBAR",

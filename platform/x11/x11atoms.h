@@ -16,6 +16,9 @@ public:
         WmChangeState,
         // The window that stands for the program's group of windows (ICCCM).
         WmClientLeader,
+        // The protocols a window takes part in, and the one by which a manager offers it the focus.
+        WmProtocols,
+        WmTakeFocus,
         NetWmState,
         NetWmStateAbove,
         NetWmStateSkipTaskbar,

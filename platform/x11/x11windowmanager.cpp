@@ -70,18 +70,21 @@ void X11WindowManager::setStatesBeforeMap(xcb_window_t window, const QList<X11At
 
 void X11WindowManager::dropStateBeforeMap(xcb_window_t window, X11Atoms::Atom state)
 {
-    const xcb_atom_t netWmState = m_atoms[X11Atoms::NetWmState];
+    dropFromList(window, X11Atoms::NetWmState, state);
+}
+
+void X11WindowManager::dropFromList(xcb_window_t window, X11Atoms::Atom list, X11Atoms::Atom atom)
+{
+    const xcb_atom_t property = m_atoms[list];
     const X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, window, netWmState, XCB_ATOM_ATOM, 0, 1024), nullptr));
+            m_connection, xcb_get_property(m_connection, 0, window, property, XCB_ATOM_ATOM, 0, 1024), nullptr));
     if (!reply || reply->format != 32)
         return;
     const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
-    const QVector<xcb_atom_t> held(atoms, atoms + xcb_get_property_value_length(reply.get()) / 4);
-    QVector<xcb_atom_t> kept = held;
-    kept.removeAll(m_atoms[state]);
-    if (kept.size() == held.size())
+    QVector<xcb_atom_t> kept(atoms, atoms + xcb_get_property_value_length(reply.get()) / 4);
+    if (kept.removeAll(m_atoms[atom]) == 0)
         return;
-    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, netWmState, XCB_ATOM_ATOM, 32,
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_ATOM, 32,
                         uint32_t(kept.size()), kept.constData());
     xcb_flush(m_connection);
 }
@@ -105,6 +108,11 @@ void X11WindowManager::hintStartNormal(xcb_window_t window)
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
                         FieldCount, hints);
     xcb_flush(m_connection);
+}
+
+void X11WindowManager::dropTakeFocus(xcb_window_t window)
+{
+    dropFromList(window, X11Atoms::WmProtocols, X11Atoms::WmTakeFocus);
 }
 
 void X11WindowManager::setTransientFor(xcb_window_t window, xcb_window_t owner)

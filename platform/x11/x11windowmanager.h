@@ -38,6 +38,9 @@ public:
     // Hints a window that is not mapped to start in the normal state rather than as an icon (ICCCM's
     // WM_HINTS), keeping the rest of its hints.
     void hintStartNormal(xcb_window_t window);
+    // Takes WM_TAKE_FOCUS out of the protocols a window that is not mapped takes part in, keeping the
+    // others: with no input hint, it then never takes the focus in ICCCM's terms (No Input).
+    void dropTakeFocus(xcb_window_t window);
     // Makes `window` transient for `owner` (ICCCM's WM_TRANSIENT_FOR), whether it is mapped or not; a
     // manager keeps a transient window above its owner. Without an owner, for the program's group.
     void setTransientFor(xcb_window_t window, xcb_window_t owner);
@@ -71,6 +74,8 @@ public:
 private:
     X11WindowManager(xcb_connection_t *connection, int screen, xcb_window_t root);
     void restack(xcb_window_t window, xcb_window_t sibling, quint32 mode);
+    // Takes `atom` out of a window's property that lists atoms, keeping the others.
+    void dropFromList(xcb_window_t window, X11Atoms::Atom list, X11Atoms::Atom atom);
 
     xcb_connection_t *m_connection; // the toolkit's
     xcb_window_t m_root;

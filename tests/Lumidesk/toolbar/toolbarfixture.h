@@ -224,7 +224,7 @@ private:
 inline std::unique_ptr<Lumidesk> makeToolbar(int stopNoticeDelayMs = 200)
 {
     auto toolbar = std::make_unique<Lumidesk>();
-    toolbar->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    toolbar->setWindowFlags(Lumidesk::BarFlags);
     toolbar->setTiming(testTiming(stopNoticeDelayMs));
     // As the program's start has it: docked where it was closed as it is first shown.
     toolbar->loadLastPoint();

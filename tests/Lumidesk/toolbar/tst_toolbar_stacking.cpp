@@ -32,6 +32,7 @@
 #include "xdesktopread.h"
 #include "xmanagerview.h"
 #include "xstackorder.h"
+#include "xwindowtimeline.h"
 
 #include <QCursor>
 #include <QDir>
@@ -50,6 +51,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 using namespace toolbar;
 using platform::SimulatedCamera;
@@ -216,6 +219,24 @@ private:
     int m_barRestacks = 0;
 };
 
+// The large and the small camera window of picture in picture (either of two windows otherwise).
+std::pair<CameraMainWidget *, CameraMainWidget *> largeAndSmall(const Lumidesk &bar)
+{
+    CameraMainWidget *large = bar.firstCameraWindow();
+    CameraMainWidget *small = bar.secondCameraWindow();
+    if (large && small && qint64(large->width()) * large->height() < qint64(small->width()) * small->height())
+        std::swap(large, small);
+    return {large, small};
+}
+
+// Whether the desktop came to rest, the stacking policy's corrections and the manager's answers to them
+// included.
+bool atRest(const StackingPolicy *policy)
+{
+    return XManagerView::waitUntilQuiet(100) && QTest::qWaitFor([policy] { return !policy->lookPending(); })
+           && XManagerView::waitUntilQuiet(100);
+}
+
 const QByteArray GiveUpLine = "The window manager keeps its own order of the windows: no more corrections until "
                               "the program or the user changes them.";
 
@@ -325,6 +346,8 @@ private slots:
     void aClickAfterGivingUpStartsAfresh();
     void penGivesTheScreenBack_data();
     void penGivesTheScreenBack();
+    void penStartMovesNothing_data();
+    void penStartMovesNothing();
     void whiteboardLiesOverTheCameras_data();
     void whiteboardLiesOverTheCameras();
     void minimiseLeavesAWayBack_data();
@@ -517,10 +540,9 @@ void TestStacking::eachStepOfTheUser()
     check.mustSee(layout);
     STEP_HOLDS("picture in picture chosen", false, placedAsTheLayout(*bar));
     // The large window clicked where the small one leaves it free, then the small one.
-    CameraMainWidget *large = bar->firstCameraWindow();
-    CameraMainWidget *small = bar->secondCameraWindow();
-    if (qint64(large->width()) * large->height() < qint64(small->width()) * small->height())
-        std::swap(large, small);
+    CameraMainWidget *large = nullptr;
+    CameraMainWidget *small = nullptr;
+    std::tie(large, small) = largeAndSmall(*bar);
     QVERIFY(clickAt(centreOf(large->previewWindow())));
     CLICK_HOLDS("the large picture clicked");
     QVERIFY(clickAt(centreOf(small->previewWindow())));
@@ -779,8 +801,7 @@ void TestStacking::givesUpOnAnOrderUndoneEveryTime()
     // What an episode brought once the screen is at rest: each correction (a restack of the bar)
     // undone once, and nothing answered the last undoing.
     const auto givenUpAfter = [&](const QString &episode, int raisesBefore) -> QString {
-        if (!XManagerView::waitUntilQuiet(100) || !QTest::qWaitFor([policy] { return !policy->lookPending(); })
-            || !XManagerView::waitUntilQuiet(100))
+        if (!atRest(policy))
             return episode + QStringLiteral(": the screen never came to rest");
         const int made = policy->corrections() - corrections;
         QStringList faults;
@@ -856,10 +877,7 @@ void TestStacking::aClickAfterGivingUpStartsAfresh()
     const int atStart = policy->corrections();
     OrderUndoer undoer(idOf(bar->firstCameraWindow()), idOf(bar.get()));
     QVERIFY(undoer.start());
-    const auto givenUp = [policy] {
-        return XManagerView::waitUntilQuiet(100) && QTest::qWaitFor([policy] { return !policy->lookPending(); })
-               && XManagerView::waitUntilQuiet(100) && policy->gaveUp();
-    };
+    const auto givenUp = [policy] { return atRest(policy) && policy->gaveUp(); };
     QVERIFY2(givenUp(), "the policy did not give up on the other client's order");
     const int corrections = policy->corrections();
     QVERIFY2(corrections - atStart >= 1 && corrections - atStart <= StackingPolicy::MaxTries,
@@ -939,6 +957,63 @@ void TestStacking::penGivesTheScreenBack()
              docked.topLeft());
 }
 
+void TestStacking::penStartMovesNothing_data()
+{
+    QTest::addColumn<int>("server");
+    QTest::addColumn<QPoint>("place");
+
+    for (int server : TestDesktop::ofThisRun()) {
+        for (const Dock &dock : Docks)
+            QTest::addRow("%s, %s", qPrintable(TestDesktop::name(server)), dock.name) << server << dock.place;
+    }
+}
+
+// The pen pressed in picture in picture, the large picture clicked last: from the press until
+// DrawletApp's annotation toolbar is up, at every event the X server tells of, the bar only vanishes
+// where it is, DrawletApp's windows show only where they end, the camera windows stay where they are
+// and the small one stays above the large one. (A manager keeps a window moved off the screen in a
+// corner of it, and one that hands on the focus the bar took raises the window it gives it to: faults
+// that last a few frames, gone before a picture of the screen is taken at rest.)
+void TestStacking::penStartMovesNothing()
+{
+    QFETCH(int, server);
+    QFETCH(QPoint, place);
+
+    TestDesktop desktop(server);
+    const QString started = desktop.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    auto bar = barWithLayout(place, PipWidget::PipCamera);
+    QVERIFY(bar);
+    const auto [large, small] = largeAndSmall(*bar);
+    QVERIFY(large && small);
+    Drawlet drawlet;
+    QVERIFY(drawlet.start(*bar));
+    QVERIFY(clickAt(centreOf(large->previewWindow())));
+    QVERIFY2(atRest(bar->stackingPolicy()), "the screen never came to rest after the click on the large picture");
+    QVERIFY2(XStackOrder::above({small}, {large}), "the small camera window lies under the large one before the pen");
+    const QRect docked = bar->geometry();
+
+    XWindowTimeline timeline;
+    QVERIFY(timeline.start({QCoreApplication::applicationPid(), drawlet.pid()}));
+    const bool vertical = ToolbarStyle::isVertical(bar->dockEdge());
+    QVERIFY(clickAt(centreOf(vertical ? bar->drawletBtnVer : bar->drawletBtn)));
+    quint32 annotation = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((annotation = drawlet.annotationToolbar(XDesktopRead::take())) != 0, 20000);
+    QVERIFY2(atRest(bar->stackingPolicy()), "the screen never came to rest after the pen");
+    timeline.stop();
+
+    // What the timeline judges it saw: the bar shown at the start, DrawletApp's toolbar at the stop.
+    QVERIFY(timeline.shownAtStart().contains(idOf(bar.get())));
+    QVERIFY(!timeline.shownAtStop().contains(idOf(bar.get())));
+    QVERIFY(timeline.shownAtStop().contains(annotation));
+    const QStringList faults = timeline.placeFaults() + timeline.orderFaults(idOf(small), idOf(large));
+    if (!faults.isEmpty())
+        qInfo("the windows of both programs from the press on:\n%s", qPrintable(timeline.text()));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(bar->geometry(), docked);
+}
+
 void TestStacking::whiteboardLiesOverTheCameras_data()
 {
     rowPerDesktop(TestDesktop::all());
@@ -960,10 +1035,9 @@ void TestStacking::whiteboardLiesOverTheCameras()
     QVERIFY(bar);
     const QList<CameraMainWidget *> windows = cameraWindowsOf(*bar);
     QCOMPARE(windows.size(), 2);
-    CameraMainWidget *large = bar->firstCameraWindow();
-    CameraMainWidget *small = bar->secondCameraWindow();
-    if (qint64(large->width()) * large->height() < qint64(small->width()) * small->height())
-        std::swap(large, small);
+    CameraMainWidget *large = nullptr;
+    CameraMainWidget *small = nullptr;
+    std::tie(large, small) = largeAndSmall(*bar);
     StepCheck check(*bar, server);
 #define STEP_HOLDS(...) QVERIFY2(check.holdAfter(__VA_ARGS__), qPrintable(check.faults()))
     const QList<const QWidget *> layout{bar.get(), large, small};

@@ -73,8 +73,7 @@ void TestStartup::firstStartShowsTheGuide()
     QVERIFY(!startup.toolbar()->isVisible());
     QVERIFY(startup.guide()->form()->checkBox->isChecked());
     QCOMPARE(startup.guide()->parentWidget(), startup.toolbar());
-    QCOMPARE(startup.toolbar()->windowFlags() & (Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-             Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    QCOMPARE(startup.toolbar()->windowFlags() & Lumidesk::BarFlags, Lumidesk::BarFlags);
     QCOMPARE(startup.toolbar()->size(), QSize(488, 55));
     // The first camera window follows the cameras from the start, hidden.
     QVERIFY(startup.toolbar()->firstCameraWindow() && !startup.toolbar()->firstCameraWindow()->isVisible());

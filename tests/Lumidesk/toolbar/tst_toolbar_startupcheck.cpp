@@ -92,7 +92,7 @@ void TestStartupCheck::answerComesAfterTheToolbar()
     // request.
     auto bar = std::make_unique<Lumidesk>();
     QCOMPARE(m_server->requestCount(), 0);
-    bar->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    bar->setWindowFlags(Lumidesk::BarFlags);
     bar->show();
     bar->loadLastPoint();
 
@@ -129,7 +129,7 @@ void TestStartupCheck::chooserWaitsForTheHiddenToolbar()
     // As under the first-run guide: the toolbar is made, not shown, when the answer comes.
     m_server->route(ConfigPath, ScriptedHttpServer::bodyReply(offering("0.0.0.1")));
     auto bar = std::make_unique<Lumidesk>();
-    bar->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    bar->setWindowFlags(Lumidesk::BarFlags);
     QVERIFY(checkAnswered(*bar));
     QVERIFY(!bar->layoutChooser()->isVisible());
 

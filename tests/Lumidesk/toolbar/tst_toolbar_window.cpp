@@ -245,7 +245,7 @@ void TestToolbar::constructionInOrder()
     }
 
     // Shown as the program shows it.
-    bar->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    bar->setWindowFlags(Lumidesk::BarFlags);
     bar->show();
     bar->loadLastPoint();
     // The chooser's form waits for the chooser's own first show, after the toolbar's.
@@ -504,7 +504,8 @@ void TestToolbar::penHandsOverToThePanel()
 
     bar->drawletBtn->click();
     QTRY_VERIFY(panel.received().contains("cap_hideLumidesk/p716/p1025"));
-    QCOMPARE(bar->pos(), QPoint(-2000, -2000));
+    // Hidden where it stands, where the panel's toolbar comes.
+    QCOMPARE(bar->pos(), QPoint(716, 1025));
     QVERIFY(!bar->isVisible());
 
     panel.send("cap_showLumidesk/p1700/p300");
