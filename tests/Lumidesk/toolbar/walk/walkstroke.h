@@ -1,0 +1,26 @@
+#pragma once
+
+// A stroke the walker drew with the pen: where, in which colour, on which of the pen's two layers.
+
+#include <QColor>
+#include <QList>
+#include <QPoint>
+
+struct WalkStroke
+{
+    QList<QPoint> points;
+    QColor colour;
+    bool onWhiteboard = false;
+
+    // Points that lie on the stroke whatever its ends look like: between its points and on the inner ones.
+    QList<QPoint> samples() const
+    {
+        QList<QPoint> samples;
+        for (int i = 1; i < points.size(); ++i) {
+            samples.append((points.at(i - 1) + points.at(i)) / 2);
+            if (i + 1 < points.size())
+                samples.append(points.at(i));
+        }
+        return samples;
+    }
+};
