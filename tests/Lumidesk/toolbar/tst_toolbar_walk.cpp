@@ -11,8 +11,21 @@ namespace {
 
 // The seeds every desktop walks in CI: together they take every action in every mode where it can be
 // taken (the last test function holds them to it).
-const QList<quint32> Seeds = {1, 2, 3};
-const int Steps = 40;
+const QList<quint32> Seeds = {1, 2, 3, 4};
+const int Steps = 150;
+
+// The actions of a walk: those LUMIDESK_WALK_ACTIONS lists, or those the model draws from the seed after
+// the CI's seeds before it.
+QStringList actionsOf(quint32 seed)
+{
+    const QStringList replay = Walker::actionsToReplay();
+    if (!replay.isEmpty())
+        return replay;
+    WalkCoverage taken;
+    for (int i = 0; i < Seeds.indexOf(seed); ++i)
+        Walker::plan(Seeds.at(i), Walker::stepsOr(Steps), taken);
+    return Walker::plan(seed, Walker::stepsOr(Steps), taken);
+}
 
 QList<quint32> seedsOfThisRun()
 {
@@ -36,6 +49,7 @@ class TestWalk : public QObject
 
 private slots:
     void initTestCase();
+    void plannedWalksTakeEverything();
     void walks_data();
     void walks();
     void everyActionTakenInEveryMode();
@@ -54,6 +68,17 @@ void TestWalk::initTestCase()
     QVERIFY2(!TestDesktop::ofThisRun().isEmpty(), "LUMIDESK_DESKTOP names no desktop this test knows");
 }
 
+// The CI's walks, as the model draws them, take every action in every mode where it can be taken.
+void TestWalk::plannedWalksTakeEverything()
+{
+    WalkCoverage taken;
+    for (quint32 seed : Seeds)
+        Walker::plan(seed, Walker::stepsOr(Steps), taken);
+    qInfo("the planned walks' %s", qPrintable(taken.report()));
+    const QStringList missing = taken.missing();
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not taken: ") + missing.join(QStringLiteral("; "))));
+}
+
 void TestWalk::walks_data()
 {
     QTest::addColumn<int>("desktop");
@@ -69,11 +94,10 @@ void TestWalk::walks()
     QFETCH(int, desktop);
     QFETCH(quint32, seed);
 
-    const QStringList replay = Walker::actionsToReplay();
-    const Walker::Result result = Walker(desktop).walk(seed, Walker::stepsOr(Steps), replay, Walker::keepGoing());
+    const Walker::Result result = Walker(desktop).walk(seed, actionsOf(seed), Walker::keepGoing());
     qInfo("%s", qPrintable(result.coverage.report()));
     m_coverage.add(result.coverage);
-    m_allWalked = m_allWalked && !result.cutShort && replay.isEmpty();
+    m_allWalked = m_allWalked && !result.cutShort && Walker::actionsToReplay().isEmpty();
     // Line by line: a failure's message is cut short past a length.
     for (const QString &line : result.report.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         qInfo("%s", qPrintable(line));

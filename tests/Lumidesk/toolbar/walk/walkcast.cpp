@@ -4,7 +4,6 @@
 
 #include "camerasettings/camerasettingdialog.h"
 #include "camerawindow/cameramainwidget.h"
-#include "camerawindow/capturemodemenu.h"
 #include "dialogs/livestreamsettingdialog.h"
 #include "dialogs/othersettingdialog.h"
 #include "dialogs/swupdatedialog.h"
@@ -13,8 +12,6 @@
 #include "toolbar/pipwidget.h"
 #include "xmanagerview.h"
 
-#include <QAbstractItemView>
-#include <QComboBox>
 
 const QString WalkCast::LayerTitle = QStringLiteral("DrawletApp - Annotation");
 const QString WalkCast::ToolbarTitle = QStringLiteral("DrawletApp - Annotation Toolbar");
@@ -41,8 +38,6 @@ QString WalkCast::drawletTitle(WalkState::Opened opened)
         return QStringLiteral("DrawletApp - Shapes");
     case WalkState::Captures:
         return QStringLiteral("DrawletApp - Capture");
-    case WalkState::TextStyle:
-        return QStringLiteral("DrawletApp - Text Style");
     default:
         return QString();
     }
@@ -60,10 +55,6 @@ const QWidget *WalkCast::openedWidget(const WalkState &state) const
         return m_bar.liveSettingDialog();
     case WalkState::CameraSettings:
         return camera ? camera->cameraSettingDialog() : nullptr;
-    case WalkState::CaptureMenu:
-        return camera ? camera->captureModeMenu() : nullptr;
-    case WalkState::SourceList:
-        return camera ? camera->comboBoxSource->view()->window() : nullptr;
     default:
         return nullptr;
     }
@@ -79,6 +70,25 @@ quint32 WalkCast::annotationToolbar(const WalkScreenRead &read) const
     return read.titled(m_drawletPid, ToolbarTitle);
 }
 
+bool WalkCast::Member::mustLieAbove(const Member &other) const
+{
+    switch (tier) {
+    case Bar:
+        return other.tier == Camera;
+    case BarPopUp:
+        return other.tier == Camera || other.tier == CameraDialog || other.tier == Bar;
+    case CameraDialog:
+        return other.tier == Camera && other.camera == camera;
+    case Layer:
+        return other.widget != nullptr;
+    case AnnotationToolbar:
+    case AnnotationPopUp:
+        return other.widget != nullptr || other.tier == Layer;
+    default:
+        return false;
+    }
+}
+
 QList<WalkCast::Member> WalkCast::expected(const WalkState &state, const WalkScreenRead &read) const
 {
     QList<Member> members;
@@ -87,13 +97,14 @@ QList<WalkCast::Member> WalkCast::expected(const WalkState &state, const WalkScr
         members.append({QStringLiteral("camera %1").arg(camera), XManagerView::windowOf(window), Camera, window,
                         camera});
     }
-    if (!state.penInUse()) {
+    if (!state.penInUse())
         members.append({QStringLiteral("bar"), XManagerView::windowOf(&m_bar), Bar, &m_bar, 0});
-        if (const QWidget *opened = openedWidget(state))
-            members.append({WalkState::openedName(state.opened), XManagerView::windowOf(opened), BarPopUp, opened,
-                            state.openedFor});
+    if (const QWidget *opened = openedWidget(state))
+        members.append({WalkState::openedName(state.opened), XManagerView::windowOf(opened),
+                        state.opened == WalkState::CameraSettings ? CameraDialog : BarPopUp, opened,
+                        state.openedFor});
+    if (!state.penInUse())
         return members;
-    }
     members.append({state.pen == WalkState::Whiteboard ? QStringLiteral("whiteboard")
                                                         : QStringLiteral("annotation layer"),
                     layer(read), Layer, nullptr, 0});

@@ -18,7 +18,7 @@ class WalkScreenRead;
 class WalkCast
 {
 public:
-    enum Tier { Camera, Bar, BarPopUp, Layer, AnnotationToolbar, AnnotationPopUp };
+    enum Tier { Camera, CameraDialog, Bar, BarPopUp, Layer, AnnotationToolbar, AnnotationPopUp };
 
     struct Member
     {
@@ -29,6 +29,11 @@ public:
         const QWidget *widget = nullptr;
         // The camera window's number, for a camera window and its dialogs.
         int camera = 0;
+
+        // Whether this window must lie above the other where both are on the screen: cameras < bar <
+        // its pop-ups and dialogs; a camera window's dialog above it; everything of the main program's
+        // < the pen's layer < its toolbar and pop-ups.
+        bool mustLieAbove(const Member &other) const;
     };
 
     WalkCast(Lumidesk &bar, qint64 drawletPid);

@@ -161,6 +161,13 @@ bool WalkConnection::viewable(quint32 window)
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+quint32 WalkConnection::focus()
+{
+    const auto reply = replyOf<xcb_get_input_focus_reply_t>(m_connection, xcb_get_input_focus(m_connection),
+                                                            xcb_get_input_focus_reply);
+    return reply && reply->focus > XCB_INPUT_FOCUS_POINTER_ROOT ? reply->focus : quint32(XCB_WINDOW_NONE);
+}
+
 void WalkConnection::grab()
 {
     xcb_grab_server(m_connection);

@@ -53,6 +53,8 @@ public:
     quint32 topAt(const QPoint &point);
     // Whether the window is mapped and every ancestor too.
     bool viewable(quint32 window);
+    // The window that has the keyboard; 0 when none does.
+    quint32 focus();
 
     // Nobody else's requests run between the two.
     void grab();

@@ -5,7 +5,11 @@
 #include "walkscreenread.h"
 #include "walkuser.h"
 
+#include "camerasettings/camerasettingdialog.h"
 #include "camerawindow/cameramainwidget.h"
+#include "desktoppicture.h"
+#include "dialogs/livestreamsettingdialog.h"
+#include "dialogs/othersettingdialog.h"
 #include "drawletrun.h"
 #include "screenjudge.h"
 #include "toolbar/lumidesk.h"
@@ -17,16 +21,29 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 // How long a control may take to come where the user looks for it: a loaded desktop takes seconds.
 const int SeenMs = 15000;
+
+// The annotation toolbar's buttons, in their order along it off the whiteboard (on the whiteboard the
+// picture button comes third, and those after it one further on).
+const QStringList AnnotationButtons = {
+        QStringLiteral("mouse mode"), QStringLiteral("whiteboard"), QStringLiteral("undo"),
+        QStringLiteral("redo"),       QStringLiteral("captures"),   QStringLiteral("select"),
+        QStringLiteral("pen"),        QStringLiteral("highlighter"), QStringLiteral("line"),
+        QStringLiteral("shapes"),     QStringLiteral("text"),       QStringLiteral("eraser"),
+        QStringLiteral("line styles"), QStringLiteral("colours"),   QStringLiteral("clear")};
 
 // Where the n-th button of the annotation toolbar begins along it: 44 each from 65, and a separator of 4
 // after the second and fifth and fourteenth (on the whiteboard, whose third button is one more, after
 // the third, sixth and fifteenth).
 int annotationAlong(int index, bool whiteboard)
 {
+    if (whiteboard && index >= 2)
+        ++index;
     const int first = whiteboard ? 3 : 2;
     int along = 65 + index * 44;
     for (int separatorAfter : {first, first + 3, first + 12}) {
@@ -41,9 +58,36 @@ QRect onScreen(const QWidget *widget)
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
 }
 
+// A point of the widget where none of its children lies: a click there is the widget's.
+QPoint freeSpotOf(const QWidget *widget)
+{
+    for (int y = widget->height() / 2; y < widget->height(); y += 3) {
+        for (int x = widget->width() / 4; x < widget->width(); x += 3) {
+            if (!widget->childAt(x, y))
+                return widget->mapToGlobal(QPoint(x, y));
+        }
+    }
+    return widget->mapToGlobal(widget->rect().center());
+}
+
 bool near(QRgb a, const QColor &b)
 {
     return qAbs(qRed(a) - b.red()) <= 48 && qAbs(qGreen(a) - b.green()) <= 48 && qAbs(qBlue(a) - b.blue()) <= 48;
+}
+
+// Where the bar is dragged to dock at an edge.
+QPoint dockPlace(WalkState::Edge edge, const QRect &screen)
+{
+    switch (edge) {
+    case WalkState::Top:
+        return QPoint(screen.center().x() - 60, screen.top() + 20);
+    case WalkState::Left:
+        return QPoint(screen.left() + 20, screen.center().y() - 240);
+    case WalkState::Right:
+        return QPoint(screen.right() - 20, screen.center().y() - 240);
+    default:
+        return QPoint(screen.center().x() - 60, screen.bottom() - 20);
+    }
 }
 
 } // namespace
@@ -55,11 +99,6 @@ WalkDriver::WalkDriver(WalkCast &cast, WalkConnection &x, WalkUser &user)
 {
 }
 
-QRect WalkDriver::rectOf(quint32 window) const
-{
-    return window && m_x.viewable(window) ? m_x.rectOnScreen(window) : QRect();
-}
-
 QString WalkDriver::coveringName(quint32 top) const
 {
     const WalkScreenRead read = WalkScreenRead::take(m_x, {QCoreApplication::applicationPid(), m_cast.drawletPid()});
@@ -67,6 +106,8 @@ QString WalkDriver::coveringName(quint32 top) const
         if (window.top == top)
             return m_cast.nameOf(window.id, read);
     }
+    if (top && top == m_x.topOf(DesktopPicture::shown()))
+        return QStringLiteral("the desktop");
     return top ? QStringLiteral("another program's window 0x%1").arg(top, 0, 16) : QStringLiteral("nothing");
 }
 
@@ -87,23 +128,200 @@ QString WalkDriver::clickWhereSeen(const QString &what, const QPoint &at, quint3
     return m_user.click(at) ? QString() : QStringLiteral("xdotool did not click");
 }
 
-QString WalkDriver::clickWidget(const QString &what, const QWidget *widget, quint32 window)
+QString WalkDriver::clickWidget(const QString &what, const QWidget *widget)
 {
     if (!widget)
         return what + QStringLiteral(" does not exist");
-    return clickWhereSeen(what, onScreen(widget).center(), window);
+    if (!QTest::qWaitFor([widget] { return widget->isEnabled(); }, SeenMs))
+        return what + QStringLiteral(" is not enabled");
+    return clickWhereSeen(what, onScreen(widget).center(), XManagerView::windowOf(widget->window()));
+}
+
+QPoint WalkDriver::spotOf(const QRect &area, quint32 top)
+{
+    for (int tries = 0; tries < 16; ++tries) {
+        const QPoint spot(area.left() + chance(area.width()), area.top() + chance(area.height()));
+        if (m_x.topAt(spot) == top)
+            return spot;
+    }
+    return QPoint();
+}
+
+QString WalkDriver::take(const QString &action, const WalkState &before)
+{
+    m_clicked.clear();
+    m_dragged.clear();
+    if (action.startsWith(QLatin1String("bar: ")) || action.startsWith(QLatin1String("chooser: ")))
+        return takeOnBar(action, before);
+    if (action.startsWith(QLatin1String("annotation: ")) || action == QLatin1String("stroke"))
+        return takeOnAnnotation(action, before);
+    if (action.startsWith(QLatin1String("colours: ")) || action.startsWith(QLatin1String("line styles: "))
+        || action.startsWith(QLatin1String("shapes: ")))
+        return takeOnPopUp(action);
+    if (action.startsWith(QLatin1String("camera settings: ")) || action.contains(QLatin1String("settings: close")))
+        return takeOnDialog(action, before);
+    if (action.startsWith(QLatin1String("camera ")))
+        return takeOnCamera(action.mid(7, 1).toInt(), action.mid(10));
+    if (action == QLatin1String("key: Escape"))
+        return pressEscape(before);
+    if (action == QLatin1String("desktop: click"))
+        return clickDesktop();
+    return QStringLiteral("the walker cannot take \"%1\"").arg(action);
+}
+
+QString WalkDriver::pressEscape(const WalkState &before)
+{
+    // The key goes where the keyboard is: the user presses it at the dialog that came for the user's
+    // click, once it has the keyboard.
+    if (const QWidget *dialog = before.modalOpen() ? m_cast.openedWidget(before) : nullptr) {
+        const quint32 top = m_x.topOf(XManagerView::windowOf(dialog));
+        if (!QTest::qWaitFor([&] { return top && m_x.topOf(m_x.focus()) == top; }, SeenMs))
+            return QStringLiteral("the %1 do not have the keyboard (%2 has): Escape would not reach them")
+                    .arg(WalkState::openedName(before.opened), coveringName(m_x.topOf(m_x.focus())));
+    }
+    return m_user.key(QStringLiteral("Escape")) ? QString() : QStringLiteral("xdotool did not press Escape");
+}
+
+QString WalkDriver::takeOnBar(const QString &action, const WalkState &before)
+{
+    Lumidesk &bar = m_cast.bar();
+    const bool vertical = ToolbarStyle::isVertical(bar.dockEdge());
+    if (action.startsWith(QLatin1String("chooser: "))) {
+        Ui::PipWidget *form = bar.layoutChooser()->form();
+        const QString pick = action.mid(9);
+        const QList<QPair<QString, const QToolButton *>> buttons{
+                {QStringLiteral("no camera"), form->noCameraBtn},
+                {QStringLiteral("one camera"), form->singleCameraBtn},
+                {QStringLiteral("two cameras"), form->dualCameraBtn},
+                {QStringLiteral("picture in picture"), form->pipCameraBtn},
+                {QStringLiteral("close"), form->closeBtn}};
+        for (const auto &button : buttons) {
+            if (button.first == pick)
+                return clickWidget(QStringLiteral("the chooser's ") + pick, button.second);
+        }
+    }
+    const QList<QPair<QString, const QWidget *>> buttons{
+            {QStringLiteral("bar: layouts"), vertical ? bar.selectLayoutBtnVer : bar.selectLayoutBtn},
+            {QStringLiteral("bar: pen"), vertical ? bar.drawletBtnVer : bar.drawletBtn},
+            {QStringLiteral("bar: settings"), vertical ? bar.settingsBtnVer : bar.settingsBtn},
+            {QStringLiteral("bar: live"), vertical ? bar.streamingBtnVer : bar.streamingBtn},
+            {QStringLiteral("bar: narrow"), vertical ? bar.narrowBtnVer : bar.narrowBtn},
+            {QStringLiteral("bar: enlarge"), vertical ? bar.narrowBtnVer : bar.narrowBtn}};
+    for (const auto &button : buttons) {
+        if (button.first == action)
+            return clickWidget(QStringLiteral("the bar's ") + action.mid(5) + QStringLiteral(" button"), button.second);
+    }
+    for (WalkState::Edge edge : {WalkState::Bottom, WalkState::Top, WalkState::Left, WalkState::Right}) {
+        if (action == QStringLiteral("bar: dock at the ") + WalkState::edgeName(edge))
+            return dockBar(edge);
+    }
+    Q_UNUSED(before)
+    return QStringLiteral("the walker cannot take \"%1\"").arg(action);
+}
+
+QString WalkDriver::dockBar(WalkState::Edge edge)
+{
+    Lumidesk &bar = m_cast.bar();
+    const QWidget *handle = ToolbarStyle::isVertical(bar.dockEdge()) ? static_cast<QWidget *>(bar.moveBtnVer)
+                                                                     : static_cast<QWidget *>(bar.moveBtn);
+    const quint32 id = XManagerView::windowOf(&bar);
+    const QPoint from = onScreen(handle).center();
+    if (!QTest::qWaitFor([&] { return m_x.topAt(from) == m_x.topOf(id); }, SeenMs))
+        return QStringLiteral("the bar's handle is not seen: %1 lies there").arg(coveringName(m_x.topAt(from)));
+    const QPoint to = dockPlace(edge, m_x.screen());
+    m_clicked.insert(id);
+    m_dragged.insert(id);
+    return m_user.drag(from, {from + (to - from) / 3, from + (to - from) * 2 / 3, to})
+                   ? QString()
+                   : QStringLiteral("xdotool did not drag");
+}
+
+QString WalkDriver::takeOnDialog(const QString &action, const WalkState &before)
+{
+    Lumidesk &bar = m_cast.bar();
+    if (action == QLatin1String("general settings: close"))
+        return clickWidget(QStringLiteral("the general settings' close button"),
+                           bar.settingDialog() ? bar.settingDialog()->findChild<QToolButton *>(QStringLiteral("closeBtn"))
+                                               : nullptr);
+    if (action == QLatin1String("live settings: close"))
+        return clickWidget(QStringLiteral("the live settings' close button"),
+                           bar.liveSettingDialog()->findChild<QToolButton *>(QStringLiteral("btnClose")));
+    const CameraMainWidget *camera = m_cast.cameraWindow(before.openedFor);
+    const QWidget *dialog = camera ? camera->cameraSettingDialog() : nullptr;
+    return clickWidget(QStringLiteral("the camera settings' close button"),
+                       dialog ? dialog->findChild<QToolButton *>(QStringLiteral("btnClose")) : nullptr);
+}
+
+QString WalkDriver::takeOnCamera(int camera, const QString &control)
+{
+    CameraMainWidget *window = m_cast.cameraWindow(camera);
+    if (!window)
+        return QStringLiteral("camera %1 has no window").arg(camera);
+    const QString name = QStringLiteral("camera %1's ").arg(camera);
+    if (control == QLatin1String("picture"))
+        return clickCameraPicture(camera);
+    if (control == QLatin1String("title row"))
+        return clickWhereSeen(name + control, freeSpotOf(window->topBar), XManagerView::windowOf(window));
+    if (control == QLatin1String("zoom column"))
+        return clickZoomColumn(camera);
+    const QList<QPair<QString, const QWidget *>> buttons{{QStringLiteral("maximise"), window->btnMainMax},
+                                                         {QStringLiteral("restore"), window->btnMainMax},
+                                                         {QStringLiteral("minimise"), window->btnMainMin},
+                                                         {QStringLiteral("swap"), window->btnChange},
+                                                         {QStringLiteral("settings"), window->btnCameraSettting}};
+    for (const auto &button : buttons) {
+        if (button.first == control)
+            return clickWidget(name + control + QStringLiteral(" button"), button.second);
+    }
+    return QStringLiteral("the walker cannot take \"camera %1: %2\"").arg(camera).arg(control);
+}
+
+QString WalkDriver::clickCameraPicture(int camera)
+{
+    const CameraMainWidget *window = m_cast.cameraWindow(camera);
+    const quint32 id = XManagerView::windowOf(window);
+    const QRect picture = onScreen(window->previewWindow()).adjusted(8, 8, -8, -8);
+    // A spot of the picture that the camera window shows at (in picture in picture the small window lies
+    // over a corner of the large one).
+    QPoint at = spotOf(picture, m_x.topOf(id));
+    if (at.isNull())
+        at = picture.center();
+    return clickWhereSeen(QStringLiteral("camera %1's picture").arg(camera), at, id);
+}
+
+QString WalkDriver::clickZoomColumn(int camera)
+{
+    CameraMainWidget *window = m_cast.cameraWindow(camera);
+    const quint32 id = XManagerView::windowOf(window);
+    // The column comes with the pointer over the picture.
+    const QRect picture = onScreen(window->previewWindow()).adjusted(8, 8, -8, -8);
+    const QPoint over = spotOf(picture, m_x.topOf(id));
+    if (over.isNull() || !m_user.moveTo(over))
+        return QStringLiteral("camera %1's picture is not seen to bring its zoom column").arg(camera);
+    const QWidget *column = window->verticalWidgetRight;
+    if (!QTest::qWaitFor([column] { return column->isVisible(); }, SeenMs))
+        return QStringLiteral("camera %1's zoom column does not come with the pointer over its picture").arg(camera);
+    return clickWhereSeen(QStringLiteral("camera %1's zoom column").arg(camera), freeSpotOf(column), id);
+}
+
+QString WalkDriver::clickDesktop()
+{
+    const quint32 desktop = m_x.topOf(DesktopPicture::shown());
+    const QPoint spot = spotOf(m_x.screen().adjusted(20, 20, -20, -20), desktop);
+    if (spot.isNull())
+        return QStringLiteral("no spot of the desktop is seen");
+    return m_user.click(spot) ? QString() : QStringLiteral("xdotool did not click");
 }
 
 QString WalkDriver::clickAnnotationButton(const QString &what, int index, const WalkState &state)
 {
     const WalkScreenRead read = WalkScreenRead::take(m_x, {m_cast.drawletPid()});
     const quint32 toolbar = m_cast.annotationToolbar(read);
-    const QRect place = read.windows.value(toolbar).rect;
     if (!toolbar || !read.windows.value(toolbar).shown())
         return QStringLiteral("the annotation toolbar is not on the screen for its %1 button").arg(what);
     const bool board = state.pen == WalkState::Whiteboard;
-    return clickWhereSeen(what + QStringLiteral(" button"), Drawlet::button(place, annotationAlong(index, board)),
-                          toolbar);
+    return clickWhereSeen(QStringLiteral("the annotation toolbar's %1 button").arg(what),
+                          Drawlet::button(read.windows.value(toolbar).rect, annotationAlong(index, board)), toolbar);
 }
 
 QString WalkDriver::clickAnnotationClose()
@@ -116,25 +334,56 @@ QString WalkDriver::clickAnnotationClose()
                           Drawlet::closeButton(read.windows.value(toolbar).rect), toolbar);
 }
 
-QString WalkDriver::clickCameraPicture(int camera)
+QString WalkDriver::takeOnAnnotation(const QString &action, const WalkState &before)
 {
-    const CameraMainWidget *window = m_cast.cameraWindow(camera);
-    if (!window)
-        return QStringLiteral("camera %1 has no window").arg(camera);
-    const quint32 id = XManagerView::windowOf(window);
-    const QRect picture = onScreen(window->previewWindow()).adjusted(8, 8, -8, -8);
-    const quint32 top = m_x.topOf(id);
-    // A spot of the picture that the camera window shows at (in picture in picture the small window lies
-    // over a corner of the large one): the first of a few picked that is, else the middle.
-    QPoint at = picture.center();
-    for (int tries = 0; tries < 12; ++tries) {
-        const QPoint spot(picture.left() + chance(picture.width()), picture.top() + chance(picture.height()));
-        if (m_x.topAt(spot) == top) {
-            at = spot;
-            break;
+    if (action == QLatin1String("stroke"))
+        return drawStroke(before);
+    const QString button = action.mid(12);
+    if (button == QLatin1String("close"))
+        return clickAnnotationClose();
+    const int index = AnnotationButtons.indexOf(button);
+    if (index < 0)
+        return QStringLiteral("the walker cannot take \"%1\"").arg(action);
+    return clickAnnotationButton(button, index, before);
+}
+
+QString WalkDriver::clickPopUpEntry(const QString &title, const QPoint &first, int entry)
+{
+    quint32 popUp = 0;
+    QRect place;
+    const auto shown = [&] {
+        const WalkScreenRead read = WalkScreenRead::take(m_x, {m_cast.drawletPid()});
+        popUp = read.titled(m_cast.drawletPid(), title);
+        place = read.windows.value(popUp).rect;
+        return popUp && read.windows.value(popUp).shown();
+    };
+    if (!QTest::qWaitFor(shown, SeenMs))
+        return QStringLiteral("\"%1\" is not on the screen").arg(title);
+    // Entries of 44 square, one after another.
+    const QPoint at = place.topLeft() + first + QPoint(entry * 45, 0);
+    // The pointer on the pop-up keeps it up.
+    if (!m_user.moveTo(at))
+        return QStringLiteral("xdotool did not move the pointer");
+    return clickWhereSeen(QStringLiteral("entry %1 of \"%2\"").arg(entry + 1).arg(title), at, popUp);
+}
+
+QString WalkDriver::takeOnPopUp(const QString &action)
+{
+    const QPoint styled(3 + 22, 3 + 22);
+    if (action.startsWith(QLatin1String("colours: "))) {
+        for (int colour = 0; colour < WalkState::colours().size(); ++colour) {
+            if (action.mid(9) == WalkState::colourName(colour))
+                return clickPopUpEntry(WalkCast::drawletTitle(WalkState::Colours), styled, colour);
         }
     }
-    return clickWhereSeen(QStringLiteral("camera %1's picture").arg(camera), at, id);
+    if (action.startsWith(QLatin1String("line styles: "))) {
+        const int width = QStringList{QStringLiteral("small"), QStringLiteral("medium"), QStringLiteral("large")}
+                                  .indexOf(action.mid(13));
+        return clickPopUpEntry(WalkCast::drawletTitle(WalkState::LineStyles), styled, width);
+    }
+    if (action == QLatin1String("shapes: first"))
+        return clickPopUpEntry(WalkCast::drawletTitle(WalkState::Shapes), QPoint(6 + 22, 3 + 22), 0);
+    return QStringLiteral("the walker cannot take \"%1\"").arg(action);
 }
 
 QString WalkDriver::drawStroke(const WalkState &state)
@@ -142,44 +391,59 @@ QString WalkDriver::drawStroke(const WalkState &state)
     const WalkScreenRead read = WalkScreenRead::take(m_x, {m_cast.drawletPid()});
     const quint32 layer = m_cast.layer(read);
     const bool board = state.pen == WalkState::Whiteboard;
-    // Over a camera's picture where one is seen, else anywhere on the layer; clear of DrawletApp's toolbar
-    // and pop-ups, which lie over the layer.
-    QRect area = read.screen.adjusted(40, 40, -40, -40);
-    const QList<int> cameras = state.shownCameras();
-    if (!board && !cameras.isEmpty())
-        area = onScreen(m_cast.cameraWindow(cameras.at(chance(cameras.size())))->previewWindow())
-                       .adjusted(20, 20, -20, -20);
-    QRegion clear(area);
+    // Over a camera's picture where one is seen and holds no stroke yet, else where no camera window lies;
+    // clear of DrawletApp's toolbar and pop-ups, which lie over the layer. Only the pen's thin line goes
+    // over a picture: the screen judge holds the picture seen through the layer against the camera's, and
+    // a wide stroke, or several, would take more of a tile of it than the judge leaves to chance.
+    QRegion area(read.screen.adjusted(40, 40, -40, -40));
+    if (!board) {
+        QList<QRect> free;
+        for (int camera : state.shownCameras()) {
+            const QRect picture = onScreen(m_cast.cameraWindow(camera)->previewWindow());
+            area -= onScreen(m_cast.cameraWindow(camera)).adjusted(-24, -24, 24, 24);
+            const bool holdsOne = std::any_of(state.sheet().shown.cbegin(), state.sheet().shown.cend(), [&](int n) {
+                return picture.intersects(QPolygon(m_strokes.value(n).points.toVector()).boundingRect());
+            });
+            if (!holdsOne)
+                free << picture.adjusted(20, 20, -20, -20);
+        }
+        if (state.tool == WalkState::Freehand && state.width == 0 && !free.isEmpty())
+            area = free.at(chance(free.size()));
+    }
     for (const WalkScreenRead::Window &window : read.windows) {
         if (window.pid == m_cast.drawletPid() && window.id != layer && window.shown())
-            clear -= window.rect.adjusted(-24, -24, 24, 24);
+            area -= read.topRect(window.id).adjusted(-24, -24, 24, 24);
     }
-    const QColor colour(0xFE, 0, 0);
+    const QRect bounds = area.boundingRect();
     WalkStroke stroke;
-    stroke.colour = colour;
-    stroke.onWhiteboard = board;
-    for (int tries = 0; tries < 40 && stroke.points.isEmpty(); ++tries) {
-        const QPoint start(area.left() + chance(area.width()), area.top() + chance(area.height()));
-        const QPoint step(30 + chance(30), chance(41) - 20);
+    stroke.colour = WalkState::colours().value(state.colour);
+    const QImage shown = ScreenJudge::screen(read.screen);
+    for (int tries = 0; tries < 80; ++tries) {
+        const QPoint start(bounds.left() + chance(bounds.width()), bounds.top() + chance(bounds.height()));
+        // Flatter, the later the try: a band along an edge has room for a flat stroke only.
+        const QPoint step(30 + chance(30), (chance(41) - 20) * qMax(0, 40 - tries) / 40);
         QList<QPoint> points;
         for (int i = 0; i < 4; ++i)
             points.append(start + i * step);
+        if (!std::all_of(points.cbegin(), points.cend(), [&](const QPoint &point) { return area.contains(point); }))
+            continue;
+        if (stroke.points.isEmpty())
+            stroke.points = points;
+        if (state.tool != WalkState::Freehand)
+            break;
+        // Where the screen shows the stroke's colour already, its being seen would tell nothing.
         WalkStroke candidate = stroke;
         candidate.points = points;
-        // Where the screen shows the stroke's colour already, its being seen would tell nothing.
-        const QImage shown = ScreenJudge::screen(read.screen);
-        const bool fits = std::all_of(points.cbegin(), points.cend(), [&](const QPoint &point) {
-            return clear.contains(point);
-        });
         const QList<QPoint> samples = candidate.samples();
-        const bool telling = std::none_of(samples.cbegin(), samples.cend(), [&](const QPoint &point) {
-            return near(shown.pixel(point), colour);
-        });
-        if (fits && telling)
+        if (std::none_of(samples.cbegin(), samples.cend(),
+                         [&](const QPoint &point) { return near(shown.pixel(point), stroke.colour); })) {
             stroke.points = points;
+            stroke.judged = true;
+            break;
+        }
     }
     if (stroke.points.isEmpty())
-        return QStringLiteral("no room for a stroke clear of DrawletApp's toolbar");
+        return QStringLiteral("no room for a stroke clear of DrawletApp's toolbar and the camera windows");
     if (!QTest::qWaitFor([&] { return m_x.topAt(stroke.points.first()) == m_x.topOf(layer); }, SeenMs))
         return QStringLiteral("the pen's layer is not where the stroke begins: %1 lies there")
                 .arg(coveringName(m_x.topAt(stroke.points.first())));
@@ -188,44 +452,4 @@ QString WalkDriver::drawStroke(const WalkState &state)
         return QStringLiteral("xdotool did not drag");
     m_strokes.append(stroke);
     return QString();
-}
-
-QString WalkDriver::take(const QString &action, const WalkState &before, const WalkState &after)
-{
-    Q_UNUSED(after)
-    m_clicked.clear();
-    m_dragged.clear();
-    Lumidesk &bar = m_cast.bar();
-    const quint32 barId = XManagerView::windowOf(&bar);
-    const bool vertical = ToolbarStyle::isVertical(bar.dockEdge());
-    if (action == QLatin1String("bar: layouts"))
-        return clickWidget(QStringLiteral("the bar's layout button"),
-                           vertical ? bar.selectLayoutBtnVer : bar.selectLayoutBtn, barId);
-    if (action == QLatin1String("bar: pen"))
-        return clickWidget(QStringLiteral("the bar's pen"), vertical ? bar.drawletBtnVer : bar.drawletBtn, barId);
-    if (action.startsWith(QLatin1String("chooser: "))) {
-        Ui::PipWidget *form = bar.layoutChooser()->form();
-        const QString layout = action.mid(9);
-        const QToolButton *button = layout == QLatin1String("no camera")
-                                            ? form->noCameraBtn
-                                            : (layout == QLatin1String("one camera")
-                                                       ? form->singleCameraBtn
-                                                       : (layout == QLatin1String("two cameras") ? form->dualCameraBtn
-                                                                                                 : form->pipCameraBtn));
-        return clickWidget(QStringLiteral("the chooser's ") + layout, button,
-                           XManagerView::windowOf(bar.layoutChooser()));
-    }
-    if (action == QLatin1String("annotation: close"))
-        return clickAnnotationClose();
-    if (action == QLatin1String("annotation: mouse mode"))
-        return clickAnnotationButton(QStringLiteral("mouse mode"), 0, before);
-    if (action == QLatin1String("annotation: whiteboard"))
-        return clickAnnotationButton(QStringLiteral("whiteboard"), 1, before);
-    if (action == QLatin1String("annotation: pen"))
-        return clickAnnotationButton(QStringLiteral("pen"), before.pen == WalkState::Whiteboard ? 7 : 6, before);
-    if (action == QLatin1String("stroke"))
-        return drawStroke(before);
-    if (action.startsWith(QLatin1String("camera ")) && action.endsWith(QLatin1String(": picture")))
-        return clickCameraPicture(action.mid(7, 1).toInt());
-    return QStringLiteral("the walker cannot take \"%1\"").arg(action);
 }

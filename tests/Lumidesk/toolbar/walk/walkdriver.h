@@ -2,8 +2,8 @@
 
 // Takes the model's actions on the real programs as a user does: each through the X server (clicks,
 // drags, keys), at the place the user sees the control, once it is seen there. Where a control lies is
-// known from the main program's widgets (it runs in the test's process) and, for DrawletApp's toolbar,
-// from where that toolbar lies on the screen and the toolbar's form.
+// known from the main program's widgets (it runs in the test's process) and, for DrawletApp's toolbar
+// and pop-ups, from where those lie on the screen and their forms.
 
 #include "walkstate.h"
 #include "walkstroke.h"
@@ -27,26 +27,38 @@ public:
 
     // The place of each pick of the action's (where to click, where a stroke goes) comes from this.
     void setChances(quint32 seed) { m_chances.seed(seed); }
-    // Takes the action from `before`, the model expecting `after`. Empty when it was taken; else why
-    // the user could not take it (a control not seen where it must be).
-    QString take(const QString &action, const WalkState &before, const WalkState &after);
+    // Takes the action from `before`. Empty when it was taken; else why the user could not take it (a
+    // control not seen where it must be).
+    QString take(const QString &action, const WalkState &before);
 
     // The programs' windows the last action pressed on, and those it dragged: a manager may raise a
     // window clicked, and a dragged one goes where the hand takes it.
     QSet<quint32> clicked() const { return m_clicked; }
     QSet<quint32> dragged() const { return m_dragged; }
-    // The strokes drawn so far that the model keeps.
+    // Every stroke drawn so far, by its number.
     QList<WalkStroke> strokes() const { return m_strokes; }
 
 private:
+    QString takeOnBar(const QString &action, const WalkState &before);
+    QString takeOnDialog(const QString &action, const WalkState &before);
+    QString takeOnAnnotation(const QString &action, const WalkState &before);
+    QString takeOnPopUp(const QString &action);
+    QString takeOnCamera(int camera, const QString &control);
+    QString pressEscape(const WalkState &before);
+
     QString clickWhereSeen(const QString &what, const QPoint &at, quint32 window);
-    QString clickWidget(const QString &what, const QWidget *widget, quint32 window);
+    QString clickWidget(const QString &what, const QWidget *widget);
     QString clickAnnotationButton(const QString &what, int index, const WalkState &state);
     QString clickAnnotationClose();
+    QString clickPopUpEntry(const QString &title, const QPoint &first, int entry);
     QString clickCameraPicture(int camera);
+    QString clickZoomColumn(int camera);
+    QString clickDesktop();
+    QString dockBar(WalkState::Edge edge);
     QString drawStroke(const WalkState &state);
-    // The rectangle of a window on the screen now; null when it is not there.
-    QRect rectOf(quint32 window) const;
+    // A spot of the rectangle where the window is what a click reaches, picked by chance; null when a
+    // few picks found none.
+    QPoint spotOf(const QRect &area, quint32 top);
     QString coveringName(quint32 top) const;
     int chance(int below) { return int(m_chances.bounded(quint32(qMax(below, 1)))); }
 

@@ -20,6 +20,7 @@
 #include "xmanagerview.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -29,8 +30,10 @@ namespace {
 
 // How long the screen may take to show what an action leads to: a loaded desktop takes seconds.
 const int ShownMs = 20000;
-// Actions not yet taken in the mode the walk is in weigh this much more in the draw.
-const int NewWeight = 12;
+// Actions towards what the walk has not taken yet weigh this much more in the draw; it looks so many
+// actions ahead for them.
+const int NewWeight = 200;
+const int LookAhead = 8;
 
 // Until the screen has been quiet for 100 ms, the manager has answered a question asked after that, and
 // the main program's stacking policy has looked at the screen as it came to rest (its watch tells of a
@@ -50,13 +53,17 @@ bool atRest(Lumidesk &bar)
     return false;
 }
 
+// Actions not yet taken in the mode the walk is in weigh more; so does the first step towards the nearest
+// mode with such an action, where the walk has taken every action of its own mode.
 int draw(QRandomGenerator &chooser, const WalkState &state, const WalkCoverage &coverage)
 {
     const QList<int> possible = WalkModel::possible(state);
+    const auto untaken = [&coverage](const WalkState &s, int action) { return coverage.times(s, action) == 0; };
+    const int toward = WalkModel::firstStepToward(state, untaken, LookAhead);
     QList<int> weights;
     int total = 0;
     for (int action : possible) {
-        weights << (coverage.times(state, action) == 0 ? NewWeight : 1);
+        weights << (untaken(state, action) || action == toward ? NewWeight : 1);
         total += weights.last();
     }
     int pick = int(chooser.bounded(quint32(total)));
@@ -106,7 +113,21 @@ bool Walker::keepGoing()
     return qEnvironmentVariableIntValue("LUMIDESK_WALK_KEEP_GOING") > 0;
 }
 
-Walker::Result Walker::walk(quint32 seed, int steps, const QStringList &replay, bool keepGoing)
+QStringList Walker::plan(quint32 seed, int steps, WalkCoverage &taken)
+{
+    QRandomGenerator chooser(seed);
+    WalkState state = WalkModel::start();
+    QStringList actions;
+    for (int step = 0; step < steps; ++step) {
+        const int action = draw(chooser, state, taken);
+        taken.count(state, action);
+        actions << WalkModel::catalogue().at(action).name;
+        state = WalkModel::catalogue().at(action).next(state);
+    }
+    return actions;
+}
+
+Walker::Result Walker::walk(quint32 seed, const QStringList &replay, bool keepGoing)
 {
     Result result;
     const QString name = TestDesktop::name(m_desktop);
@@ -178,19 +199,12 @@ Walker::Result Walker::walk(quint32 seed, int steps, const QStringList &replay, 
     if (!faults.isEmpty() && !fault(0, state.describe(), faults, true))
         return stopped();
 
-    QRandomGenerator chooser(seed);
-    const int count = replay.isEmpty() ? steps : replay.size();
-    for (int step = 1; step <= count; ++step) {
-        int action = -1;
-        if (replay.isEmpty()) {
-            action = draw(chooser, state, result.coverage);
-        } else {
-            action = WalkModel::indexOf(replay.at(step - 1));
-            if (action < 0 || !WalkModel::catalogue().at(action).possible(state)) {
-                fault(step - 1, state.describe(),
-                      {QStringLiteral("the model has no action \"%1\" in this state").arg(replay.at(step - 1))}, false);
-                return stopped();
-            }
+    for (int step = 1; step <= replay.size(); ++step) {
+        const int action = WalkModel::indexOf(replay.at(step - 1));
+        if (action < 0 || !WalkModel::catalogue().at(action).possible(state)) {
+            fault(step - 1, state.describe(),
+                  {QStringLiteral("the model has no action \"%1\" in this state").arg(replay.at(step - 1))}, false);
+            return stopped();
         }
         const WalkModel::Action &taken = WalkModel::catalogue().at(action);
         const WalkState next = taken.next(state);
@@ -206,12 +220,18 @@ Walker::Result Walker::walk(quint32 seed, int steps, const QStringList &replay, 
             fault(step, next.describe(), {QStringLiteral("the event watch did not start")}, false);
             return stopped();
         }
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> laps;
         during.before = judge.read();
-        const QString notTaken = driver.take(taken.name, state, next);
+        const QString notTaken = driver.take(taken.name, state);
+        laps << clock.elapsed();
         if (notTaken.isEmpty()) {
             static_cast<void>(QTest::qWaitFor([&] { return judge.showsTheState(next); }, ShownMs));
+            laps << clock.elapsed();
             if (!atRest(*bar))
                 faults << QStringLiteral("the desktop never came to rest");
+            laps << clock.elapsed();
         }
         watch.stop();
         if (!notTaken.isEmpty()) {
@@ -222,7 +242,16 @@ Walker::Result Walker::walk(quint32 seed, int steps, const QStringList &replay, 
         during.moments = watch.moments();
         during.clicked = driver.clicked();
         during.dragged = driver.dragged();
-        faults << judge.duringAction(during) << judge.afterAction(next, driver.strokes());
+        faults << judge.duringAction(during);
+        laps << clock.elapsed();
+        faults << judge.afterAction(next, driver.strokes());
+        laps << clock.elapsed();
+        if (qEnvironmentVariableIsSet("LUMIDESK_WALK_TIMES")) {
+            QStringList text;
+            for (qint64 lap : laps)
+                text << QString::number(lap);
+            qInfo("times %s: %s", qPrintable(taken.name), qPrintable(text.join(QLatin1Char(' '))));
+        }
         if (!faults.isEmpty() && !fault(step, next.describe(), faults, true))
             return stopped();
         state = next;

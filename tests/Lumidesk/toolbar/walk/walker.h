@@ -37,9 +37,12 @@ public:
 
     explicit Walker(int desktop);
 
-    // Walks `steps` actions drawn from the seed; with `replay`, those actions instead, in that order. It
-    // stops at the first fault, or, to `keepGoing`, only where the user cannot take the next action.
-    Result walk(quint32 seed, int steps, const QStringList &replay = {}, bool keepGoing = false);
+    // The actions a walk of `steps` takes from the seed: drawn by the model alone, favouring what neither
+    // `taken` (the walks before it) nor the walk itself has taken yet; `taken` gets the walk's too.
+    static QStringList plan(quint32 seed, int steps, WalkCoverage &taken);
+    // Walks those actions on the desktop, in that order. It stops at the first fault, or, to
+    // `keepGoing`, only where the user cannot take the next action.
+    Result walk(quint32 seed, const QStringList &actions, bool keepGoing = false);
 
     // What the environment asks of a run: LUMIDESK_WALK_ACTIONS (a comma-separated list of actions to
     // replay), LUMIDESK_WALK_STEPS, LUMIDESK_WALK_KEEP_GOING (walks on past faults, to see them all).

@@ -27,24 +27,6 @@ const int AnswerMs = 5000;
 // How long the screen may take to show a stroke DrawletApp has drawn.
 const int StrokeMs = 10000;
 
-// The tiers from the bottom: a window of a higher tier lies above every window of a lower one. The pen's
-// toolbar and its pop-ups share one.
-int rankOf(WalkCast::Tier tier)
-{
-    switch (tier) {
-    case WalkCast::Camera:
-        return 0;
-    case WalkCast::Bar:
-        return 1;
-    case WalkCast::BarPopUp:
-        return 2;
-    case WalkCast::Layer:
-        return 3;
-    default:
-        return 4;
-    }
-}
-
 QString rectText(const QRect &rect)
 {
     if (rect.isNull())
@@ -173,7 +155,7 @@ QStringList WalkJudge::order(const WalkState &state, const WalkScreenRead &read)
         QStringList faults;
         for (const WalkCast::Member &upper : shown) {
             for (const WalkCast::Member &lower : shown) {
-                if (rankOf(upper.tier) <= rankOf(lower.tier) || level(upper.id) < 0 || level(lower.id) < 0)
+                if (!upper.mustLieAbove(lower) || level(upper.id) < 0 || level(lower.id) < 0)
                     continue;
                 if (level(upper.id) < level(lower.id))
                     faults << QStringLiteral("%1 lies under %2").arg(upper.name, lower.name);
@@ -217,17 +199,26 @@ QStringList WalkJudge::wayOut(const WalkState &state, const WalkScreenRead &read
     if (window.mapped && !read.screen.contains(window.rect))
         why << QStringLiteral("not inside the screen (%1)").arg(rectText(window.rect));
     if (why.isEmpty()) {
+        // The button that leads on: the pen, or narrow the button that widens the bar again.
         const Lumidesk &bar = m_cast.bar();
-        const QWidget *penButton = ToolbarStyle::isVertical(bar.dockEdge()) ? static_cast<QWidget *>(bar.drawletBtnVer)
-                                                                           : static_cast<QWidget *>(bar.drawletBtn);
-        const QPoint key = pen ? Drawlet::closeButton(window.rect)
-                               : penButton->mapToGlobal(penButton->rect().center());
+        const bool vertical = ToolbarStyle::isVertical(bar.dockEdge());
+        const QWidget *button = state.narrow ? (vertical ? bar.narrowBtnVer : bar.narrowBtn)
+                                             : (vertical ? static_cast<QWidget *>(bar.drawletBtnVer)
+                                                         : static_cast<QWidget *>(bar.drawletBtn));
+        const QPoint key = pen ? Drawlet::closeButton(window.rect) : button->mapToGlobal(button->rect().center());
         const quint32 top = m_x.topAt(key);
-        if (top != window.top)
-            why << QStringLiteral("its %1 at %2,%3 lies under another window")
-                           .arg(pen ? QStringLiteral("close button") : QStringLiteral("pen"))
+        if (top != window.top) {
+            QString covering = QStringLiteral("another program's window");
+            for (const WalkScreenRead::Window &each : read.windows) {
+                if (each.top == top)
+                    covering = m_cast.nameOf(each.id, read);
+            }
+            why << QStringLiteral("its %1 at %2,%3 lies under %4")
+                           .arg(pen ? QStringLiteral("close button") : QStringLiteral("button"))
                            .arg(key.x())
-                           .arg(key.y());
+                           .arg(key.y())
+                           .arg(covering);
+        }
     }
     if (why.isEmpty())
         return {};
@@ -315,7 +306,6 @@ QStringList WalkJudge::strokesSeen(const WalkState &state, const WalkScreenRead 
 {
     if (!state.penInUse())
         return {};
-    const bool board = state.pen == WalkState::Whiteboard;
     // Where DrawletApp's toolbar and pop-ups lie over the layer, the layer is not to be seen.
     const quint32 layer = m_cast.layer(read);
     QRegion over;
@@ -324,8 +314,9 @@ QStringList WalkJudge::strokesSeen(const WalkState &state, const WalkScreenRead 
             over += read.topRect(window.id);
     }
     QList<QPair<QPoint, QColor>> samples;
-    for (const WalkStroke &stroke : strokes) {
-        if (stroke.onWhiteboard != board)
+    for (int number : state.sheet().shown) {
+        const WalkStroke stroke = strokes.value(number);
+        if (!stroke.judged)
             continue;
         for (const QPoint &point : stroke.samples()) {
             if (!over.contains(point))
@@ -349,14 +340,20 @@ QStringList WalkJudge::strokesSeen(const WalkState &state, const WalkScreenRead 
     QStringList points;
     for (const QPoint &point : qAsConst(unseen).mid(0, 6))
         points << QStringLiteral("%1,%2").arg(point.x()).arg(point.y());
+    const quint32 top = m_x.topAt(unseen.first());
+    QString covering = QStringLiteral("0x%1").arg(top, 0, 16);
+    for (const WalkScreenRead::Window &window : read.windows) {
+        if (window.top == top)
+            covering = m_cast.nameOf(window.id, read);
+    }
     const QString saved = QDir::temp().filePath(
-            QStringLiteral("walk-strokes-%1-%2.png").arg(QCoreApplication::applicationPid()).arg(m_x.topAt(unseen.first())));
+            QStringLiteral("walk-strokes-%1-%2.png").arg(QCoreApplication::applicationPid()).arg(top, 0, 16));
     ScreenJudge::screen(read.screen).save(saved);
-    return {QStringLiteral("%1 of %2 points of the strokes drawn are not seen in their colour (%3; the top there is "
-                           "%4; the screen: %5)")
+    return {QStringLiteral("%1 of %2 points of the strokes drawn are not seen in their colour (%3; the uppermost "
+                           "window there: %4; the screen: %5)")
                     .arg(unseen.size())
                     .arg(samples.size())
-                    .arg(points.join(QStringLiteral(" ")), m_cast.nameOf(m_x.topAt(unseen.first()), read), saved)};
+                    .arg(points.join(QStringLiteral(" ")), covering, saved)};
 }
 
 QString WalkJudge::describeStack(const WalkScreenRead &read, bool server) const
@@ -389,8 +386,11 @@ QStringList WalkJudge::placesDuring(const During &during) const
     QHash<quint32, QPair<int, WalkEventWatch::Shown>> strayed;
     for (const WalkEventWatch::Moment &moment : during.moments) {
         for (const WalkEventWatch::Shown &shown : moment.shown) {
-            // A window one pixel wide or high is a frame the manager has yet to size: nothing shows.
-            if (during.dragged.contains(shown.client) || shown.rect.width() <= 1 || shown.rect.height() <= 1)
+            // A window one pixel wide or high is a frame the manager has yet to size: nothing shows. Without
+            // a compositor, a window taken off the screen shows nothing wherever it goes; a compositing
+            // manager may go on showing what it showed last where it goes.
+            if (during.dragged.contains(shown.client) || shown.rect.width() <= 1 || shown.rect.height() <= 1
+                || (!shown.mapped && !TestDesktop::composites(m_desktop)))
                 continue;
             const QRect before = mappedTopRect(during.before, shown.client);
             const QRect after = mappedTopRect(during.after, shown.client);

@@ -33,4 +33,12 @@ public:
     // Every (mode, action) pair a walk can reach from the start, as "mode: action".
     static QSet<QString> reachablePairs();
     static QString pair(const WalkState &state, int action);
+    // The first action of a shortest way from the state to one where a wanted action is possible (the
+    // wanted one itself when it is possible at once), looking `depth` actions ahead; -1 when none is
+    // that near.
+    static int firstStepToward(const WalkState &state, const std::function<bool(const WalkState &, int)> &wanted,
+                               int depth);
+
+private:
+    static QSet<QString> reachFromStart();
 };

@@ -1,56 +1,71 @@
 #include "walkstate.h"
 
-#include <QList>
 #include <QStringList>
 
 QString WalkState::layoutName(Layout layout)
 {
-    switch (layout) {
-    case OneCamera:
-        return QStringLiteral("one camera");
-    case TwoCameras:
-        return QStringLiteral("two cameras");
-    case PictureInPicture:
-        return QStringLiteral("picture in picture");
-    default:
-        return QStringLiteral("no camera");
-    }
+    static const char *const names[] = {"no camera", "one camera", "two cameras", "picture in picture"};
+    return QString::fromLatin1(names[layout]);
 }
 
 QString WalkState::penName(Pen pen)
 {
-    switch (pen) {
-    case Drawing:
-        return QStringLiteral("drawing");
-    case Mouse:
-        return QStringLiteral("mouse mode");
-    case Whiteboard:
-        return QStringLiteral("whiteboard");
-    default:
-        return QStringLiteral("pen off");
-    }
+    static const char *const names[] = {"pen off", "drawing", "mouse mode", "whiteboard"};
+    return QString::fromLatin1(names[pen]);
 }
 
 QString WalkState::edgeName(Edge edge)
 {
-    switch (edge) {
-    case Top:
-        return QStringLiteral("top");
-    case Left:
-        return QStringLiteral("left");
-    case Right:
-        return QStringLiteral("right");
-    default:
-        return QStringLiteral("bottom");
-    }
+    static const char *const names[] = {"bottom", "top", "left", "right"};
+    return QString::fromLatin1(names[edge]);
 }
 
 QString WalkState::openedName(Opened opened)
 {
-    static const char *const names[] = {"nothing",   "layout chooser", "general settings", "live settings",
-                                        "camera settings", "capture-mode menu", "camera list", "colours",
-                                        "line styles", "shapes",   "captures",       "text style"};
+    static const char *const names[] = {"nothing",     "layout chooser", "general settings", "live settings",
+                                        "camera settings", "colours",   "line styles",      "shapes",
+                                        "captures"};
     return QString::fromLatin1(names[opened]);
+}
+
+QString WalkState::toolName(Tool tool)
+{
+    static const char *const names[] = {"pen", "highlighter", "line", "shape", "text", "eraser", "select"};
+    return QString::fromLatin1(names[tool]);
+}
+
+QList<QColor> WalkState::colours()
+{
+    QList<QColor> colours;
+    for (QRgb rgb : {0xFE0000u, 0xFFF100u, 0x22B04Cu, 0x29AAE1u, 0x000000u, 0xFFFFFFu})
+        colours << QColor::fromRgb(rgb);
+    return colours;
+}
+
+QString WalkState::colourName(int colour)
+{
+    static const char *const names[] = {"red", "yellow", "green", "blue", "black", "white"};
+    return QString::fromLatin1(names[colour]);
+}
+
+bool WalkState::modalOpen() const
+{
+    return opened == Chooser || opened == GeneralSettings || opened == LiveSettings || opened == CameraSettings;
+}
+
+bool WalkState::penPopUpOpen() const
+{
+    return opened == Colours || opened == LineStyles || opened == Shapes || opened == Captures;
+}
+
+bool WalkState::coloursEnabled() const
+{
+    return penInUse() && pen != Mouse && tool != Select && tool != Eraser;
+}
+
+bool WalkState::lineStylesEnabled() const
+{
+    return penInUse() && pen != Mouse && tool <= Line;
 }
 
 QString WalkState::mode() const
@@ -75,7 +90,15 @@ QString WalkState::describe() const
     }
     if (swapped)
         parts << QStringLiteral("swapped");
-    parts << QStringLiteral("%1 strokes on the desktop, %2 on the whiteboard").arg(desktopStrokes).arg(boardStrokes);
+    static const char *const widths[] = {"small", "medium", "large"};
+    parts << QStringLiteral("the %1 in %2, %3").arg(toolName(tool), colourName(colour), QLatin1String(widths[width]));
+    parts << QStringLiteral("%1 strokes on the desktop (%2 to undo, %3 to redo), %4 on the whiteboard (%5, %6)")
+                     .arg(desktop.shown.size())
+                     .arg(desktop.undo.size())
+                     .arg(desktop.redo.size())
+                     .arg(board.shown.size())
+                     .arg(board.undo.size())
+                     .arg(board.redo.size());
     return parts.join(QStringLiteral("; "));
 }
 

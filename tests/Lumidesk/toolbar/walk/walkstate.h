@@ -3,6 +3,7 @@
 // What the walker's model holds of the programs at one moment of a walk: the user's view of them, what
 // must be on the screen, and nothing the programs believe of themselves.
 
+#include <QColor>
 #include <QList>
 #include <QString>
 
@@ -11,20 +12,22 @@ struct WalkState
     enum Layout { NoCamera, OneCamera, TwoCameras, PictureInPicture };
     enum Pen { Off, Drawing, Mouse, Whiteboard };
     enum Edge { Bottom, Top, Left, Right };
-    // What is open over the bar or the pen's toolbar; one at a time.
-    enum Opened {
-        Nothing,
-        Chooser,
-        GeneralSettings,
-        LiveSettings,
-        CameraSettings,
-        CaptureMenu,
-        SourceList,
-        Colours,
-        LineStyles,
-        Shapes,
-        Captures,
-        TextStyle
+    // What is open over the bar, the camera windows or the pen's toolbar; one at a time.
+    enum Opened { Nothing, Chooser, GeneralSettings, LiveSettings, CameraSettings, Colours, LineStyles, Shapes, Captures };
+    // The pen's tools that draw when dragged over its layer, and those that do something else.
+    enum Tool { Freehand, Highlighter, Line, Shape, Text, Eraser, Select };
+
+    // The strokes on one of the pen's two layers, by number, and what undo and redo would do there.
+    struct Sheet
+    {
+        struct Step
+        {
+            QList<int> added;
+            QList<int> cleared;
+        };
+        QList<int> shown;
+        QList<Step> undo;
+        QList<Step> redo;
     };
 
     Layout layout = NoCamera;
@@ -32,7 +35,7 @@ struct WalkState
     // The mode the pen comes back in when it is taken again: the one it was left in.
     Pen penMode = Drawing;
     Opened opened = Chooser;
-    // The camera window the open dialog or menu belongs to (1 or 2).
+    // The camera window the open dialog belongs to (1 or 2).
     int openedFor = 0;
     Edge edge = Bottom;
     bool narrow = false;
@@ -42,9 +45,15 @@ struct WalkState
     int minimised = 0;
     // In picture in picture, the second window is the small one unless the two were swapped.
     bool swapped = false;
-    // The strokes drawn on the desktop's layer and on the whiteboard, kept while the pen is off.
-    int desktopStrokes = 0;
-    int boardStrokes = 0;
+    Tool tool = Freehand;
+    // The colour the pen draws in, by its place in the colours' pop-up, and its width there (0 the
+    // thinnest).
+    int colour = 0;
+    int width = 0;
+    // The strokes drawn so far; each stroke's number is how many came before it.
+    int drawn = 0;
+    Sheet desktop;
+    Sheet board;
 
     // The user's view of the state that sorts the actions for coverage: the layout and the pen.
     QString mode() const;
@@ -52,6 +61,16 @@ struct WalkState
     QString describe() const;
 
     bool penInUse() const { return pen != Off; }
+    // The layer the pen shows now, and draws on: the whiteboard's on the board, else the desktop's.
+    const Sheet &sheet() const { return pen == Whiteboard ? board : desktop; }
+    Sheet &sheet() { return pen == Whiteboard ? board : desktop; }
+    // A dialog of the main program that holds its other windows' clicks until it is closed.
+    bool modalOpen() const;
+    // A pop-up of the pen's toolbar.
+    bool penPopUpOpen() const;
+    // The pen's toolbar takes a colour, and a line's width and style, for the tool in use.
+    bool coloursEnabled() const;
+    bool lineStylesEnabled() const;
     // The camera windows of the layout (1, 2), shown or minimised.
     QList<int> cameras() const;
     // Those the user sees (not minimised).
@@ -64,4 +83,8 @@ struct WalkState
     static QString penName(Pen pen);
     static QString edgeName(Edge edge);
     static QString openedName(Opened opened);
+    static QString toolName(Tool tool);
+    // The colours of the colours' pop-up the walk picks from, and their names.
+    static QList<QColor> colours();
+    static QString colourName(int colour);
 };

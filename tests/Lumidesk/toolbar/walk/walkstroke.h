@@ -10,7 +10,9 @@ struct WalkStroke
 {
     QList<QPoint> points;
     QColor colour;
-    bool onWhiteboard = false;
+    // Drawn with the pen itself, in a colour the screen did not show there before: then its being seen
+    // tells something. (A highlighter draws see-through, a line tool's colour is its own.)
+    bool judged = false;
 
     // Points that lie on the stroke whatever its ends look like: between its points and on the inner ones.
     QList<QPoint> samples() const
