@@ -93,7 +93,8 @@ int main(int argc, char *argv[])
         for (const Walker::Fault &fault : result.faults) {
             for (const QString &line : fault.lines) {
                 // The stacks a fault is told with are no fault of their own.
-                if (line.startsWith(QLatin1String("the server's stack")) || line.startsWith(QLatin1String("the manager's list")))
+                if (line.startsWith(QLatin1String("the server's stack"))
+                    || line.startsWith(QLatin1String("the manager's list")))
                     continue;
                 auto &kind = kinds[kindOf(line)];
                 if (kind.first++ == 0)

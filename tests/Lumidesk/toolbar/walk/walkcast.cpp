@@ -43,6 +43,11 @@ QString WalkCast::drawletTitle(WalkState::Opened opened)
     }
 }
 
+QRect WalkCast::onScreen(const QWidget *widget, const QRect &windowOnServer)
+{
+    return QRect(windowOnServer.topLeft() + widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
 const QWidget *WalkCast::openedWidget(const WalkState &state) const
 {
     const CameraMainWidget *camera = cameraWindow(state.openedFor);

@@ -8,6 +8,7 @@
 #include "walkstate.h"
 
 #include <QList>
+#include <QRect>
 #include <QString>
 
 class CameraMainWidget;
@@ -54,6 +55,9 @@ public:
     quint32 annotationToolbar(const WalkScreenRead &read) const;
 
     static QString drawletTitle(WalkState::Opened opened);
+    // Where a widget of the main program lies on the screen, from where the X server has its window (the
+    // toolkit's own word on that may lag behind a window manager's move).
+    static QRect onScreen(const QWidget *widget, const QRect &windowOnServer);
     static const QString LayerTitle;
     static const QString ToolbarTitle;
 

@@ -50,7 +50,9 @@ QString WalkCoverage::report(bool withMissing) const
     }
     const QStringList absent = missing();
     const int reachable = int(WalkModel::reachablePairs().size());
-    lines.prepend(QStringLiteral("coverage: %1 of %2 (mode, action) pairs taken").arg(reachable - absent.size()).arg(reachable));
+    lines.prepend(QStringLiteral("coverage: %1 of %2 (mode, action) pairs taken")
+                          .arg(reachable - absent.size())
+                          .arg(reachable));
     if (withMissing && !absent.isEmpty())
         lines << QStringLiteral("  not taken: ") + absent.join(QStringLiteral("; "));
     return lines.join(QLatin1Char('\n'));

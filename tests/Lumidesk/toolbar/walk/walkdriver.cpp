@@ -53,26 +53,16 @@ int annotationAlong(int index, bool whiteboard)
     return along;
 }
 
-QRect onScreen(const QWidget *widget)
-{
-    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-}
-
 // A point of the widget where none of its children lies: a click there is the widget's.
-QPoint freeSpotOf(const QWidget *widget)
+QPoint freeSpotIn(const QWidget *widget)
 {
     for (int y = widget->height() / 2; y < widget->height(); y += 3) {
         for (int x = widget->width() / 4; x < widget->width(); x += 3) {
             if (!widget->childAt(x, y))
-                return widget->mapToGlobal(QPoint(x, y));
+                return QPoint(x, y);
         }
     }
-    return widget->mapToGlobal(widget->rect().center());
-}
-
-bool near(QRgb a, const QColor &b)
-{
-    return qAbs(qRed(a) - b.red()) <= 48 && qAbs(qGreen(a) - b.green()) <= 48 && qAbs(qBlue(a) - b.blue()) <= 48;
+    return widget->rect().center();
 }
 
 // Where the bar is dragged to dock at an edge.
@@ -109,6 +99,16 @@ QString WalkDriver::coveringName(quint32 top) const
     if (top && top == m_x.topOf(DesktopPicture::shown()))
         return QStringLiteral("the desktop");
     return top ? QStringLiteral("another program's window 0x%1").arg(top, 0, 16) : QStringLiteral("nothing");
+}
+
+QRect WalkDriver::onScreen(const QWidget *widget) const
+{
+    return WalkCast::onScreen(widget, m_x.rectOnScreen(XManagerView::windowOf(widget->window())));
+}
+
+QPoint WalkDriver::freeSpotOf(const QWidget *widget) const
+{
+    return onScreen(widget).topLeft() + freeSpotIn(widget);
 }
 
 QString WalkDriver::clickWhereSeen(const QString &what, const QPoint &at, quint32 window)
@@ -152,7 +152,7 @@ QString WalkDriver::take(const QString &action, const WalkState &before)
     m_clicked.clear();
     m_dragged.clear();
     if (action.startsWith(QLatin1String("bar: ")) || action.startsWith(QLatin1String("chooser: ")))
-        return takeOnBar(action, before);
+        return takeOnBar(action);
     if (action.startsWith(QLatin1String("annotation: ")) || action == QLatin1String("stroke"))
         return takeOnAnnotation(action, before);
     if (action.startsWith(QLatin1String("colours: ")) || action.startsWith(QLatin1String("line styles: "))
@@ -182,41 +182,41 @@ QString WalkDriver::pressEscape(const WalkState &before)
     return m_user.key(QStringLiteral("Escape")) ? QString() : QStringLiteral("xdotool did not press Escape");
 }
 
-QString WalkDriver::takeOnBar(const QString &action, const WalkState &before)
+QString WalkDriver::takeOnBar(const QString &action)
 {
     Lumidesk &bar = m_cast.bar();
     const bool vertical = ToolbarStyle::isVertical(bar.dockEdge());
     if (action.startsWith(QLatin1String("chooser: "))) {
         Ui::PipWidget *form = bar.layoutChooser()->form();
         const QString pick = action.mid(9);
-        const QList<QPair<QString, const QToolButton *>> buttons{
-                {QStringLiteral("no camera"), form->noCameraBtn},
-                {QStringLiteral("one camera"), form->singleCameraBtn},
-                {QStringLiteral("two cameras"), form->dualCameraBtn},
-                {QStringLiteral("picture in picture"), form->pipCameraBtn},
-                {QStringLiteral("close"), form->closeBtn}};
-        for (const auto &button : buttons) {
-            if (button.first == pick)
-                return clickWidget(QStringLiteral("the chooser's ") + pick, button.second);
-        }
-    }
-    const QList<QPair<QString, const QWidget *>> buttons{
-            {QStringLiteral("bar: layouts"), vertical ? bar.selectLayoutBtnVer : bar.selectLayoutBtn},
-            {QStringLiteral("bar: pen"), vertical ? bar.drawletBtnVer : bar.drawletBtn},
-            {QStringLiteral("bar: settings"), vertical ? bar.settingsBtnVer : bar.settingsBtn},
-            {QStringLiteral("bar: live"), vertical ? bar.streamingBtnVer : bar.streamingBtn},
-            {QStringLiteral("bar: narrow"), vertical ? bar.narrowBtnVer : bar.narrowBtn},
-            {QStringLiteral("bar: enlarge"), vertical ? bar.narrowBtnVer : bar.narrowBtn}};
-    for (const auto &button : buttons) {
-        if (button.first == action)
-            return clickWidget(QStringLiteral("the bar's ") + action.mid(5) + QStringLiteral(" button"), button.second);
+        return clickNamed(QStringLiteral("the chooser's %1"), pick,
+                          {{QStringLiteral("no camera"), form->noCameraBtn},
+                           {QStringLiteral("one camera"), form->singleCameraBtn},
+                           {QStringLiteral("two cameras"), form->dualCameraBtn},
+                           {QStringLiteral("picture in picture"), form->pipCameraBtn},
+                           {QStringLiteral("close"), form->closeBtn}});
     }
     for (WalkState::Edge edge : {WalkState::Bottom, WalkState::Top, WalkState::Left, WalkState::Right}) {
         if (action == QStringLiteral("bar: dock at the ") + WalkState::edgeName(edge))
             return dockBar(edge);
     }
-    Q_UNUSED(before)
-    return QStringLiteral("the walker cannot take \"%1\"").arg(action);
+    return clickNamed(QStringLiteral("the bar's %1 button"), action.mid(5),
+                      {{QStringLiteral("layouts"), vertical ? bar.selectLayoutBtnVer : bar.selectLayoutBtn},
+                       {QStringLiteral("pen"), vertical ? bar.drawletBtnVer : bar.drawletBtn},
+                       {QStringLiteral("settings"), vertical ? bar.settingsBtnVer : bar.settingsBtn},
+                       {QStringLiteral("live"), vertical ? bar.streamingBtnVer : bar.streamingBtn},
+                       {QStringLiteral("narrow"), vertical ? bar.narrowBtnVer : bar.narrowBtn},
+                       {QStringLiteral("enlarge"), vertical ? bar.narrowBtnVer : bar.narrowBtn}});
+}
+
+QString WalkDriver::clickNamed(const QString &what, const QString &name,
+                               const QList<QPair<QString, const QWidget *>> &controls)
+{
+    for (const auto &control : controls) {
+        if (control.first == name)
+            return clickWidget(what.arg(name), control.second);
+    }
+    return QStringLiteral("the walker knows no %1").arg(what.arg(name));
 }
 
 QString WalkDriver::dockBar(WalkState::Edge edge)
@@ -239,10 +239,11 @@ QString WalkDriver::dockBar(WalkState::Edge edge)
 QString WalkDriver::takeOnDialog(const QString &action, const WalkState &before)
 {
     Lumidesk &bar = m_cast.bar();
-    if (action == QLatin1String("general settings: close"))
+    if (action == QLatin1String("general settings: close")) {
+        const QWidget *dialog = bar.settingDialog();
         return clickWidget(QStringLiteral("the general settings' close button"),
-                           bar.settingDialog() ? bar.settingDialog()->findChild<QToolButton *>(QStringLiteral("closeBtn"))
-                                               : nullptr);
+                           dialog ? dialog->findChild<QToolButton *>(QStringLiteral("closeBtn")) : nullptr);
+    }
     if (action == QLatin1String("live settings: close"))
         return clickWidget(QStringLiteral("the live settings' close button"),
                            bar.liveSettingDialog()->findChild<QToolButton *>(QStringLiteral("btnClose")));
@@ -264,16 +265,12 @@ QString WalkDriver::takeOnCamera(int camera, const QString &control)
         return clickWhereSeen(name + control, freeSpotOf(window->topBar), XManagerView::windowOf(window));
     if (control == QLatin1String("zoom column"))
         return clickZoomColumn(camera);
-    const QList<QPair<QString, const QWidget *>> buttons{{QStringLiteral("maximise"), window->btnMainMax},
-                                                         {QStringLiteral("restore"), window->btnMainMax},
-                                                         {QStringLiteral("minimise"), window->btnMainMin},
-                                                         {QStringLiteral("swap"), window->btnChange},
-                                                         {QStringLiteral("settings"), window->btnCameraSettting}};
-    for (const auto &button : buttons) {
-        if (button.first == control)
-            return clickWidget(name + control + QStringLiteral(" button"), button.second);
-    }
-    return QStringLiteral("the walker cannot take \"camera %1: %2\"").arg(camera).arg(control);
+    return clickNamed(name + QStringLiteral("%1 button"), control,
+                      {{QStringLiteral("maximise"), window->btnMainMax},
+                       {QStringLiteral("restore"), window->btnMainMax},
+                       {QStringLiteral("minimise"), window->btnMainMin},
+                       {QStringLiteral("swap"), window->btnChange},
+                       {QStringLiteral("settings"), window->btnCameraSettting}});
 }
 
 QString WalkDriver::clickCameraPicture(int camera)
@@ -321,7 +318,7 @@ QString WalkDriver::clickAnnotationButton(const QString &what, int index, const 
         return QStringLiteral("the annotation toolbar is not on the screen for its %1 button").arg(what);
     const bool board = state.pen == WalkState::Whiteboard;
     return clickWhereSeen(QStringLiteral("the annotation toolbar's %1 button").arg(what),
-                          Drawlet::button(read.windows.value(toolbar).rect, annotationAlong(index, board)), toolbar);
+                          Drawlet::button(read.windows.value(toolbar).geometry, annotationAlong(index, board)), toolbar);
 }
 
 QString WalkDriver::clickAnnotationClose()
@@ -331,7 +328,7 @@ QString WalkDriver::clickAnnotationClose()
     if (!toolbar || !read.windows.value(toolbar).shown())
         return QStringLiteral("the annotation toolbar is not on the screen for its close button");
     return clickWhereSeen(QStringLiteral("the annotation toolbar's close button"),
-                          Drawlet::closeButton(read.windows.value(toolbar).rect), toolbar);
+                          Drawlet::closeButton(read.windows.value(toolbar).geometry), toolbar);
 }
 
 QString WalkDriver::takeOnAnnotation(const QString &action, const WalkState &before)
@@ -354,7 +351,7 @@ QString WalkDriver::clickPopUpEntry(const QString &title, const QPoint &first, i
     const auto shown = [&] {
         const WalkScreenRead read = WalkScreenRead::take(m_x, {m_cast.drawletPid()});
         popUp = read.titled(m_cast.drawletPid(), title);
-        place = read.windows.value(popUp).rect;
+        place = read.windows.value(popUp).geometry;
         return popUp && read.windows.value(popUp).shown();
     };
     if (!QTest::qWaitFor(shown, SeenMs))
@@ -391,10 +388,9 @@ QString WalkDriver::drawStroke(const WalkState &state)
     const WalkScreenRead read = WalkScreenRead::take(m_x, {m_cast.drawletPid()});
     const quint32 layer = m_cast.layer(read);
     const bool board = state.pen == WalkState::Whiteboard;
-    // Over a camera's picture where one is seen and holds no stroke yet, else where no camera window lies;
-    // clear of DrawletApp's toolbar and pop-ups, which lie over the layer. Only the pen's thin line goes
-    // over a picture: the screen judge holds the picture seen through the layer against the camera's, and
-    // a wide stroke, or several, would take more of a tile of it than the judge leaves to chance.
+    // Over a camera's picture where one is seen and holds no stroke yet (several would take more of a tile
+    // of the picture than the screen judge leaves to chance), else where no camera window lies; clear of
+    // DrawletApp's toolbar and pop-ups, which lie over the layer.
     QRegion area(read.screen.adjusted(40, 40, -40, -40));
     if (!board) {
         QList<QRect> free;
@@ -407,7 +403,7 @@ QString WalkDriver::drawStroke(const WalkState &state)
             if (!holdsOne)
                 free << picture.adjusted(20, 20, -20, -20);
         }
-        if (state.tool == WalkState::Freehand && state.width == 0 && !free.isEmpty())
+        if (state.tool == WalkState::Freehand && !free.isEmpty())
             area = free.at(chance(free.size()));
     }
     for (const WalkScreenRead::Window &window : read.windows) {
@@ -436,7 +432,7 @@ QString WalkDriver::drawStroke(const WalkState &state)
         candidate.points = points;
         const QList<QPoint> samples = candidate.samples();
         if (std::none_of(samples.cbegin(), samples.cend(),
-                         [&](const QPoint &point) { return near(shown.pixel(point), stroke.colour); })) {
+                         [&](const QPoint &point) { return WalkStroke::shows(shown.pixel(point), stroke.colour); })) {
             stroke.points = points;
             stroke.judged = true;
             break;

@@ -9,6 +9,7 @@
 #include "walkstroke.h"
 
 #include <QList>
+#include <QPair>
 #include <QPoint>
 #include <QRandomGenerator>
 #include <QRect>
@@ -39,7 +40,7 @@ public:
     QList<WalkStroke> strokes() const { return m_strokes; }
 
 private:
-    QString takeOnBar(const QString &action, const WalkState &before);
+    QString takeOnBar(const QString &action);
     QString takeOnDialog(const QString &action, const WalkState &before);
     QString takeOnAnnotation(const QString &action, const WalkState &before);
     QString takeOnPopUp(const QString &action);
@@ -48,6 +49,8 @@ private:
 
     QString clickWhereSeen(const QString &what, const QPoint &at, quint32 window);
     QString clickWidget(const QString &what, const QWidget *widget);
+    // Clicks the control of that name among those; `what` says it, with %1 for the name.
+    QString clickNamed(const QString &what, const QString &name, const QList<QPair<QString, const QWidget *>> &controls);
     QString clickAnnotationButton(const QString &what, int index, const WalkState &state);
     QString clickAnnotationClose();
     QString clickPopUpEntry(const QString &title, const QPoint &first, int entry);
@@ -60,6 +63,9 @@ private:
     // few picks found none.
     QPoint spotOf(const QRect &area, quint32 top);
     QString coveringName(quint32 top) const;
+    // Where a widget of the main program, or a spot of it no child covers, lies on the screen.
+    QRect onScreen(const QWidget *widget) const;
+    QPoint freeSpotOf(const QWidget *widget) const;
     int chance(int below) { return int(m_chances.bounded(quint32(qMax(below, 1)))); }
 
     WalkCast &m_cast;

@@ -33,6 +33,8 @@ const int ShownMs = 20000;
 // Actions towards what the walk has not taken yet weigh this much more in the draw; it looks so many
 // actions ahead for them.
 const int NewWeight = 200;
+// A walk that goes on past its faults keeps the screen of its first ones.
+const int KeptScreens = 10;
 const int LookAhead = 8;
 
 // Until the screen has been quiet for 100 ms, the manager has answered a question asked after that, and
@@ -141,9 +143,13 @@ Walker::Result Walker::walk(quint32 seed, const QStringList &replay, bool keepGo
                                  .arg(name)
                                  .arg(seed)
                                  .arg(step == 0 ? QStringLiteral("at the start")
-                                                : QStringLiteral("after action %1 (\"%2\")").arg(step).arg(actions.last()),
+                                                : QStringLiteral("after action %1 (\"%2\")")
+                                                          .arg(step)
+                                                          .arg(actions.last()),
                                       mode, lines.join(QStringLiteral("\n   ")), actions.join(QStringLiteral(", ")),
-                                      actions.join(QLatin1Char(',')), savedScreen(m_desktop, seed, step));
+                                      actions.join(QLatin1Char(',')),
+                                      result.faults.size() <= KeptScreens ? savedScreen(m_desktop, seed, step)
+                                                                          : QStringLiteral("not kept"));
         return goOn && keepGoing;
     };
     const auto stopped = [&result] {

@@ -46,6 +46,8 @@ public:
 
     // What the environment asks of a run: LUMIDESK_WALK_ACTIONS (a comma-separated list of actions to
     // replay), LUMIDESK_WALK_STEPS, LUMIDESK_WALK_KEEP_GOING (walks on past faults, to see them all).
+    // Besides, LUMIDESK_WALK_TIMES prints how long each action and its judging took, and
+    // LUMIDESK_WALK_DEBUG the moments the event watch saw of an action where a window strayed.
     static QStringList actionsToReplay();
     static int stepsOr(int steps);
     static bool keepGoing();

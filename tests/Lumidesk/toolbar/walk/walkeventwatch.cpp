@@ -131,8 +131,8 @@ void WalkEventWatch::take(const void *received)
             break;
         m_order.removeAll(create->window);
         m_order.append(create->window);
-        m_tops.insert(create->window,
-                      {rectOf(create->x, create->y, create->width, create->height, create->border_width), false, false});
+        const QRect rect = rectOf(create->x, create->y, create->width, create->height, create->border_width);
+        m_tops.insert(create->window, {rect, false, false});
         m_kinds.remove(create->window);
         break;
     }

@@ -5,6 +5,7 @@
 
 #include "camerawindow/cameramainwidget.h"
 #include "camerawindowjudged.h"
+#include "desktoppicture.h"
 #include "dialogplates.h"
 #include "drawletrun.h"
 #include "screenjudge.h"
@@ -32,11 +33,6 @@ QString rectText(const QRect &rect)
     if (rect.isNull())
         return QStringLiteral("not on the screen");
     return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
-}
-
-bool near(QRgb a, const QColor &b)
-{
-    return qAbs(qRed(a) - b.red()) <= 48 && qAbs(qGreen(a) - b.green()) <= 48 && qAbs(qBlue(a) - b.blue()) <= 48;
 }
 
 // Where a window's frame stood, when it was mapped.
@@ -101,15 +97,15 @@ QStringList WalkJudge::shownAsTheState(const WalkState &state, const WalkScreenR
             faults << QStringLiteral("%1 is not mapped").arg(member.name);
         else if (window.wmState == 3 || window.has("_NET_WM_STATE_HIDDEN"))
             faults << QStringLiteral("%1 is minimised (%2)").arg(member.name, window.states.join(QLatin1Char(' ')));
-        else if (!window.rect.intersects(read.screen))
-            faults << QStringLiteral("%1 lies off the screen at %2").arg(member.name, rectText(window.rect));
+        else if (!window.geometry.intersects(read.screen))
+            faults << QStringLiteral("%1 lies off the screen at %2").arg(member.name, rectText(window.geometry));
     }
     for (const WalkScreenRead::Window &window : read.windows) {
-        if (expected.contains(window.id) || !window.shown() || !window.rect.intersects(read.screen)
+        if (expected.contains(window.id) || !window.shown() || !window.geometry.intersects(read.screen)
             || window.types.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_TOOLTIP")))
             continue;
         faults << QStringLiteral("%1 is on the screen at %2, where nothing of it is to be")
-                          .arg(m_cast.nameOf(window.id, read), rectText(window.rect));
+                          .arg(m_cast.nameOf(window.id, read), rectText(window.geometry));
     }
     return faults;
 }
@@ -196,8 +192,8 @@ QStringList WalkJudge::wayOut(const WalkState &state, const WalkScreenRead &read
         why << QStringLiteral("iconic");
     if (window.has("_NET_WM_STATE_HIDDEN"))
         why << QStringLiteral("hidden");
-    if (window.mapped && !read.screen.contains(window.rect))
-        why << QStringLiteral("not inside the screen (%1)").arg(rectText(window.rect));
+    if (window.mapped && !read.screen.contains(window.geometry))
+        why << QStringLiteral("not inside the screen (%1)").arg(rectText(window.geometry));
     if (why.isEmpty()) {
         // The button that leads on: the pen, or narrow the button that widens the bar again.
         const Lumidesk &bar = m_cast.bar();
@@ -205,10 +201,11 @@ QStringList WalkJudge::wayOut(const WalkState &state, const WalkScreenRead &read
         const QWidget *button = state.narrow ? (vertical ? bar.narrowBtnVer : bar.narrowBtn)
                                              : (vertical ? static_cast<QWidget *>(bar.drawletBtnVer)
                                                          : static_cast<QWidget *>(bar.drawletBtn));
-        const QPoint key = pen ? Drawlet::closeButton(window.rect) : button->mapToGlobal(button->rect().center());
+        const QPoint key = pen ? Drawlet::closeButton(window.geometry) : WalkCast::onScreen(button, window.geometry).center();
         const quint32 top = m_x.topAt(key);
         if (top != window.top) {
-            QString covering = QStringLiteral("another program's window");
+            QString covering = top == m_x.topOf(DesktopPicture::shown()) ? QStringLiteral("the desktop")
+                                                                         : QStringLiteral("another program's window");
             for (const WalkScreenRead::Window &each : read.windows) {
                 if (each.top == top)
                     covering = m_cast.nameOf(each.id, read);
@@ -330,7 +327,7 @@ QStringList WalkJudge::strokesSeen(const WalkState &state, const WalkScreenRead 
         const QImage screen = ScreenJudge::screen(read.screen);
         unseen.clear();
         for (const auto &sample : qAsConst(samples)) {
-            if (!near(screen.pixel(sample.first), sample.second))
+            if (!WalkStroke::shows(screen.pixel(sample.first), sample.second))
                 unseen << sample.first;
         }
         return unseen.isEmpty();
@@ -407,7 +404,10 @@ QStringList WalkJudge::placesDuring(const During &during) const
         for (const WalkEventWatch::Moment &moment : during.moments) {
             QStringList shown;
             for (const WalkEventWatch::Shown &each : moment.shown)
-                shown << QStringLiteral("0x%1@%2%3").arg(each.client, 0, 16).arg(rectText(each.rect)).arg(each.mapped ? "" : " (unmapped)");
+                shown << QStringLiteral("0x%1@%2%3")
+                                 .arg(each.client, 0, 16)
+                                 .arg(rectText(each.rect))
+                                 .arg(each.mapped ? "" : " (unmapped)");
             qInfo("moment%s: %s", moment.settled ? " (settled)" : "", qPrintable(shown.join(QStringLiteral(", "))));
         }
     }

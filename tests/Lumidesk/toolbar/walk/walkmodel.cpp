@@ -78,6 +78,21 @@ State withTool(State s, State::Tool tool)
     return closePenPopUp(s);
 }
 
+// Undo takes the layer's last step back, redo takes the last one undone again: the strokes it drew go or
+// come back, those it cleared come back or go.
+State stepped(State s, bool undo)
+{
+    State::Sheet &sheet = s.sheet();
+    QList<State::Sheet::Step> &from = undo ? sheet.undo : sheet.redo;
+    QList<State::Sheet::Step> &to = undo ? sheet.redo : sheet.undo;
+    const State::Sheet::Step step = from.takeLast();
+    for (int stroke : undo ? step.added : step.cleared)
+        sheet.shown.removeAll(stroke);
+    sheet.shown += undo ? step.cleared : step.added;
+    to.append(step);
+    return s;
+}
+
 bool drawsNow(const State &s)
 {
     return (s.pen == State::Drawing || s.pen == State::Whiteboard) && !s.penPopUpOpen();
@@ -115,7 +130,8 @@ QList<WalkModel::Action> makeCatalogue()
         s.narrow = true;
         return s;
     });
-    add(QStringLiteral("bar: enlarge"), [](const State &s) { return penOff(s) && s.opened == State::Nothing && s.narrow; },
+    add(QStringLiteral("bar: enlarge"),
+        [](const State &s) { return penOff(s) && s.opened == State::Nothing && s.narrow; },
         [](State s) {
             s.narrow = false;
             return s;
@@ -139,7 +155,9 @@ QList<WalkModel::Action> makeCatalogue()
     add(QStringLiteral("annotation: whiteboard"), [](const State &s) { return s.penInUse(); },
         [](const State &s) { return withPen(s, s.pen == State::Whiteboard ? State::Mouse : State::Whiteboard); });
     // The selection and the eraser have something to work on only where the layer holds strokes.
-    for (State::Tool tool : {State::Freehand, State::Highlighter, State::Line, State::Text, State::Eraser, State::Select}) {
+    const QList<State::Tool> tools{State::Freehand, State::Highlighter, State::Line,
+                                   State::Text,     State::Eraser,      State::Select};
+    for (State::Tool tool : tools) {
         const bool needsStrokes = tool == State::Eraser || tool == State::Select;
         add(QStringLiteral("annotation: ") + State::toolName(tool),
             [needsStrokes](const State &s) { return s.penInUse() && (!needsStrokes || !s.sheet().shown.isEmpty()); },
@@ -150,25 +168,9 @@ QList<WalkModel::Action> makeCatalogue()
         [](const State &s) { return opening(withTool(s, State::Shape), State::Shapes); });
     add(QStringLiteral("shapes: first"), [](const State &s) { return s.opened == State::Shapes; }, same);
     add(QStringLiteral("annotation: undo"), [](const State &s) { return drawsNow(s) && !s.sheet().undo.isEmpty(); },
-        [](State s) {
-            State::Sheet &sheet = s.sheet();
-            const State::Sheet::Step step = sheet.undo.takeLast();
-            for (int stroke : step.added)
-                sheet.shown.removeAll(stroke);
-            sheet.shown += step.cleared;
-            sheet.redo.append(step);
-            return s;
-        });
+        [](const State &s) { return stepped(s, true); });
     add(QStringLiteral("annotation: redo"), [](const State &s) { return drawsNow(s) && !s.sheet().redo.isEmpty(); },
-        [](State s) {
-            State::Sheet &sheet = s.sheet();
-            const State::Sheet::Step step = sheet.redo.takeLast();
-            for (int stroke : step.cleared)
-                sheet.shown.removeAll(stroke);
-            sheet.shown += step.added;
-            sheet.undo.append(step);
-            return s;
-        });
+        [](const State &s) { return stepped(s, false); });
     add(QStringLiteral("annotation: clear"), [](const State &s) { return s.penInUse() && !s.sheet().shown.isEmpty(); },
         [](State s) {
         s = closePenPopUp(s);
@@ -195,7 +197,8 @@ QList<WalkModel::Action> makeCatalogue()
         [](const State &s) { return opening(closePenPopUp(s), State::LineStyles); });
     const QStringList widths{QStringLiteral("small"), QStringLiteral("medium"), QStringLiteral("large")};
     for (int width = 0; width < widths.size(); ++width) {
-        add(QStringLiteral("line styles: ") + widths.at(width), [](const State &s) { return s.opened == State::LineStyles; },
+        add(QStringLiteral("line styles: ") + widths.at(width),
+            [](const State &s) { return s.opened == State::LineStyles; },
             [width](State s) {
                 s.width = width;
                 return s;
@@ -204,7 +207,14 @@ QList<WalkModel::Action> makeCatalogue()
     add(QStringLiteral("annotation: captures"),
         [](const State &s) { return s.penInUse() && !s.modalOpen() && s.opened != State::Captures; },
         [](const State &s) { return opening(closePenPopUp(s), State::Captures); });
-    add(QStringLiteral("stroke"), [](const State &s) { return drawsNow(s) && s.tool <= State::Line; }, [](State s) {
+    // Drawn with the thinnest line: the screen judge holds a camera's picture seen through the pen's layer
+    // against the camera's own scene, and a wide stroke that comes to lie over a picture (a window moved,
+    // maximised or swapped since) would take whole tiles of it.
+    add(QStringLiteral("stroke"),
+        [](const State &s) {
+            return drawsNow(s) && (s.tool == State::Freehand || s.tool == State::Line) && s.width == 0;
+        },
+        [](State s) {
         State::Sheet &sheet = s.sheet();
         sheet.shown.append(s.drawn);
         sheet.undo.append({{s.drawn}, {}});
@@ -258,15 +268,23 @@ QList<WalkModel::Action> makeCatalogue()
 
     // Escape goes to the main program's dialog the user sees; a click on the desktop reaches no window of
     // the programs.
-    add(QStringLiteral("key: Escape"), [](const State &s) { return penOff(s); }, [](const State &s) {
-        return s.modalOpen() ? opening(s, State::Nothing) : s;
-    });
+    add(QStringLiteral("key: Escape"),
+        [](const State &s) { return penOff(s) && (!s.modalOpen() || s.keysToOpened); },
+        [](const State &s) { return s.modalOpen() ? opening(s, State::Nothing) : s; });
     add(QStringLiteral("desktop: click"),
         [](const State &s) {
             return (s.pen == State::Off || s.pen == State::Mouse) && !s.penPopUpOpen()
                    && !s.shownCameras().contains(s.maximised);
         },
         same);
+    // A dialog that an action opens has the keyboard; any other action takes it elsewhere.
+    for (WalkModel::Action &action : actions) {
+        action.next = [next = action.next](const State &s) {
+            State after = next(s);
+            after.keysToOpened = after.modalOpen() && after.opened != s.opened;
+            return after;
+        };
+    }
     return actions;
 }
 
@@ -282,9 +300,10 @@ quint32 reachKey(const State &s)
     put(s.penMode, 2);
     put(s.opened, 4);
     put(s.narrow, 1);
+    put(s.keysToOpened, 1);
     put(s.maximised, 2);
     put(s.minimised, 2);
-    put(s.tool <= State::Line, 1);
+    put((s.tool == State::Freehand || s.tool == State::Line) && s.width == 0, 1);
     put(!s.desktop.undo.isEmpty(), 1);
     put(!s.desktop.redo.isEmpty(), 1);
     put(!s.board.undo.isEmpty(), 1);

@@ -91,7 +91,7 @@ QHash<quint32, QPair<quint32, qint64>> clientsOfTops(WalkConnection &x, const QL
 
 bool WalkScreenRead::Window::shown() const
 {
-    return mapped && wmState != 3 && !has("_NET_WM_STATE_HIDDEN");
+    return viewable && !has("_NET_WM_STATE_HIDDEN");
 }
 
 bool WalkScreenRead::Window::has(const char *state) const
@@ -122,8 +122,9 @@ WalkScreenRead WalkScreenRead::take(WalkConnection &x, const QSet<qint64> &pids)
         const X11Reply<xcb_get_window_attributes_reply_t> attributes(
                 xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window.id), nullptr));
         window.mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        window.viewable = window.mapped && window.wmState != 3;
         window.overrideRedirect = attributes && attributes->override_redirect;
-        window.rect = x.rectOnScreen(window.id);
+        window.geometry = x.rectOnScreen(window.id);
         read.windows.insert(window.id, window);
     }
     if (read.managed) {

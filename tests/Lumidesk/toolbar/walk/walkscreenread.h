@@ -4,6 +4,8 @@
 // root's children as the server stacks them, the programs' windows found in them (by the process that
 // made them), and what the window manager says of them. Nothing of it comes from the programs.
 
+#include "xdesktopread.h"
+
 #include <QHash>
 #include <QList>
 #include <QRect>
@@ -25,21 +27,15 @@ public:
         bool drawn = false;
     };
 
-    struct Window
+    // What a pager reads of a window (its frame, process, title, states, place), and besides:
+    struct Window : XDesktopRead::Window
     {
-        quint32 id = 0;
-        // The root's child that holds it: itself on a bare server, its frame under a manager.
-        quint32 top = 0;
-        qint64 pid = 0;
-        QString title;
-        QStringList states;
         QStringList types;
         // ICCCM's WM_STATE: 1 normal, 3 iconic.
         int wmState = 0;
-        // Mapped, and its ancestors too.
+        // Mapped, and its ancestors too, iconic or not.
         bool mapped = false;
         bool overrideRedirect = false;
-        QRect rect;
 
         // On the screen unless another window covers it: mapped, neither iconic nor hidden.
         bool shown() const;

@@ -13,7 +13,17 @@ struct WalkState
     enum Pen { Off, Drawing, Mouse, Whiteboard };
     enum Edge { Bottom, Top, Left, Right };
     // What is open over the bar, the camera windows or the pen's toolbar; one at a time.
-    enum Opened { Nothing, Chooser, GeneralSettings, LiveSettings, CameraSettings, Colours, LineStyles, Shapes, Captures };
+    enum Opened {
+        Nothing,
+        Chooser,
+        GeneralSettings,
+        LiveSettings,
+        CameraSettings,
+        Colours,
+        LineStyles,
+        Shapes,
+        Captures
+    };
     // The pen's tools that draw when dragged over its layer, and those that do something else.
     enum Tool { Freehand, Highlighter, Line, Shape, Text, Eraser, Select };
 
@@ -37,6 +47,9 @@ struct WalkState
     Opened opened = Chooser;
     // The camera window the open dialog belongs to (1 or 2).
     int openedFor = 0;
+    // The keyboard is the open dialog's: it came for the user's last action, and nothing was clicked
+    // since (a click elsewhere takes the keyboard there, or to nobody while the dialog blocks it).
+    bool keysToOpened = true;
     Edge edge = Bottom;
     bool narrow = false;
     // The camera window (1 or 2) that fills the screen; 0 none.

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QList>
 #include <QPoint>
+#include <QRgb>
 
 struct WalkStroke
 {
@@ -13,6 +14,14 @@ struct WalkStroke
     // Drawn with the pen itself, in a colour the screen did not show there before: then its being seen
     // tells something. (A highlighter draws see-through, a line tool's colour is its own.)
     bool judged = false;
+
+    // Whether a pixel of the screen shows the colour: smoothing and a compositor's blending stay within
+    // the slack, another colour does not.
+    static bool shows(QRgb pixel, const QColor &colour)
+    {
+        return qAbs(qRed(pixel) - colour.red()) <= 48 && qAbs(qGreen(pixel) - colour.green()) <= 48
+               && qAbs(qBlue(pixel) - colour.blue()) <= 48;
+    }
 
     // Points that lie on the stroke whatever its ends look like: between its points and on the inner ones.
     QList<QPoint> samples() const
