@@ -318,7 +318,8 @@ QString WalkDriver::clickAnnotationButton(const QString &what, int index, const 
         return QStringLiteral("the annotation toolbar is not on the screen for its %1 button").arg(what);
     const bool board = state.pen == WalkState::Whiteboard;
     return clickWhereSeen(QStringLiteral("the annotation toolbar's %1 button").arg(what),
-                          Drawlet::button(read.windows.value(toolbar).geometry, annotationAlong(index, board)), toolbar);
+                          Drawlet::button(read.windows.value(toolbar).geometry, annotationAlong(index, board)),
+                          toolbar);
 }
 
 QString WalkDriver::clickAnnotationClose()

@@ -50,7 +50,8 @@ private:
     QString clickWhereSeen(const QString &what, const QPoint &at, quint32 window);
     QString clickWidget(const QString &what, const QWidget *widget);
     // Clicks the control of that name among those; `what` says it, with %1 for the name.
-    QString clickNamed(const QString &what, const QString &name, const QList<QPair<QString, const QWidget *>> &controls);
+    QString clickNamed(const QString &what, const QString &name,
+                       const QList<QPair<QString, const QWidget *>> &controls);
     QString clickAnnotationButton(const QString &what, int index, const WalkState &state);
     QString clickAnnotationClose();
     QString clickPopUpEntry(const QString &title, const QPoint &first, int entry);

@@ -201,7 +201,8 @@ QStringList WalkJudge::wayOut(const WalkState &state, const WalkScreenRead &read
         const QWidget *button = state.narrow ? (vertical ? bar.narrowBtnVer : bar.narrowBtn)
                                              : (vertical ? static_cast<QWidget *>(bar.drawletBtnVer)
                                                          : static_cast<QWidget *>(bar.drawletBtn));
-        const QPoint key = pen ? Drawlet::closeButton(window.geometry) : WalkCast::onScreen(button, window.geometry).center();
+        const QPoint key = pen ? Drawlet::closeButton(window.geometry)
+                               : WalkCast::onScreen(button, window.geometry).center();
         const quint32 top = m_x.topAt(key);
         if (top != window.top) {
             QString covering = top == m_x.topOf(DesktopPicture::shown()) ? QStringLiteral("the desktop")
