@@ -15,6 +15,7 @@
 #include "toolbar/lumidesk.h"
 #include "toolbar/pipwidget.h"
 #include "toolbar/toolbarstyle.h"
+#include "toolbarfixture.h"
 #include "ui_pipwidget.h"
 #include "xmanagerview.h"
 
@@ -27,6 +28,12 @@ namespace {
 
 // How long a control may take to come where the user looks for it: a loaded desktop takes seconds.
 const int SeenMs = 15000;
+// How long a camera window may take to put its controls away once the pointer left it.
+const int ControlsMs = 3000;
+// The middle of the first entry of a pop-up of the pen's, from its corner: entries of 44 square, 45
+// apart, from 3 in (the shapes' from 6).
+const QPoint PopUpFirstEntry(3 + 22, 3 + 22);
+const QPoint ShapesFirstEntry(6 + 22, 3 + 22);
 
 // The annotation toolbar's buttons, in their order along it off the whiteboard (on the whiteboard the
 // picture button comes third, and those after it one further on).
@@ -111,6 +118,19 @@ QPoint WalkDriver::freeSpotOf(const QWidget *widget) const
     return onScreen(widget).topLeft() + freeSpotIn(widget);
 }
 
+bool WalkDriver::cameraControlsShown() const
+{
+    const QPoint pointer = m_user.pointer();
+    for (int camera : {1, 2}) {
+        const CameraMainWidget *window = m_cast.cameraWindow(camera);
+        // The window under the pointer shows them by right.
+        if (window && window->isVisible() && window->bottomBar->isVisible()
+            && !onScreen(window).contains(pointer))
+            return true;
+    }
+    return false;
+}
+
 QString WalkDriver::clickWhereSeen(const QString &what, const QPoint &at, quint32 window)
 {
     quint32 top = 0;
@@ -124,6 +144,13 @@ QString WalkDriver::clickWhereSeen(const QString &what, const QPoint &at, quint3
                 .arg(at.x())
                 .arg(at.y())
                 .arg(coveringName(top));
+    // The hand comes to the control first: a camera window it leaves puts away the controls it showed
+    // for the pointer, before a click makes DrawletApp take a still of the screen. (One that a dialog
+    // blocks hears nothing of the pointer, and keeps them.)
+    if (!m_user.moveTo(at))
+        return QStringLiteral("the pointer did not come to %1").arg(what);
+    static_cast<void>(QTest::qWaitFor([this] { return !cameraControlsShown(); }, ControlsMs));
+    static_cast<void>(toolbar::runQueued(m_cast.bar()));
     m_clicked.insert(window);
     return m_user.click(at) ? QString() : QStringLiteral("xdotool did not click");
 }
@@ -277,9 +304,10 @@ QString WalkDriver::clickCameraPicture(int camera)
 {
     const CameraMainWidget *window = m_cast.cameraWindow(camera);
     const quint32 id = XManagerView::windowOf(window);
-    const QRect picture = onScreen(window->previewWindow()).adjusted(8, 8, -8, -8);
     // A spot of the picture that the camera window shows at (in picture in picture the small window lies
-    // over a corner of the large one).
+    // over a corner of the large one), clear of the columns and the row of controls the pointer brings up
+    // over the picture's sides and foot.
+    const QRect picture = onScreen(window->previewWindow()).adjusted(90, 40, -90, -80);
     QPoint at = spotOf(picture, m_x.topOf(id));
     if (at.isNull())
         at = picture.center();
@@ -342,7 +370,31 @@ QString WalkDriver::takeOnAnnotation(const QString &action, const WalkState &bef
     const int index = AnnotationButtons.indexOf(button);
     if (index < 0)
         return QStringLiteral("the walker cannot take \"%1\"").arg(action);
-    return clickAnnotationButton(button, index, before);
+    const QString clicked = clickAnnotationButton(button, index, before);
+    const QList<WalkState::Opened> popUps{WalkState::Colours, WalkState::LineStyles, WalkState::Shapes,
+                                          WalkState::Captures};
+    for (WalkState::Opened popUp : popUps) {
+        if (clicked.isEmpty() && button == WalkState::openedName(popUp))
+            return restOnPopUp(WalkCast::drawletTitle(popUp));
+    }
+    return clicked;
+}
+
+QString WalkDriver::restOnPopUp(const QString &title)
+{
+    // The pen's pop-ups go three seconds after they came unless the pointer rests on them: the user's
+    // hand goes there as it comes.
+    QRect place;
+    const auto shown = [&] {
+        const WalkScreenRead read = WalkScreenRead::take(m_x, {m_cast.drawletPid()});
+        const quint32 popUp = read.titled(m_cast.drawletPid(), title);
+        place = read.windows.value(popUp).geometry;
+        return popUp && read.windows.value(popUp).shown();
+    };
+    if (!QTest::qWaitFor(shown, SeenMs))
+        return QStringLiteral("\"%1\" did not come on the screen").arg(title);
+    return m_user.moveTo(place.topLeft() + PopUpFirstEntry) ? QString()
+                                                            : QStringLiteral("xdotool did not move the pointer");
 }
 
 QString WalkDriver::clickPopUpEntry(const QString &title, const QPoint &first, int entry)
@@ -367,20 +419,19 @@ QString WalkDriver::clickPopUpEntry(const QString &title, const QPoint &first, i
 
 QString WalkDriver::takeOnPopUp(const QString &action)
 {
-    const QPoint styled(3 + 22, 3 + 22);
     if (action.startsWith(QLatin1String("colours: "))) {
         for (int colour = 0; colour < WalkState::colours().size(); ++colour) {
             if (action.mid(9) == WalkState::colourName(colour))
-                return clickPopUpEntry(WalkCast::drawletTitle(WalkState::Colours), styled, colour);
+                return clickPopUpEntry(WalkCast::drawletTitle(WalkState::Colours), PopUpFirstEntry, colour);
         }
     }
     if (action.startsWith(QLatin1String("line styles: "))) {
         const int width = QStringList{QStringLiteral("small"), QStringLiteral("medium"), QStringLiteral("large")}
                                   .indexOf(action.mid(13));
-        return clickPopUpEntry(WalkCast::drawletTitle(WalkState::LineStyles), styled, width);
+        return clickPopUpEntry(WalkCast::drawletTitle(WalkState::LineStyles), PopUpFirstEntry, width);
     }
     if (action == QLatin1String("shapes: first"))
-        return clickPopUpEntry(WalkCast::drawletTitle(WalkState::Shapes), QPoint(6 + 22, 3 + 22), 0);
+        return clickPopUpEntry(WalkCast::drawletTitle(WalkState::Shapes), ShapesFirstEntry, 0);
     return QStringLiteral("the walker cannot take \"%1\"").arg(action);
 }
 

@@ -55,6 +55,7 @@ private:
     QString clickAnnotationButton(const QString &what, int index, const WalkState &state);
     QString clickAnnotationClose();
     QString clickPopUpEntry(const QString &title, const QPoint &first, int entry);
+    QString restOnPopUp(const QString &title);
     QString clickCameraPicture(int camera);
     QString clickZoomColumn(int camera);
     QString clickDesktop();
@@ -64,6 +65,8 @@ private:
     // few picks found none.
     QPoint spotOf(const QRect &area, quint32 top);
     QString coveringName(quint32 top) const;
+    // Whether a camera window the pointer is not over still shows the controls it shows for the pointer.
+    bool cameraControlsShown() const;
     // Where a widget of the main program, or a spot of it no child covers, lies on the screen.
     QRect onScreen(const QWidget *widget) const;
     QPoint freeSpotOf(const QWidget *widget) const;
