@@ -246,6 +246,7 @@ Walker::Result Walker::walk(quint32 seed, const QStringList &replay, bool keepGo
         }
         during.after = judge.read();
         during.moments = watch.moments();
+        during.listings = watch.listings();
         during.clicked = driver.clicked();
         during.dragged = driver.dragged();
         faults << judge.duringAction(during);

@@ -37,13 +37,14 @@ bool WalkEventWatch::start(const QSet<quint32> &clientBits, const QSet<quint32> 
     m_bits = clientBits;
     m_ignored = ignored;
     m_moments.clear();
+    m_listings.clear();
     m_order.clear();
     m_tops.clear();
     m_kinds.clear();
     m_x = std::make_unique<WalkConnection>();
     if (!m_x->connected() || ::pipe2(m_wake, O_CLOEXEC) != 0)
         return false;
-    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(m_x->get(), m_x->root(), XCB_CW_EVENT_MASK, &mask);
     m_x->sync();
     // Read after the events are asked for: what changes meanwhile comes as an event as well, and taking
@@ -75,6 +76,12 @@ QList<WalkEventWatch::Moment> WalkEventWatch::moments() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_moments;
+}
+
+QList<QList<quint32>> WalkEventWatch::listings() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_listings;
 }
 
 void WalkEventWatch::run()
@@ -191,6 +198,16 @@ void WalkEventWatch::take(const void *received)
         const auto *gravity = reinterpret_cast<const xcb_gravity_notify_event_t *>(event);
         if (m_tops.contains(gravity->window))
             m_tops[gravity->window].rect.moveTopLeft(QPoint(gravity->x, gravity->y));
+        break;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+        const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        if (property->window == root && property->atom == m_x->atom("_NET_CLIENT_LIST_STACKING")) {
+            const QList<quint32> listing = m_x->values(root, "_NET_CLIENT_LIST_STACKING");
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_listings.isEmpty() || m_listings.last() != listing)
+                m_listings.append(listing);
+        }
         break;
     }
     case XCB_CIRCULATE_NOTIFY: {

@@ -52,6 +52,9 @@ public:
     void stop();
 
     QList<Moment> moments() const;
+    // The window manager's stacking list (_NET_CLIENT_LIST_STACKING, bottom to top) each time it said it
+    // anew: a compositing manager draws the windows in that order, whatever the server's.
+    QList<QList<quint32>> listings() const;
 
 private:
     struct Top
@@ -89,4 +92,5 @@ private:
     QHash<quint32, Kind> m_kinds;
     mutable std::mutex m_mutex;
     QList<Moment> m_moments;
+    QList<QList<quint32>> m_listings;
 };

@@ -461,10 +461,23 @@ QStringList WalkJudge::orderDuring(const During &during) const
         if (smallLevel >= 0 && largeLevel >= 0 && smallLevel < largeLevel)
             ++under;
     }
-    if (!under)
-        return {};
-    return {QStringLiteral("during the action the small camera window lay under the large one (in %1 of %2 "
-                           "settled moments)")
-                    .arg(under)
-                    .arg(settled)};
+    int listedUnder = 0;
+    for (const QList<quint32> &listing : during.listings) {
+        const int smallLevel = listing.indexOf(smallId);
+        const int largeLevel = listing.indexOf(largeId);
+        if (smallLevel >= 0 && largeLevel >= 0 && smallLevel < largeLevel)
+            ++listedUnder;
+    }
+    QStringList faults;
+    if (under)
+        faults << QStringLiteral("during the action the small camera window lay under the large one (in %1 of %2 "
+                                 "settled moments)")
+                          .arg(under)
+                          .arg(settled);
+    if (listedUnder)
+        faults << QStringLiteral("during the action the manager listed the small camera window under the large "
+                                 "one (in %1 of %2 listings)")
+                          .arg(listedUnder)
+                          .arg(during.listings.size());
+    return faults;
 }

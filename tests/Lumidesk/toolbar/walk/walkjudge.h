@@ -37,6 +37,7 @@ public:
     struct During
     {
         QList<WalkEventWatch::Moment> moments;
+        QList<QList<quint32>> listings;
         WalkScreenRead before;
         WalkScreenRead after;
         WalkState stateBefore;
