@@ -10,6 +10,7 @@
 // Run it on an X display, e.g. xvfb-run -s "-screen 0 1920x1080x24" build/bin/bench_toolbar
 // [--program-from <build folder> ...] [--runs N] [--program-only]
 
+#include "privatehome.h"
 #include "residentmemory.h"
 
 #include "camera/generalcamera.h"
@@ -594,13 +595,7 @@ void twoCameraWindows()
 int main(int argc, char *argv[])
 {
     // A private home: the benchmark never touches the user's settings, documents or sockets.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    for (const char *folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-        const QString path = home.path() + QLatin1Char('/') + QLatin1String(folder);
-        QDir().mkpath(path);
-        qputenv(folder, path.toUtf8());
-    }
+    const PrivateHome home;
     // A desktop session's runtime folder is a memory file system (/run/user/<uid>), where the locks taken
     // beside the program's sockets cost no disk writes; so is this one where the machine has one.
     const bool memoryFolders = QFileInfo(QStringLiteral("/dev/shm")).isWritable();
@@ -610,7 +605,6 @@ int main(int argc, char *argv[])
     const QString runtime = runtimeDir.path();
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
-    QDir().mkpath(home.path() + QStringLiteral("/Documents"));
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumidesk"));
