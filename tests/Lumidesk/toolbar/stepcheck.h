@@ -92,6 +92,9 @@ public:
     // Whether the pen's layer is DrawletApp's whiteboard, from now on: the board lies over every window
     // of Lumidesk's, and the user sees none of them but the board where they lie.
     void setWhiteboard(bool up) { m_whiteboard = up; }
+    // Whether the pen's layer lets the clicks through to the windows under it (mouse mode), from now on:
+    // a camera window the user clicks then takes the keyboard, as it does without the pen.
+    void setMouseMode(bool on) { m_mouseMode = on; }
 
     // Waits until nothing has changed on the screen for 100 ms, past every correction, then reads the
     // screen once and checks it. False when something does not hold: faults() says what.
@@ -138,7 +141,7 @@ public:
             m_faults << QStringLiteral("the active window %1 is not on the screen")
                                 .arg(nameOf(read, read.activeWindow));
         // The keys go to the pen, not to a camera window under it.
-        if (penInUse && read.clientsOf(QCoreApplication::applicationPid()).contains(read.activeWindow))
+        if (penInUse && !m_mouseMode && read.clientsOf(QCoreApplication::applicationPid()).contains(read.activeWindow))
             m_faults << QStringLiteral("the keyboard focus is on %1 while the pen is in use")
                                 .arg(nameOf(read, read.activeWindow));
         if (extra)
@@ -527,6 +530,7 @@ private:
     QList<QSharedPointer<platform::SimulatedCamera>> m_cameras;
     Drawlet *m_drawlet = nullptr;
     bool m_whiteboard = false;
+    bool m_mouseMode = false;
     QList<const QWidget *> m_mustSee;
     int m_corrections;
     int m_fallBacks;
