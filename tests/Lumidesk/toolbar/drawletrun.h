@@ -15,6 +15,7 @@
 const QString AnnotationTitle = QStringLiteral("DrawletApp - Annotation");
 const QString ToolbarTitle = QStringLiteral("DrawletApp - Annotation Toolbar");
 const QString PanelTitle = QStringLiteral("DrawletApp - Deskpad");
+const QString CaptureTitle = QStringLiteral("DrawletApp - Capture");
 
 // The real DrawletApp with its record-and-live panel, linked to the bar's own local server, for as long
 // as the object lives.
@@ -117,10 +118,11 @@ public:
         const int across = (far ? 8 : 3) + 22;
         return toolbar.topLeft() + (vertical ? QPoint(across, along + 22) : QPoint(along + 22, across));
     }
-    // How far along their buttons begin: the mouse mode first, the whiteboard second, and off the
-    // whiteboard the pen seventh, after two separators of 4.
+    // How far along their buttons begin: the mouse mode first, the whiteboard second, the capture
+    // fifth after a separator of 4, and off the whiteboard the pen seventh, after two separators of 4.
     static const int MouseAlong = 65;
     static const int WhiteboardAlong = 65 + 44;
+    static const int CaptureAlong = 65 + 4 * 44 + 4;
     static const int PenAlong = 65 + 6 * 44 + 2 * 4;
     // The colours, the fourteenth button (the fifteenth on the whiteboard), after two separators of 4.
     static int colourAlong(const QRect &toolbar) { return 65 + (onWhiteboard(toolbar) ? 14 : 13) * 44 + 2 * 4; }

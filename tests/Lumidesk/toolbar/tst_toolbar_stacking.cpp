@@ -1137,12 +1137,19 @@ void TestStacking::mouseModeLeavesTheDrawingsShown()
     const quint32 panelWindow = drawlet.window(taken, PanelTitle);
     QVERIFY(toolbarWindow && panelWindow);
     // DrawletApp's windows over its layer stay on the screen, inside it, over the layer.
+    // A pop-up may close by itself (DrawletApp lets it go): the manager hides none while it is open.
+    QList<QPair<QString, quint32>> popUps;
     const StepCheck::Extra overTheLayer = [&](const XDesktopRead &read) {
         QStringList faults;
         const quint32 layer = drawlet.annotationWindow(read);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        for (const QPair<QString, quint32> &each : {qMakePair(QStringLiteral("the annotation toolbar"), toolbarWindow),
-                                                   qMakePair(QStringLiteral("the record panel"), panelWindow)}) {
+        QList<QPair<QString, quint32>> windows{{QStringLiteral("the annotation toolbar"), toolbarWindow},
+                                               {QStringLiteral("the record panel"), panelWindow}};
+        for (const QPair<QString, quint32> &popUp : qAsConst(popUps)) {
+            if (read.clients.contains(popUp.second))
+                windows.append(popUp);
+        }
+        for (const QPair<QString, quint32> &each : qAsConst(windows)) {
             const XDesktopRead::Window window = read.windows.value(each.second);
             if (!window.viewable || window.states.contains(QStringLiteral("_NET_WM_STATE_HIDDEN")))
                 faults << each.first + QStringLiteral(" is not on the screen: ")
@@ -1219,6 +1226,16 @@ void TestStacking::mouseModeLeavesTheDrawingsShown()
         QVERIFY(clickAt(spot));
         DRAWINGS_SHOWN_AFTER(name + QStringLiteral("zoom column clicked"), click);
     }
+    // The capture pop-up, opened for a snapshot, and the large camera's picture clicked while it is up.
+    CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::button(toolbar, Drawlet::CaptureAlong));
+    QTRY_VERIFY2_WITH_TIMEOUT(drawlet.window(XDesktopRead::take(), CaptureTitle),
+                              "the capture pop-up does not come on the screen", 20000);
+    popUps.append({QStringLiteral("the capture pop-up"), drawlet.window(XDesktopRead::take(), CaptureTitle)});
+    DRAWINGS_SHOWN_AFTER(QStringLiteral("the capture pop-up opened"), anyStep);
+    const QRect largePictureNow = screenRectOf(scene.large->previewWindow());
+    QVERIFY(clickAt(QPoint(largePictureNow.center().x(), largePictureNow.top() + largePictureNow.height() / 4)));
+    DRAWINGS_SHOWN_AFTER(QStringLiteral("the large camera's picture clicked under the capture pop-up"), click);
+
     // The desktop, clear of every window, and a key.
     const QPoint desktopSpot(300, 80);
     const QRect panel = drawlet.shownWindow(PanelTitle).first;
