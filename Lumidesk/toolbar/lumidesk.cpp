@@ -232,6 +232,8 @@ void Lumidesk::makeLocalServer()
     connect(server, &LocalServer::recordPause, this, &Lumidesk::pauseRecord);
     connect(server, &LocalServer::lumideskShow, this, qOverload<int, int>(&Lumidesk::showLumidesk));
     connect(server, &LocalServer::localSocketReady, this, &Lumidesk::localSocketIsReady);
+    // The pen's windows join the order of the program's windows, or leave it.
+    connect(server, &LocalServer::screenHolderChanged, m_stacking, &StackingPolicy::check);
     connect(server, qOverload<QString, int>(&LocalServer::audioSourceChange), this,
             qOverload<QString, int>(&Lumidesk::setAudioSource));
     connect(server, qOverload<QString, QString, int>(&LocalServer::audioSourceChange), this,

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -191,10 +192,73 @@ void WindowSystem::neverTakesFocus(QWindow *window)
         manager->dropTakeFocus(idOf(window));
 }
 
+namespace {
+
+// Keeps a window standing on its own for the manager through its showings: the toolkit tells the
+// manager the window's owner as it maps it, after the show event, and this takes that away again on
+// the next pass of the event loop.
+class StandingAlone : public QObject
+{
+public:
+    static StandingAlone *of(QWindow *window)
+    {
+        // Told from the window's other children by its type, as OnceExposed is.
+        for (QObject *child : window->children()) {
+            if (auto *keeper = dynamic_cast<StandingAlone *>(child))
+                return keeper;
+        }
+        return nullptr;
+    }
+
+    static void keep(QWindow *window)
+    {
+        if (!of(window))
+            new StandingAlone(window);
+    }
+
+    static void drop(QWindow *window)
+    {
+        X11WindowManager *manager = x11();
+        if (manager && window->handle() && window->isVisible())
+            manager->dropTransientFor(idOf(window));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            QPointer<QWindow> shown(static_cast<QWindow *>(watched));
+            QTimer::singleShot(0, this, [shown] {
+                if (shown)
+                    drop(shown);
+            });
+        }
+        return false;
+    }
+
+private:
+    explicit StandingAlone(QWindow *window)
+        : QObject(window)
+    {
+        window->installEventFilter(this);
+    }
+};
+
+} // namespace
+
+void WindowSystem::standAlone(QWindow *window)
+{
+    if (!window || !x11())
+        return;
+    StandingAlone::keep(window);
+    StandingAlone::drop(window);
+}
+
 void WindowSystem::setTransientFor(QWindow *window, QWindow *owner)
 {
     if (!window)
         return;
+    delete StandingAlone::of(window);
     // For its next showings (the toolkit tells the manager as it maps the window), and for a window
     // shown now, at once.
     window->setTransientParent(owner);
@@ -402,17 +466,10 @@ bool WindowSystem::waitUntilOnScreen(QWindow *window, int timeoutMs)
 
 QList<int> WindowSystem::stackLevels(const QList<QWindow *> &windows)
 {
-    X11WindowManager *manager = x11();
-    if (!manager) {
-        QList<int> none;
-        for (int i = 0; i < windows.size(); ++i)
-            none.append(-1);
-        return none;
-    }
-    QList<xcb_window_t> ids;
+    QList<WId> ids;
     for (QWindow *window : windows)
-        ids.append(window && window->isVisible() ? idOf(window) : xcb_window_t(XCB_WINDOW_NONE));
-    return manager->watch()->stackLevels(ids);
+        ids.append(window && window->isVisible() ? WId(idOf(window)) : WId(0));
+    return stackLevelsById(ids);
 }
 
 void WindowSystem::restackAbove(QWindow *window, QWindow *sibling)
@@ -433,6 +490,51 @@ void WindowSystem::restackBelow(QWindow *window, QWindow *sibling)
     } else if (window && !sibling) {
         window->lower();
     }
+}
+
+QList<WindowSystem::ProcessWindow> WindowSystem::windowsOfProcess(qint64 pid)
+{
+    X11WindowManager *manager = x11();
+    if (!manager)
+        return {};
+    const bool valid = pid > 0 && pid <= std::numeric_limits<quint32>::max();
+    QList<ProcessWindow> windows;
+    for (const X11ProcessWindows::Window &window : manager->watch()->windowsOfProcess(valid ? quint32(pid) : 0))
+        windows.append({WId(window.id), window.size});
+    return windows;
+}
+
+QList<int> WindowSystem::stackLevelsById(const QList<WId> &windows)
+{
+    X11WindowManager *manager = x11();
+    if (!manager) {
+        QList<int> none;
+        for (int i = 0; i < windows.size(); ++i)
+            none.append(-1);
+        return none;
+    }
+    QList<xcb_window_t> ids;
+    for (WId window : windows)
+        ids.append(xcb_window_t(window));
+    return manager->watch()->stackLevels(ids);
+}
+
+void WindowSystem::restackAboveById(WId window, WId sibling)
+{
+    if (X11WindowManager *manager = x11(); manager && window)
+        manager->restackAbove(xcb_window_t(window), xcb_window_t(sibling));
+}
+
+void WindowSystem::restackBelowById(WId window, WId sibling)
+{
+    if (X11WindowManager *manager = x11(); manager && window)
+        manager->restackBelow(xcb_window_t(window), xcb_window_t(sibling));
+}
+
+void WindowSystem::raiseAsUserById(WId window)
+{
+    if (X11WindowManager *manager = x11(); manager && window)
+        manager->raiseAsUser(xcb_window_t(window), QX11Info::appUserTime());
 }
 
 bool WindowSystem::managerTakesRestacks()

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QObject>
+#include <QSize>
+#include <QtGui/qwindowdefs.h>
 
 #include <functional>
 
@@ -69,6 +71,12 @@ public:
     // beside another only while that one is shown: a window transient for one that is not mapped is
     // taken for one without an owner, or for a fault (mutter).
     static void setTransientFor(QWindow *window, QWindow *owner);
+    // A window that belongs to another (setTransientFor) stands on its own for the window manager from
+    // now on, until it is made to belong to one again: one shown now at once, one being shown once the
+    // toolkit has shown it (it tells the manager the window's owner at each showing), and so at each
+    // showing after. A manager that hides the tool windows of a program that has not the focus (kwin)
+    // leaves one that stands on its own on the screen, and shows again one it hid.
+    static void standAlone(QWindow *window);
     // Asks the window manager (or compositor) to draw no shadow around the window.
     static void setShadow(QWindow *window, bool shadow);
     // Makes the window system draw the window afresh (the caller marks what is to be painted).
@@ -137,6 +145,26 @@ public:
     // before says nothing of that, however late it comes. At once where no manager runs; from the
     // event loop otherwise, at the latest when the bound has passed, unless `context` is gone by then.
     static void whenManagerCaughtUp(QObject *context, std::function<void()> then, int boundMs = 1000);
+    // Another program's windows, for an order the program keeps with them (the pen's windows, of the
+    // suite's annotation program, above the camera windows), by their window system ids, each with its
+    // size: the top-level windows of the process that the window manager lists, or that the X server
+    // has where none runs (shown or not: stackLevelsById() tells). Only what tells whose they are and
+    // their sizes is read of the screen's windows, in a few round trips: ask it where the order is looked
+    // at. Where no manager runs, nothing but the windows themselves tells of their restacks: those found
+    // are heard from then on as changes of the stacking (stackingChanged()), until another process, or
+    // none (0), is asked for. None off X11.
+    struct ProcessWindow
+    {
+        WId id = 0;
+        QSize size;
+    };
+    static QList<ProcessWindow> windowsOfProcess(qint64 pid);
+    // stackLevels(), restackAbove(), restackBelow() and raiseAsUser() for windows by their ids, which may
+    // be another program's; 0 for none (for a window not on the screen too). Nothing happens off X11.
+    static QList<int> stackLevelsById(const QList<WId> &windows);
+    static void restackAboveById(WId window, WId sibling);
+    static void restackBelowById(WId window, WId sibling);
+    static void raiseAsUserById(WId window);
     // Whether the screen's windows changed in a way that stackingChanged() has yet to tell of.
     static bool stackingChangePending();
     // Returns once the X server has done everything the program asked of it until now (its drawing

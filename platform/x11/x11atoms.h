@@ -32,6 +32,8 @@ public:
         NetRestackWindow,
         NetClientList,
         NetClientListStacking,
+        // The process a window belongs to, as the window says (EWMH).
+        NetWmPid,
         NetActiveWindow,
         NetSupportingWmCheck,
         NetWmUserTime,

@@ -134,6 +134,12 @@ void X11WindowManager::setTransientFor(xcb_window_t window, xcb_window_t owner)
     xcb_flush(m_connection);
 }
 
+void X11WindowManager::dropTransientFor(xcb_window_t window)
+{
+    xcb_delete_property(m_connection, window, XCB_ATOM_WM_TRANSIENT_FOR);
+    xcb_flush(m_connection);
+}
+
 void X11WindowManager::askForStates(xcb_window_t window, bool add, X11Atoms::Atom first, X11Atoms::Atom second)
 {
     // Without a manager the message reaches nobody, which costs less than asking whether one runs.

@@ -44,6 +44,8 @@ public:
     // Makes `window` transient for `owner` (ICCCM's WM_TRANSIENT_FOR), whether it is mapped or not; a
     // manager keeps a transient window above its owner. Without an owner, for the program's group.
     void setTransientFor(xcb_window_t window, xcb_window_t owner);
+    // Takes the window's WM_TRANSIENT_FOR away: it stands on its own for the manager.
+    void dropTransientFor(xcb_window_t window);
     // Asks the manager to add or remove up to two states of a mapped window.
     void askForStates(xcb_window_t window, bool add, X11Atoms::Atom first,
                       X11Atoms::Atom second = X11Atoms::AtomCount);
