@@ -25,6 +25,7 @@
 
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 using namespace toolbar;
 using platform::SimulatedCamera;
@@ -212,6 +213,7 @@ private slots:
     void shortPayloadsToWindows_data();
     void shortPayloadsToWindows();
     void randomCommandsLeaveTheServerServing();
+    void closingTellsThePhoneAndTakesNoFurther();
     void floodsOfBadCommandsCostAFewLines_data();
     void floodsOfBadCommandsCostAFewLines();
     void noticeFlagSharedWithTheCameraWindows();
@@ -934,6 +936,21 @@ void TestCoreRemote::shortPayloadsToWindows()
 
 // Random payloads under every id, with the views changing among them: afterwards a phone that
 // connects anew is served as before. Runs in seconds; CI runs it again under ASan and UBSan.
+// The toolbar's close tells the phone and closes its connection; from then on the program takes no
+// phone in, though taking its windows and session down still takes a while.
+void TestCoreRemote::closingTellsThePhoneAndTakesNoFurther()
+{
+    auto bar = toolbarWithLayout(0);
+    const quint16 port = bar->remoteServer()->serverPort();
+    bar->close();
+    QTRY_COMPARE(m_phone->payloadsOf(CameraMainWidget::CameraStateChangedId), QList<QByteArray>{QByteArray()});
+    QTRY_VERIFY(!m_phone->isConnected());
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(!late.waitForConnected(5000));
+    QCOMPARE(late.error(), QAbstractSocket::ConnectionRefusedError);
+}
+
 void TestCoreRemote::randomCommandsLeaveTheServerServing()
 {
     const QList<quint32> ids{0x80000003, 0x80000004, 0x80000005, 0x80000006, 0x80000007, 0x80000200, 0x80000201,
