@@ -382,6 +382,9 @@ void Lumidesk::closeToolBar()
         return;
     m_closing = true;
     _LumideskLog::log(StateLevel, QStringLiteral("Toolbar closing."));
+    // Taking the windows and the session down takes a while, in which a phone that connects would be
+    // taken in and never answered, and the next start could not have the port.
+    m_telegate->stopListening();
 
     // The panel is told so that its controls stop too; the session below finishes the recording and
     // the stream whether or not a panel is there to echo.
@@ -405,10 +408,9 @@ void Lumidesk::closeToolBar()
         m_audioPollTimer->stop();
     dropAudioSource();
 
-    // The message a camera window sends as it closes tells the phone of the toolbar's closing too.
+    // The message a camera window sends as it closes tells the phone of the toolbar's closing too; the
+    // phones' connections close once it has gone.
     m_telegate->sendDataToClient(CameraMainWidget::CameraStateChangedId, QByteArray());
-    // Taking down the windows and the session still takes a while, in which a phone that connects
-    // would be taken in and never answered; the next start could not have the port meanwhile.
     m_telegate->close();
 
     // The update dialog has no parent: left open, it would keep the program running.

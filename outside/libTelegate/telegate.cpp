@@ -449,9 +449,14 @@ void Telegate::tookWritten(QTcpSocket *client)
         scheduleHandOn();
 }
 
-void Telegate::close()
+void Telegate::stopListening()
 {
     m_server->close();
+}
+
+void Telegate::close()
+{
+    stopListening();
     m_holdLimit->stop();
     m_paceCheck->stop();
     m_waiting.clear();

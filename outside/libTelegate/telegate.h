@@ -65,8 +65,9 @@ class QTimer;
 // not held. A program that stays behind (a panel that never echoes) holds them back for MaxHoldMs at
 // a time: then each waiting phone has one command handed on.
 //
-// close() stops taking phones, for a program that is ending: a phone that connects then is refused
-// rather than left waiting for answers that never come.
+// A program that is ending stops taking phones first (stopListening()): a phone that connects then is
+// refused rather than left waiting for answers that never come, and the port is free for the next start;
+// close() then closes the phones connected once what was written to them has gone.
 class TELEGATE_EXPORT Telegate : public QObject
 {
     Q_OBJECT
@@ -103,6 +104,8 @@ public:
     // The port phones reach the server on; 0 when it is not listening.
     quint16 serverPort() const;
     int clientCount() const { return int(m_clients.size()); }
+    // No further phone is taken; those connected are served on.
+    void stopListening();
     // Stops listening and closes every phone once what was written to it has gone.
     void close();
 

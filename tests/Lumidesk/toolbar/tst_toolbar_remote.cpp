@@ -936,15 +936,27 @@ void TestCoreRemote::shortPayloadsToWindows()
 
 // Random payloads under every id, with the views changing among them: afterwards a phone that
 // connects anew is served as before. Runs in seconds; CI runs it again under ASan and UBSan.
-// The toolbar's close tells the phone and closes its connection; from then on the program takes no
-// phone in, though taking its windows and session down still takes a while.
+// The toolbar's close takes no further phone from its first moment on, while it still closes its camera
+// windows and finishes the session; it tells the phone (the windows' messages first) and closes its
+// connection.
 void TestCoreRemote::closingTellsThePhoneAndTakesNoFurther()
 {
-    auto bar = toolbarWithLayout(0);
+    auto bar = toolbarWithLayout(2);
     const quint16 port = bar->remoteServer()->serverPort();
+    QList<bool> listeningAsAWindowCloses;
+    for (CameraMainWidget *window : {bar->firstCameraWindow(), bar->secondCameraWindow()}) {
+        connect(window, &CameraMainWidget::SendToClient, this, [&](unsigned id) {
+            if (id == CameraMainWidget::CameraStateChangedId)
+                listeningAsAWindowCloses.append(bar->remoteServer()->isListening());
+        });
+    }
+    QVERIFY(m_phone->sync(0));
+    m_phone->clear();
     bar->close();
-    QTRY_COMPARE(m_phone->payloadsOf(CameraMainWidget::CameraStateChangedId), QList<QByteArray>{QByteArray()});
+    QCOMPARE(listeningAsAWindowCloses, (QList<bool>{false, false}));
     QTRY_VERIFY(!m_phone->isConnected());
+    // Each window's, then the toolbar's.
+    QVERIFY(m_phone->payloadsOf(CameraMainWidget::CameraStateChangedId).size() >= 3);
     QTcpSocket late;
     late.connectToHost(QHostAddress::LocalHost, port);
     QVERIFY(!late.waitForConnected(5000));
