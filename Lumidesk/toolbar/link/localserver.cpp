@@ -706,6 +706,15 @@ bool LocalServer::isBehind() const
     return std::any_of(m_peers.cbegin(), m_peers.cend(), [](const Peer &peer) { return !peer.awaited.isEmpty(); });
 }
 
+bool LocalServer::awaitsTime(bool record) const
+{
+    const QString word = record ? QStringLiteral("cap_getRecordTime") : QStringLiteral("cap_getLiveTime");
+    return std::any_of(m_peers.cbegin(), m_peers.cend(), [&word](const Peer &peer) {
+        return std::any_of(peer.awaited.cbegin(), peer.awaited.cend(),
+                           [&word](const Awaited &each) { return each.word == word; });
+    });
+}
+
 void LocalServer::reportIfCaughtUp()
 {
     if (!isBehind())

@@ -93,6 +93,8 @@ public:
     // Whether commands are still to be carried out: messages read and waiting their turn, or commands
     // sent whose echo has not come. caughtUp() says when none are left.
     bool isBehind() const;
+    // Whether the answer to getRecordTime() (record) or getLiveTime() is still to come.
+    bool awaitsTime(bool record) const;
 
     // The program file of DrawletApp: from now on a connection of a process running it is preferred
     // for the panel's place (see above). Connections made before are judged anew.
