@@ -6,14 +6,19 @@
 // shows what it painted, and the pen's overlay shows the desktop under it, from the first use of the pen
 // on, also when the window manager lags behind the program. Every pop-up of the toolbar, and the record and
 // live panel that the main program's bar opens, comes up as a window the user asked for: kept out of the
-// taskbar and the pager, asking for no attention; and the first colour the user picks is the pen's.
+// taskbar and the pager, asking for no attention; and the first colour the user picks is the pen's. A
+// pop-up left alone stays on the screen for its time as the user sees it, however late the manager draws
+// it, and one never goes from under the pointer resting on it, however late the program reads of it.
 #include "busymanager.h"
+#include "firstmapwatch.h"
 #include "linkrawserver.h"
 #include "linkrawsocket.h"
 #include "xdotool.h"
 #include "desktoppicture.h"
 #include "screenjudge.h"
+#include "screenpixelwatch.h"
 #include "testdesktop.h"
+#include "waitpast.h"
 #include "windowmanagerrun.h"
 #include "xdesktopread.h"
 #include "xmanagerview.h"
@@ -33,6 +38,7 @@
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 
@@ -67,6 +73,12 @@ QPoint handedOverAt(int edge)
 const int ButtonSize = 44;
 const int CaptureAlong = 245;
 const int ColourAlong = 645;
+
+// The colours pop-up is as large as its skin, and its fourth entry is the blue that the pen takes.
+const QSize ColoursSize(322, 58);
+const QRgb Blue = qRgb(0x29, 0xAA, 0xE1);
+// How long a pop-up stays on the screen without the pointer on it, from when it is seen there.
+const int PopUpStayMs = 3000;
 
 QPoint buttonCentre(int edge, const QRect &toolbar, int along)
 {
@@ -367,6 +379,8 @@ private slots:
     void popUpsAskForNothing();
     void firstColourIsTaken_data();
     void firstColourIsTaken();
+    void popUpStaysItsTimeOnTheScreen_data();
+    void popUpStaysItsTimeOnTheScreen();
     void panelAsksForNothing_data();
     void panelAsksForNothing();
     void panelStaysAboveThePen_data();
@@ -387,6 +401,8 @@ private:
     // Holds the next showing of the program's window of that title back from the screen for a while
     // (its test host does); false when the program did not say it holds it.
     bool holdBack(const QString &title, int ms);
+    // Waits until the program has read what came to its standard input by now: its event loop has run.
+    bool programAnswers();
     // Gives the screen back with the toolbar's close button and waits until the program said so.
     bool giveBack(LinkRawServer &server, int edge, const QRect &toolbar);
     // A row for each desktop of the run (and each edge, or the right one), with a column of whether the
@@ -530,6 +546,21 @@ bool TestDrawletAppCapturePopUp::holdBack(const QString &title, int ms)
             [&] {
                 while (m_program.canReadLine()) {
                     if (m_program.readLine() == said)
+                        return true;
+                }
+                return false;
+            },
+            WaitMs);
+}
+
+bool TestDrawletAppCapturePopUp::programAnswers()
+{
+    // A window of no such title: the program only says it has none.
+    m_program.write("late 0 no window of this title\n");
+    return QTest::qWaitFor(
+            [this] {
+                while (m_program.canReadLine()) {
+                    if (m_program.readLine() == "late none\n")
                         return true;
                 }
                 return false;
@@ -833,20 +864,26 @@ void TestDrawletAppCapturePopUp::firstColourIsTaken_data()
 {
     addDesktopColumns();
     QTest::addColumn<int>("lateMs");
+    QTest::addColumn<bool>("starved");
     for (int kind : TestDesktop::ofThisRun()) {
-        addDesktopRow(kind) << 0;
+        addDesktopRow(kind) << 0 << false;
         // On a busy machine the pop-up's window, made at its first showing, can reach the screen
         // seconds after the program showed it.
-        addDesktopRow(kind, QStringLiteral("pop-up late")) << 2000;
+        addDesktopRow(kind, QStringLiteral("pop-up late")) << 2000 << false;
+        // A machine too busy to run the program while the pointer comes onto the pop-up, until after the
+        // pop-up's time ran out: the program reads of the pointer's coming only after its own timer.
+        addDesktopRow(kind, QStringLiteral("program starved")) << 0 << true;
     }
 }
 
 // The first colour the user picks in the colours pop-up is the one the pen draws with next, as every
 // later one is: the click on it is the pop-up's, whatever the manager makes of the pop-up's first showing,
-// and however late the pop-up reaches the screen, the user has its whole time there to pick.
+// and however late the pop-up reaches the screen, the user has its whole time there to pick. A pop-up
+// never goes from under the pointer resting on it, however late the program learns that it does.
 void TestDrawletAppCapturePopUp::firstColourIsTaken()
 {
     QFETCH(int, lateMs);
+    QFETCH(bool, starved);
     TestDesktop run(rowDesktop());
     const QString why = run.start();
     QVERIFY2(why.isEmpty(), qPrintable(why));
@@ -862,22 +899,42 @@ void TestDrawletAppCapturePopUp::firstColourIsTaken()
     const QPoint colourButton = buttonCentre(Bottom, toolbar, ColourAlong);
     QVERIFY(clickOnToolbar(colourButton));
     QRect colours;
-    if (lateMs > 0) {
+    if (lateMs > 0 || starved) {
         // The user's own time: the pick comes a while after the pop-up came on the screen, within the
         // three seconds it stays there without the pointer on it. The moment it comes is read from the
         // X server at once, not through the slower look a user's tool takes.
         quint32 late = 0;
         QTRY_VERIFY_WITH_TIMEOUT((late = windowIdNamed(title, false)) != 0, WaitMs);
         QVERIFY(QTest::qWaitFor([late] { return viewable(late); }, WaitMs));
+        colours = geometryOf(QString::number(late));
+        const QPoint blue = entryCentre(colours, 3);
+        if (starved)
+            QVERIFY2(QTest::qWaitFor([blue] { return screenAt(blue) == Blue; }, WaitMs), "the colours are not seen");
         QElapsedTimer onScreen;
         onScreen.start();
-        colours = geometryOf(QString::number(late));
         // Watched until then: it must stay on the screen the whole while, and its going fails at once.
-        const int pickAfterMs = 2500;
+        const int pickAfterMs = starved ? 1500 : 2500;
         const bool went = QTest::qWaitFor([late] { return !viewable(late); },
                                           int(qMax<qint64>(0, pickAfterMs - onScreen.elapsed())));
         QVERIFY2(!went && viewable(late),
-                 "the colours pop-up went before the user picked, 2.5 s after it came on the screen");
+                 qPrintable(QStringLiteral("the colours pop-up went before the user picked, %1 ms after it came on "
+                                           "the screen").arg(pickAfterMs)));
+        if (starved) {
+            // The program stopped, the pointer comes onto blue and rests there until well past the pop-up's
+            // time, and the program goes on (also when a check fails meanwhile).
+            const pid_t program = pid_t(m_program.processId());
+            QVERIFY(::kill(program, SIGSTOP) == 0);
+            auto goingOn = qScopeGuard([program] { ::kill(program, SIGCONT); });
+            xcb_warp_pointer(QX11Info::connection(), XCB_WINDOW_NONE, QX11Info::appRootWindow(), 0, 0, 0, 0,
+                             int16_t(blue.x()), int16_t(blue.y()));
+            QVERIFY(WindowManagerRun::settle());
+            QVERIFY(waitPast(int(qMax<qint64>(0, PopUpStayMs + 2000 - onScreen.elapsed()))));
+            goingOn.dismiss();
+            QVERIFY(::kill(program, SIGCONT) == 0);
+            // It has had its turn since: its time ran out, and it read of the pointer's coming.
+            QVERIFY(programAnswers());
+            QVERIFY2(viewable(late), "the colours pop-up went from under the pointer resting on it");
+        }
     } else {
         QTRY_VERIFY_WITH_TIMEOUT((colours = windowNamed(title)).isValid(), WaitMs);
     }
@@ -894,7 +951,7 @@ void TestDrawletAppCapturePopUp::firstColourIsTaken()
     // has had its turn (mutter) lets the click go on where the pointer is by then: a pointer moved on
     // at once, as a script can and a hand does not, takes the click along. The button is read in the
     // toolbar itself, as the program drew it; the stroke is judged on the screen.
-    const QRgb picked = qRgb(0x29, 0xAA, 0xE1);
+    const QRgb picked = Blue;
     const quint32 toolbarWindow = windowIdNamed(ToolbarTitle);
     const QPoint onButton = colourButton - toolbar.topLeft();
     QRgb button = 0;
@@ -915,6 +972,82 @@ void TestDrawletAppCapturePopUp::firstColourIsTaken()
         QFAIL(qPrintable(QStringLiteral("the stroke shows #%1, not the blue picked; ")
                                  .arg(drawn & 0xffffff, 6, 16, QLatin1Char('0'))
                          + heldAt(QStringLiteral("DrawletApp - Annotation"), middle)));
+
+    server.close();
+    QVERIFY(m_program.waitForFinished(WaitMs));
+}
+
+void TestDrawletAppCapturePopUp::popUpStaysItsTimeOnTheScreen_data()
+{
+    addDesktopColumns();
+    QTest::addColumn<int>("lateMs");
+    for (int kind : TestDesktop::ofThisRun()) {
+        addDesktopRow(kind) << 0;
+        // A compositing manager (or compositor) that draws the pop-up late: held right as the pop-up's
+        // window is mapped, as on a busy machine, so that the screen shows it only once it goes on.
+        if (TestDesktop::composites(kind))
+            addDesktopRow(kind, QStringLiteral("drawn late")) << 1500;
+    }
+}
+
+// A pop-up left alone stays on the screen for its time as the user sees it: counted from when the screen
+// shows it, however long after its mapping the manager draws it, and then goes by itself. Judged from the
+// screen's pixels, watched from a connection of the test's own; the figures only bracket the stay, so a
+// busy machine widens them and never fails the row.
+void TestDrawletAppCapturePopUp::popUpStaysItsTimeOnTheScreen()
+{
+    QFETCH(int, lateMs);
+    TestDesktop run(rowDesktop());
+    const QString why = run.start();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    LinkRawServer server;
+    QVERIFY(startProgram(server));
+    BusyManager busy({m_program.processId()});
+    const QRect toolbar = handOver(server, Bottom);
+    QVERIFY2(toolbar.isValid(), qPrintable(QStringLiteral("the toolbar did not dock at the edge; ") + toolbarState()));
+
+    // Where the colours will open, and their blue there, watched from before they do.
+    const QPoint colourButton = buttonCentre(Bottom, toolbar, ColourAlong);
+    const QPoint colourCorner = colourButton - QPoint(ButtonSize / 2, ButtonSize / 2);
+    const QRect expected(popUpPlace(Bottom, colourCorner, ColoursSize), ColoursSize);
+    const QPoint blue = entryCentre(expected, 3);
+    QVERIFY2(screenAt(blue) != Blue, "the screen shows the colours' blue before they open");
+    ScreenPixelWatch watch;
+    QVERIFY(watch.open());
+    watch.start(blue, Blue);
+    FirstMapWatch mapped([&busy, lateMs] {
+        if (lateMs > 0)
+            busy.holdFor(lateMs);
+    });
+    QVERIFY(mapped.open());
+
+    // Opened with a click, and left alone: the pointer goes on, away from the pop-up and its button.
+    QString shown;
+    QVERIFY2(QTest::qWaitFor([&] { return (shown = titleOnTopAt(colourButton)) == ToolbarTitle; }, WaitMs),
+             qPrintable(shown + QStringLiteral(" lies over the toolbar")));
+    QVERIFY(xdotool({"mousemove", QString::number(colourButton.x()), QString::number(colourButton.y()), "click", "1",
+                     "mousemove", "960", "300"}));
+    const QString title = QStringLiteral("DrawletApp - Colors");
+    quint32 popUp = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((popUp = windowIdNamed(title, false)) != 0, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(viewable(popUp), WaitMs);
+    // Where the manager put it, once it goes on.
+    QTRY_VERIFY_WITH_TIMEOUT(!busy.held(), WaitMs);
+    const QRect opened = geometryOf(QString::number(popUp));
+    QVERIFY2(opened == expected, qPrintable(QStringLiteral("the colours opened at %1, not at %2")
+                                                    .arg(text(opened), text(expected))));
+    // Gone from the server and from the screen, within a bound far past its time.
+    QVERIFY2(QTest::qWaitFor([&] { return !viewable(popUp) && !busy.held() && screenAt(blue) != Blue; }, WaitMs),
+             "the colours pop-up left alone did not go");
+    const ScreenPixelWatch::Sighting sighting = watch.stop();
+    QVERIFY2(sighting.seen, "the colours pop-up never showed on the screen");
+    qInfo("%s: on the screen for %lld to %lld ms (%d looks)", qPrintable(TestDesktop::name(run.kind())),
+          sighting.atLeastMs, sighting.atMostMs, sighting.polls);
+    // It cannot have stayed shorter than the longest stay the looks allow.
+    const int shortestMs = PopUpStayMs - 200;
+    QVERIFY2(sighting.atMostMs >= shortestMs,
+             qPrintable(QStringLiteral("the colours pop-up was on the screen for at most %1 ms, not its %2 ms")
+                                .arg(sighting.atMostMs).arg(PopUpStayMs)));
 
     server.close();
     QVERIFY(m_program.waitForFinished(WaitMs));
