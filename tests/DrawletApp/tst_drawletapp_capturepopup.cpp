@@ -401,8 +401,14 @@ private:
     // Holds the next showing of the program's window of that title back from the screen for a while
     // (its test host does); false when the program did not say it holds it.
     bool holdBack(const QString &title, int ms);
-    // Waits until the program has read what came to its standard input by now: its event loop has run.
-    bool programAnswers();
+    // Whether the pop-up of that title counts down its time without the pointer on it, as the program
+    // says (its test host): "running", "idle" or "none"; empty when it does not answer.
+    QByteArray hideTimer(const QString &title);
+    // Opens the colours with their button and, once their time runs, stops the program and moves the
+    // pointer onto their blue, where it rests until well past their time; then lets the program go on,
+    // which reads of the pointer's coming only after its own timer. Empty, with where the colours opened,
+    // when they stayed under the pointer; else what went wrong.
+    QString restOnWhileStarved(const QPoint &colourButton, QRect *colours);
     // Gives the screen back with the toolbar's close button and waits until the program said so.
     bool giveBack(LinkRawServer &server, int edge, const QRect &toolbar);
     // A row for each desktop of the run (and each edge, or the right one), with a column of whether the
@@ -553,19 +559,55 @@ bool TestDrawletAppCapturePopUp::holdBack(const QString &title, int ms)
             WaitMs);
 }
 
-bool TestDrawletAppCapturePopUp::programAnswers()
+QByteArray TestDrawletAppCapturePopUp::hideTimer(const QString &title)
 {
-    // A window of no such title: the program only says it has none.
-    m_program.write("late 0 no window of this title\n");
-    return QTest::qWaitFor(
-            [this] {
-                while (m_program.canReadLine()) {
-                    if (m_program.readLine() == "late none\n")
-                        return true;
+    m_program.write("hidetimer " + title.toUtf8() + '\n');
+    QByteArray answer;
+    const bool answered = QTest::qWaitFor(
+            [&] {
+                while (answer.isEmpty() && m_program.canReadLine()) {
+                    const QByteArray line = m_program.readLine();
+                    if (line.startsWith("hidetimer "))
+                        answer = line.mid(10).trimmed();
                 }
-                return false;
+                return !answer.isEmpty();
             },
             WaitMs);
+    return answered ? answer : QByteArray();
+}
+
+QString TestDrawletAppCapturePopUp::restOnWhileStarved(const QPoint &colourButton, QRect *colours)
+{
+    const QString title = QStringLiteral("DrawletApp - Colors");
+    const pid_t program = pid_t(m_program.processId());
+    // A test held up for longer than their time stops the program too late: the colours are opened again.
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        if (!clickOnToolbar(colourButton))
+            return QStringLiteral("the colour button cannot be clicked");
+        if (!QTest::qWaitFor([&] { return hideTimer(title) == "running"; }, WaitMs))
+            return QStringLiteral("the colours' time never began: %1").arg(QString::fromUtf8(hideTimer(title)));
+        // The time began before now: it runs out while the program is stopped.
+        QElapsedTimer counting;
+        counting.start();
+        ::kill(program, SIGSTOP);
+        auto goingOn = qScopeGuard([program] { ::kill(program, SIGCONT); });
+        const quint32 popUp = windowIdNamed(title);
+        if (!popUp)
+            continue;
+        *colours = geometryOf(QString::number(popUp));
+        const QPoint blue = entryCentre(*colours, 3);
+        xcb_warp_pointer(QX11Info::connection(), XCB_WINDOW_NONE, QX11Info::appRootWindow(), 0, 0, 0, 0,
+                         int16_t(blue.x()), int16_t(blue.y()));
+        if (!WindowManagerRun::settle() || !waitPast(int(qMax<qint64>(0, PopUpStayMs + 1000 - counting.elapsed()))))
+            return QStringLiteral("the pointer's move was not done");
+        goingOn.dismiss();
+        ::kill(program, SIGCONT);
+        // It has had its turn since: its time ran out, and it read of the pointer's coming.
+        if (hideTimer(title).isEmpty())
+            return QStringLiteral("the program does not answer");
+        return viewable(popUp) ? QString() : QStringLiteral("the colours pop-up went from under the pointer resting on it");
+    }
+    return QStringLiteral("the program was never stopped within the colours' time");
 }
 
 bool TestDrawletAppCapturePopUp::giveBack(LinkRawServer &server, int edge, const QRect &toolbar)
@@ -897,45 +939,29 @@ void TestDrawletAppCapturePopUp::firstColourIsTaken()
 
     // Blue, the fourth entry, as a user picks it: the pointer goes onto it, then clicks.
     const QPoint colourButton = buttonCentre(Bottom, toolbar, ColourAlong);
-    QVERIFY(clickOnToolbar(colourButton));
     QRect colours;
-    if (lateMs > 0 || starved) {
+    if (starved) {
+        const QString wrong = restOnWhileStarved(colourButton, &colours);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    } else if (lateMs > 0) {
+        QVERIFY(clickOnToolbar(colourButton));
         // The user's own time: the pick comes a while after the pop-up came on the screen, within the
         // three seconds it stays there without the pointer on it. The moment it comes is read from the
         // X server at once, not through the slower look a user's tool takes.
         quint32 late = 0;
         QTRY_VERIFY_WITH_TIMEOUT((late = windowIdNamed(title, false)) != 0, WaitMs);
         QVERIFY(QTest::qWaitFor([late] { return viewable(late); }, WaitMs));
-        colours = geometryOf(QString::number(late));
-        const QPoint blue = entryCentre(colours, 3);
-        if (starved)
-            QVERIFY2(QTest::qWaitFor([blue] { return screenAt(blue) == Blue; }, WaitMs), "the colours are not seen");
         QElapsedTimer onScreen;
         onScreen.start();
+        colours = geometryOf(QString::number(late));
         // Watched until then: it must stay on the screen the whole while, and its going fails at once.
-        const int pickAfterMs = starved ? 1500 : 2500;
+        const int pickAfterMs = 2500;
         const bool went = QTest::qWaitFor([late] { return !viewable(late); },
                                           int(qMax<qint64>(0, pickAfterMs - onScreen.elapsed())));
         QVERIFY2(!went && viewable(late),
-                 qPrintable(QStringLiteral("the colours pop-up went before the user picked, %1 ms after it came on "
-                                           "the screen").arg(pickAfterMs)));
-        if (starved) {
-            // The program stopped, the pointer comes onto blue and rests there until well past the pop-up's
-            // time, and the program goes on (also when a check fails meanwhile).
-            const pid_t program = pid_t(m_program.processId());
-            QVERIFY(::kill(program, SIGSTOP) == 0);
-            auto goingOn = qScopeGuard([program] { ::kill(program, SIGCONT); });
-            xcb_warp_pointer(QX11Info::connection(), XCB_WINDOW_NONE, QX11Info::appRootWindow(), 0, 0, 0, 0,
-                             int16_t(blue.x()), int16_t(blue.y()));
-            QVERIFY(WindowManagerRun::settle());
-            QVERIFY(waitPast(int(qMax<qint64>(0, PopUpStayMs + 2000 - onScreen.elapsed()))));
-            goingOn.dismiss();
-            QVERIFY(::kill(program, SIGCONT) == 0);
-            // It has had its turn since: its time ran out, and it read of the pointer's coming.
-            QVERIFY(programAnswers());
-            QVERIFY2(viewable(late), "the colours pop-up went from under the pointer resting on it");
-        }
+                 "the colours pop-up went before the user picked, 2.5 s after it came on the screen");
     } else {
+        QVERIFY(clickOnToolbar(colourButton));
         QTRY_VERIFY_WITH_TIMEOUT((colours = windowNamed(title)).isValid(), WaitMs);
     }
     // The pointer is moved from the test's own connection, at once: a helper program started first
