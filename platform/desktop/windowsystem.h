@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QRect;
 class QWidget;
 class QWindow;
 
@@ -57,9 +58,17 @@ public:
     // states: hidden, the window is hinted to start as a normal window, with the states it asks for
     // (kept above). Call it after the window's flags are set, before its state changes.
     static void startNormalWhenMapped(QWindow *window);
-    // Calls `then` once the window is on the screen (exposed) at its next showing; forgotten if it is
-    // hidden first. One of each `purpose` waits at a time.
-    static void onceShownOnScreen(QWindow *window, const char *purpose, std::function<void(QWindow *)> then);
+    // What a window on the screen means: exposed to the program, which draws it then; or seen by the user,
+    // which under a compositing manager is when the compositor has drawn it, as long after as the
+    // compositor takes (a busy one, hundreds of milliseconds and more). Without one the server draws the
+    // window as the program does, at its exposure. Judged from what the screen shows where the window
+    // lies, whichever compositor draws it and however (faded in, half-transparent); a window the screen
+    // does not come to show within a few seconds (covered by another) counts as seen then.
+    enum class OnScreen { Exposed, Seen };
+    // Calls `then` once the window is on the screen at its next showing; forgotten if it is hidden first.
+    // One of each `purpose` waits at a time.
+    static void onceShownOnScreen(QWindow *window, const char *purpose, std::function<void(QWindow *)> then,
+                                  OnScreen onScreen = OnScreen::Exposed);
     // A window shown with Qt::WindowDoesNotAcceptFocus never takes the keyboard focus: it says so to the
     // window manager in full (ICCCM's No Input model). The toolkit hints no input but still offers to
     // take the focus when asked (WM_TAKE_FOCUS), which a manager then asks it to on a click, and falls
@@ -174,6 +183,15 @@ public:
     // window's user time is that action's first, so that a manager that keeps programs from stealing
     // the focus takes the raise as the user's.
     static void raiseAsUser(QWindow *window);
+    // Whether the pointer lies over `area` of the window (in the window's coordinates) now, with nothing
+    // above the window there: asked of the window system, not told by the events read so far. A program
+    // that could not run for a while (a busy machine) reads the pointer's coming and going late, after
+    // timers that were due meanwhile. False off X11, where the events tell.
+    static bool pointerOver(QWindow *window, const QRect &area);
+    // Calls `then` once the program has handled every event the window system sent it until now: what the
+    // user did while the program could not run, read late, goes first. From the event loop, unless
+    // `context` is gone by then.
+    static void afterEventsSentNow(QObject *context, std::function<void()> then);
     // The window system's time of the user's latest press of a key or button in the program; it
     // changes with every such action (0 off X11).
     static quint32 lastUserActionTime();

@@ -38,6 +38,7 @@ const char *const AtomNames[X11Atoms::AtomCount] = {
     "_NET_FRAME_EXTENTS",
     "TARGETS",
     "_LUMIDESK_MANAGER_ANSWER",
+    "_LUMIDESK_EVENT_MARK",
     nullptr, // WM_Sn, named after the screen
 };
 
