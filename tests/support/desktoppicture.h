@@ -23,8 +23,9 @@ public:
     static quint32 shown();
     // Puts it back under every window (a manager started since may have stacked its own below it).
     void lower();
-    // Waits (up to the bound) until the screen shows most of it.
-    bool waitUntilOnScreen(int timeoutMs = 15000) const;
+    // Waits (up to the bound) until the screen shows most of it. A compositing manager started on a
+    // machine busy with other work can take tens of seconds to draw its first frame.
+    bool waitUntilOnScreen(int timeoutMs = 60000) const;
 
     // What it shows at a point of the screen.
     static QRgb colourAt(const QPoint &point);
