@@ -609,8 +609,8 @@ void LocalServer::receive(QLocalSocket *socket, const QString &text, bool fromPa
     Peer &peer = *found;
     if (peer.asked && word == QLatin1String(PanelQuestion)) {
         // The answer shows a panel; the seconds it carries are for no one. Served before anything
-        // else it sends is carried out: what that makes the toolbar send goes back to it. Another
-        // program's answer leaves DrawletApp's panel where it is.
+        // else it sends is carried out: what that makes the toolbar send goes back to it. An older
+        // connection of DrawletApp that answers again is current again.
         peer.asked = false;
         peer.panelSince = peer.lastActivity;
         if (connectionToServe() == socket)
