@@ -151,7 +151,8 @@ void TestLinkPanelPeer::strangersCommandsDoNothing_data()
     QTest::addColumn<QStringList>("fromPanel");
 
     const auto row = [](const char *name, const char *text, const char *call) {
-        QTest::newRow(name) << QString::fromUtf8(text) << (*call ? QStringList{QString::fromUtf8(call)} : QStringList());
+        const QStringList calls = *call ? QStringList{QString::fromUtf8(call)} : QStringList();
+        QTest::newRow(name) << QString::fromUtf8(text) << calls;
     };
     // Every word the panel sends, as it sends it; the record start also as a word it begins.
     row("showLumidesk", "cap_showLumidesk/p10/p20", "lumideskShow(10,20)");
