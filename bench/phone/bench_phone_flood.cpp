@@ -15,7 +15,7 @@
 //
 // Run it on an X display, e.g. xvfb-run -s "-screen 0 1920x1080x24" dbus-run-session build/bin/bench_phone_flood
 // [--program <LumideskTestHost>] [--layout N] [--seconds N] [--after N] [--only <id in hex>[,<id>...]]
-// [--churn-rate N] [--part K/N] [--quick] [--starts N [--port P]]
+// [--view N] [--churn-rate N] [--part K/N] [--quick] [--starts N [--port P]]
 
 #include "residentmemory.h"
 
@@ -107,11 +107,11 @@ QList<QByteArray> everyPayload()
     return all;
 }
 
-QList<Case> cases(const QStringList &only)
+QList<Case> cases(const QStringList &only, int onlyView)
 {
     QList<Case> all;
     const auto add = [&](const QString &name, qint32 view, quint32 id, const QList<QByteArray> &payloads) {
-        if (only.isEmpty() || only.contains(QString::number(id, 16)))
+        if ((only.isEmpty() || only.contains(QString::number(id, 16))) && (onlyView < 0 || view == onlyView))
             all.append({name, view, id, payloads});
     };
     add(QStringLiteral("greeting, version 100"), 0, Greeting, {int32s({100})});
@@ -692,6 +692,7 @@ int main(int argc, char **argv)
     quint16 buildPort = 0;
     int part = 0;
     int parts = 1;
+    int onlyView = -1;
     QStringList only;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString argument = arguments.at(i);
@@ -708,6 +709,8 @@ int main(int argc, char **argv)
             churnRate = qMax(1, arguments.value(++i).toInt());
         else if (argument == QLatin1String("--starts"))
             startCount = qMax(1, arguments.value(++i).toInt());
+        else if (argument == QLatin1String("--view"))
+            onlyView = arguments.value(++i).toInt();
         else if (argument == QLatin1String("--port"))
             buildPort = quint16(arguments.value(++i).toUInt());
         else if (argument == QLatin1String("--part")) {
@@ -726,7 +729,7 @@ int main(int argc, char **argv)
     if (startCount > 0)
         return starts(path, startCount, buildPort) == 0 ? 0 : 1;
     QList<Case> chosen;
-    const QList<Case> all = cases(only);
+    const QList<Case> all = cases(only, onlyView);
     for (int i = 0; i < all.size(); ++i) {
         if (i % parts == part)
             chosen.append(all.at(i));

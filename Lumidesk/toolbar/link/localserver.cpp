@@ -203,17 +203,6 @@ bool LocalServer::isPanelProcess(const Peer &peer) const
     return (peer.pid > 0 && m_panelProcesses.contains(peer.pid)) || peer.program == m_panelProgram;
 }
 
-void LocalServer::sendToPanelProcess(const QString &text)
-{
-    if (isPanelConnected() && !isPanelProcess(m_peers.value(m_socket))) {
-        _LumideskLog::logPeer("link message traces", TraceLevel,
-                              QStringLiteral("Not sent to a panel of another program: %s"),
-                              LocalCommandText::sections(text).value(0).toLatin1().constData());
-        return;
-    }
-    sendMessage(text);
-}
-
 void LocalServer::sendMessage(const QString &text)
 {
     _LumideskLog::logPeer("link message traces", TraceLevel, QStringLiteral("Send message = %s"),
@@ -380,7 +369,7 @@ void LocalServer::updateAudioList(const QList<QString> &names)
 {
     QStringList arguments{number(names.size())};
     arguments += names;
-    sendToPanelProcess(LocalCommandText::build(QStringLiteral("cap_updateAudioList"), arguments));
+    sendMessage(LocalCommandText::build(QStringLiteral("cap_updateAudioList"), arguments));
 }
 
 void LocalServer::updateAudioList(const QList<QString> &names, const QList<QString> &ids)
@@ -391,12 +380,12 @@ void LocalServer::updateAudioList(const QList<QString> &names, const QList<QStri
         arguments += names.at(i);
         arguments += ids.value(i);
     }
-    sendToPanelProcess(LocalCommandText::build(QStringLiteral("cap_MacUpdateAudioList"), arguments));
+    sendMessage(LocalCommandText::build(QStringLiteral("cap_MacUpdateAudioList"), arguments));
 }
 
 void LocalServer::updateAudioSource(const QString &id)
 {
-    sendToPanelProcess(LocalCommandText::build(QStringLiteral("cap_updateAudioSource"), {id}));
+    sendMessage(LocalCommandText::build(QStringLiteral("cap_updateAudioSource"), {id}));
 }
 
 void LocalServer::updateVolume(int v)
@@ -540,15 +529,12 @@ QLocalSocket *LocalServer::connectionToClose(QLocalSocket *newcomer) const
 
 QLocalSocket *LocalServer::connectionToServe() const
 {
-    // The most recent answer wins; while DrawletApp has a connection open, only among its own.
-    bool panelProcessOpen = false;
-    for (QLocalSocket *socket : qAsConst(m_sockets))
-        panelProcessOpen = panelProcessOpen || isPanelProcess(*m_peers.find(socket));
+    // The most recent answer among DrawletApp's connections wins.
     QLocalSocket *chosen = nullptr;
     quint64 newest = 0;
     for (QLocalSocket *socket : qAsConst(m_sockets)) {
         const Peer &peer = *m_peers.find(socket);
-        if (peer.panelSince > newest && (!panelProcessOpen || isPanelProcess(peer))) {
+        if (peer.panelSince > newest && isPanelProcess(peer)) {
             newest = peer.panelSince;
             chosen = socket;
         }
@@ -596,25 +582,35 @@ void LocalServer::forgetSocket(QObject *object)
     handBack(awaited);
 }
 
-void LocalServer::receive(QLocalSocket *socket, const QString &text)
+void LocalServer::receive(QLocalSocket *socket, const QString &text, bool fromPanelProcess)
 {
+    const QString word = LocalCommandText::sections(text).value(0);
     const auto found = m_peers.find(socket);
+    if (found != m_peers.end())
+        found->lastActivity = ++m_activityCount;
+    if (word == QLatin1String(StartQuestion)) {
+        if (found != m_peers.end())
+            answerStart(socket);
+        return;
+    }
+    if (!fromPanelProcess) {
+        // Any program of the user can connect: what another one sends would start recordings and
+        // streams, move the toolbar or change the microphone without the user's hand.
+        _LumideskLog::logPeer("link messages of other programs", StateLevel,
+                              QStringLiteral("Not carried out: %s, sent by a program other than DrawletApp."),
+                              word.left(64).toLatin1().constData());
+        return;
+    }
     if (found == m_peers.end()) {
         // Gone beneath what it sent (a reply to it failed): what arrived whole is still carried out.
         readMessage(text);
         return;
     }
     Peer &peer = *found;
-    peer.lastActivity = ++m_activityCount;
-    const QString word = LocalCommandText::sections(text).value(0);
-    if (word == QLatin1String(StartQuestion)) {
-        answerStart(socket);
-        return;
-    }
     if (peer.asked && word == QLatin1String(PanelQuestion)) {
         // The answer shows a panel; the seconds it carries are for no one. Served before anything
-        // else it sends is carried out: what that makes the toolbar send goes back to it. Another
-        // program's answer leaves DrawletApp's panel where it is.
+        // else it sends is carried out: what that makes the toolbar send goes back to it. An older
+        // connection of DrawletApp that answers again is current again.
         peer.asked = false;
         peer.panelSince = peer.lastActivity;
         if (connectionToServe() == socket)
@@ -653,13 +649,16 @@ void LocalServer::socketRead()
     // stays in the socket until the rest arrives, so the GUI thread never waits for data.
     QStringList texts;
     const bool broken = readMessages(socket, &texts);
+    // Who sent it is known now; the connection may be gone by its turn.
+    const Peer peer = m_peers.value(socket);
+    const bool fromPanelProcess = isPanelProcess(peer);
     for (const QString &text : qAsConst(texts))
-        m_received.append(Received{socket, text, false});
+        m_received.append(Received{socket, text, false, fromPanelProcess, peer.pid});
     if (broken) {
         // Nothing after a broken frame can be trusted to start on a message boundary: nothing more is
         // read, and the connection closes once what came before it is carried out.
         disconnect(socket, &QLocalSocket::readyRead, this, &LocalServer::socketRead);
-        m_received.append(Received{socket, QString(), true});
+        m_received.append(Received{socket, QString(), true, fromPanelProcess, peer.pid});
     }
     carryOutReceived();
 }
@@ -683,11 +682,9 @@ void LocalServer::carryOutReceived()
         if (!next.closes) {
             // What the message causes is logged as its program's, told apart by its process; the
             // panel that the program started is the user's hand.
-            const Peer peer = m_peers.value(next.socket.data());
-            const QByteArray program = "the local link's process " + QByteArray::number(peer.pid);
-            const LogSource::Scope from(isPanelProcess(peer) ? QByteArray() : program);
-            // A connection gone meanwhile: what arrived whole is still carried out.
-            receive(next.socket.data(), next.text);
+            const QByteArray program = "the local link's process " + QByteArray::number(next.pid);
+            const LogSource::Scope from(next.fromPanelProcess ? QByteArray() : program);
+            receive(next.socket.data(), next.text, next.fromPanelProcess);
         } else if (next.socket) {
             if (m_messageErrorLog.admit())
                 _LumideskLog::log(ErrorLevel, QStringLiteral("Client message error !"));

@@ -24,11 +24,11 @@ class LocalListener;
 // connection a panel. Until then it is sent nothing but that question: neither the microphones, nor
 // the language, nor any command.
 //
-// The panel is DrawletApp, which this program starts: once setPanelProgram() named it, a connection
-// whose process (as the kernel tells) runs that program, or is one this program started as it, is
-// preferred to any other. A connection of another process that answers PanelQuestion becomes current
-// only while DrawletApp has no connection open, and never hears of the microphones (their names and
-// ids).
+// The panel is DrawletApp, which this program starts: once setPanelProgram() named it, only a
+// connection whose process (as the kernel tells) runs that program, or is one this program started as
+// it, is asked PanelQuestion, served, and has its messages carried out. Another program's messages do
+// nothing, whatever it sends (a record start, a stop, the toolbar's place), but StartQuestion, which is
+// answered on every connection. Until a panel program is named, every connection counts as the panel's.
 //
 // Messages go to the current connection: the panel that answered most recently. While no connection
 // is current, senders drop their messages and isPanelConnected() is false, so the toolbar carries its
@@ -197,6 +197,9 @@ private:
         QPointer<QLocalSocket> socket;
         QString text;
         bool closes;
+        // Whether the DrawletApp this program starts sent it, and the process that did.
+        bool fromPanelProcess;
+        qint64 pid;
     };
 
     void carryOutReceived();
@@ -204,12 +207,11 @@ private:
     void scheduleCarryOut();
     // Whether a message of the connection read but not yet carried out echoes word.
     bool echoWaitsInLine(const QLocalSocket *socket, const QString &word) const;
-    void receive(QLocalSocket *socket, const QString &text);
+    // Carries out what DrawletApp sent; of another program's messages, only StartQuestion is answered.
+    void receive(QLocalSocket *socket, const QString &text, bool fromPanelProcess);
     void answerStart(QLocalSocket *socket);
     // Whether the peer is the DrawletApp this program starts (every peer is, while none is named).
     bool isPanelProcess(const Peer &peer) const;
-    // Sends text only to a current connection of the DrawletApp this program starts.
-    void sendToPanelProcess(const QString &text);
     // Asks a connection that claims to be the panel whether it is; it is asked once until it answers.
     void askWhetherPanel(QLocalSocket *socket);
     void serve(QLocalSocket *socket);

@@ -101,7 +101,9 @@ QByteArray shapeOf(const QByteArray &line)
 }
 
 // The shape seen more often than its limit lets through in one minute, if any; none: empty.
-QByteArray mostRepeated(const QList<QByteArray> &lines, int *count)
+// The shape of line most repeated beyond its limit. othersTraced: commands of other peers than the one
+// flooding, each of which may add a trace of the same shape under a limit of its own.
+QByteArray mostRepeated(const QList<QByteArray> &lines, int othersTraced, int *count)
 {
     QHash<QByteArray, int> seen;
     for (const QByteArray &line : lines)
@@ -111,7 +113,8 @@ QByteArray mostRepeated(const QList<QByteArray> &lines, int *count)
     for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
         // A trace is let through PeerTraceBurst times a minute, any other line DefaultBurst times; a
         // count of what was held back may follow.
-        const int burst = it.key().startsWith("<7> ") ? _LumideskLog::PeerTraceBurst : LogRateLimit::DefaultBurst;
+        const bool trace = it.key().startsWith("<7> ");
+        const int burst = trace ? _LumideskLog::PeerTraceBurst + othersTraced : LogRateLimit::DefaultBurst;
         const int allowed = burst + 1;
         if (it.value() > allowed && it.value() > *count) {
             worst = it.key();
@@ -318,9 +321,10 @@ void TestRemoteFloods::verifyFewLines(int level)
     const QList<QByteArray> logLines = m_log.lines();
     const QByteArray errors = m_errors->text().mid(m_errorsBefore);
     int count = 0;
-    QByteArray shape = mostRepeated(logLines, &count);
+    // The user's phone asks for its view beside the flood, as often as the flood lasts.
+    QByteArray shape = mostRepeated(logLines, m_asked, &count);
     QVERIFY2(shape.isEmpty(), qPrintable(QStringLiteral("%1 times in the log: %2").arg(count).arg(QString(shape))));
-    shape = mostRepeated(linesOf(errors), &count);
+    shape = mostRepeated(linesOf(errors), 0, &count);
     QVERIFY2(shape.isEmpty(),
              qPrintable(QStringLiteral("%1 times on standard error: %2").arg(count).arg(QString(shape))));
     // A line a command would be tens of kilobytes; the traces of level 7 take their hundreds of lines.
