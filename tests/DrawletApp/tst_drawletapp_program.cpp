@@ -119,10 +119,18 @@ void TestDrawletAppProgram::refusesToStart()
         environment.insert("LD_LIBRARY_PATH", QFileInfo(QStringLiteral(DRAWLETAPP_PROGRAM)).absolutePath() + "/../../lib");
         m_program.setProcessEnvironment(environment);
     }
+    m_program.setProcessChannelMode(QProcess::SeparateChannels);
     m_program.start(program, QStringList());
     QVERIFY(m_program.waitForFinished(WaitBoundMs));
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program.exitCode(), 1);
+    // Lumidesk logs what the program says on standard error before its log file is open: each line at
+    // the level it was written at, which the line carries.
+    const QByteArray said = m_program.readAllStandardError();
+    QVERIFY2(said.contains("<7>Can't connect to server,build a server\n"), said.constData());
+    const QRegularExpression levelled(QStringLiteral("^<[0-7]>"));
+    for (const QByteArray &line : said.split('\n'))
+        QVERIFY2(line.isEmpty() || levelled.match(QString::fromUtf8(line)).hasMatch(), line.constData());
     const QString log = logText();
     QVERIFY2(log.contains("{Critical}\tFunc: bool drawlet::application::DrawletApp::createLumideskController() has be called!!\n<Msg>: "
                           + reason + " \n"), qPrintable(log));
