@@ -51,7 +51,6 @@ public:
     // For the intervals opened from now on.
     void setLimit(int burst, int intervalMs);
     int burst() const;
-    int intervalMs() const;
 
     // Whether the record at hand is to be written; when it is not, it is counted for the summary.
     bool admit();
