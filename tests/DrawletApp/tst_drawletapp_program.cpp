@@ -4,13 +4,16 @@
 // when the main program goes.
 #include "linkrawserver.h"
 #include "linkrawsocket.h"
+#include "screenjudge.h"
 #include "xdotool.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -91,8 +94,9 @@ void TestDrawletAppProgram::lookAt(const QString &name)
     const QString folder = qEnvironmentVariable("DRAWLETAPP_LOOK");
     if (folder.isEmpty())
         return;
-    QTest::qWait(500);
-    QProcess::execute(QStringLiteral("xwd"), {"-root", "-silent", "-out", folder + "/" + name + ".xwd"});
+    // The server's own pixels of the screen (GetImage), nested windows included.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ScreenJudge::screen(screen).save(folder + "/" + name + ".png");
 }
 
 void TestDrawletAppProgram::refusesToStart_data()
