@@ -1,6 +1,5 @@
 #include "debugmessagefilehandler.h"
 #include "desktop/commandline.h"
-#include "desktop/displayloss.h"
 #include "desktop/endrequest.h"
 #include "desktop/taskbarentry.h"
 #include "drawletapp.h"
@@ -10,6 +9,7 @@
 #endif
 #include "singleapplication.h"
 #include "tr.h"
+#include "x11/displayloss.h"
 
 #include <QDebug>
 
