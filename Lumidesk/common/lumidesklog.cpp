@@ -1,5 +1,6 @@
 #include "common/lumidesklog.h"
 
+#include "levelprefix.h"
 #include "logratelimit.h"
 #include "logsource.h"
 
@@ -254,19 +255,8 @@ int _LumideskLog::moduleId()
 
 Journix::LogLevel _LumideskLog::levelFor(QtMsgType type)
 {
-    switch (type) {
-    case QtFatalMsg:
-        return Journix::Alert;
-    case QtCriticalMsg:
-        return Journix::Critical;
-    case QtWarningMsg:
-        return Journix::Warning;
-    case QtInfoMsg:
-        return Journix::Info;
-    case QtDebugMsg:
-        break;
-    }
-    return Journix::Debug;
+    // As DrawletApp's lines carry them to this program's log.
+    return Journix::LogLevel(LevelPrefix::ofMessageType(type));
 }
 
 void _LumideskLog::installMessageHandler(int threshold)
