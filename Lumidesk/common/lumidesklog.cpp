@@ -79,7 +79,7 @@ void record(Journix::Echo echo, Journix::LogLevel level, QString format, ...)
 // is limited by category and type. Warnings and errors keep the limits of their call sites. A kind's
 // summary is written as its messages are.
 const char FfmpegCategory[] = "lumidesk.ffmpeg";
-constexpr int MostKinds = 512;
+constexpr int MostKinds = LogLimits::MostMessageKinds;
 
 QByteArray ffmpegPart(const QString &message)
 {
