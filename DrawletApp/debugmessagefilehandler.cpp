@@ -2,6 +2,7 @@
 
 #include "desktop/desktoppaths.h"
 #include "desktop/ownfile.h"
+#include "levelprefix.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,14 @@ QLatin1String levelTag(QtMsgType type)
         break;
     }
     return QLatin1String("{Fatal}\t");
+}
+
+// The source file by its name alone: the folders it was built in are the build machine's, nothing
+// that the reader of the log can use, and not the user's business.
+QString sourceFileName(const char *file)
+{
+    const QString path = QString::fromUtf8(file);
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 // Messages come from any thread (Qt's own threads log too); records are written whole, one at a time.
@@ -83,22 +92,42 @@ QByteArray notesOnPassedOver(const QStringList &refusals, const QDateTime &time)
     return notes;
 }
 
-// Says on standard error, once each, the places passed over and where the log went instead. The
-// main program logs what this program says there.
+// Writes on standard error, each line with its level before it, as the main program reads them.
+void writeToStandardError(const QByteArray &text, int level)
+{
+    QByteArray lines;
+    for (const QByteArray &line : text.split('\n')) {
+        if (!line.isEmpty())
+            lines += LevelPrefix::of(level) + line;
+        lines += '\n';
+    }
+    lines.chop(1);
+    std::fwrite(lines.constData(), 1, size_t(lines.size()), stderr);
+    std::fflush(stderr);
+}
+
+// Says on standard error, in one line and once for each place, the places passed over and where the
+// log went instead: the first refusal in full, the others counted (the head of the file that takes the
+// log names each). The main program logs what this program says there.
 void tellPassedOver(const QStringList &refusals, const QString &taken)
 {
     LogPlace &place = logPlace();
+    QStringList unsaid;
     for (const QString &refusal : refusals) {
-        if (place.said.contains(refusal))
-            continue;
-        place.said.append(refusal);
-        const QString text = taken.isEmpty()
-                ? refusal + QStringLiteral(": it is left as it is, and no log file could be opened: the messages go to standard error")
-                : refusal + QStringLiteral(": it is left as it is, and the log goes on in ") + QDir::toNativeSeparators(taken);
-        const QByteArray line = "DrawletApp: " + text.toUtf8() + '\n';
-        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        if (!place.said.contains(refusal))
+            unsaid.append(refusal);
     }
-    std::fflush(stderr);
+    if (unsaid.isEmpty())
+        return;
+    place.said += unsaid;
+    QString text = unsaid.first();
+    if (unsaid.size() > 1)
+        text += QStringLiteral(", and the places of its next %1 names are refused too").arg(unsaid.size() - 1);
+    text += unsaid.size() > 1 ? QStringLiteral(": they are left as they are") : QStringLiteral(": it is left as it is");
+    text += taken.isEmpty()
+            ? QStringLiteral(", and no log file could be opened: the messages go to standard error")
+            : QStringLiteral(", and the log goes on in ") + QDir::toNativeSeparators(taken);
+    writeToStandardError("DrawletApp: " + text.toUtf8() + '\n', LevelPrefix::ofMessageType(QtWarningMsg));
 }
 
 } // namespace
@@ -140,7 +169,7 @@ QString formatLogRecord(QtMsgType type, const QMessageLogContext &context, const
             + QLatin1String("Func: ") + QString::fromLatin1(context.function)
             + QLatin1String(" has be called!!\n")
             + QLatin1String("<Msg>: ") + (nul < 0 ? message : message.left(nul)) + QLatin1String(" \n")
-            + QLatin1String("at ") + QString::fromUtf8(context.file) + QLatin1String(" line: ")
+            + QLatin1String("at ") + sourceFileName(context.file) + QLatin1String(" line: ")
             + QString::number(context.line) + QLatin1String("\n\n");
 }
 
@@ -166,8 +195,7 @@ void DebugMessageFileHandler(QtMsgType type, const QMessageLogContext &context, 
         passedOver.append(refusal);
     }
     tellPassedOver(passedOver, QString());
-    std::fwrite(record.constData(), 1, size_t(record.size()), stderr);
-    std::fflush(stderr);
+    writeToStandardError(record, LevelPrefix::ofMessageType(type));
 }
 
 } // namespace ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "loglimits.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
@@ -23,8 +25,8 @@ namespace ui {
 // twice the bound.
 void DebugMessageFileHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
-constexpr qint64 MaxLogFileBytes = 8 * 1024 * 1024;
-constexpr int MaxLogFileNames = 16;
+constexpr qint64 MaxLogFileBytes = LogLimits::DrawletFileBytes;
+constexpr int MaxLogFileNames = LogLimits::PassedOverNames;
 
 // Appends a record to the file at path as the handler does, within maxBytes; false when it could not
 // (the caller writes it elsewhere), with *refusal saying why when the place was refused.

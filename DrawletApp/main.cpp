@@ -1,14 +1,15 @@
 #include "debugmessagefilehandler.h"
 #include "desktop/commandline.h"
-#include "desktop/displayloss.h"
 #include "desktop/endrequest.h"
 #include "desktop/taskbarentry.h"
 #include "drawletapp.h"
+#include "levelprefix.h"
 #ifdef DRAWLETAPP_WITH_TEST_HOOK
 #include "drawlettesthook.h"
 #endif
 #include "singleapplication.h"
 #include "tr.h"
+#include "x11/displayloss.h"
 
 #include <QDebug>
 
@@ -39,6 +40,9 @@ int main(int argc, char **argv)
     if (answered != platform::CommandLine::Run)
         return answered;
 
+    // Until the log file takes them, messages go to standard error, which Lumidesk reads into its log:
+    // each with its level, at which Lumidesk logs it.
+    qSetMessagePattern(LevelPrefix::messagePattern());
     // Without an X display, or with one that goes away later, the program ends with a line that says
     // so and status 1, not with Qt's abort or its exit() from under the program's threads.
     platform::DisplayLoss::guardStart(argc, argv, "DrawletApp");

@@ -50,6 +50,8 @@ Lumidesk/camerawindow       : Lumidesk/camerasettings Lumidesk/exif outside/libV
                               Lumidesk/keystone/keystonesearch.h   # the module's interface, read only
 Lumidesk/toolbar            : Lumidesk/camerawindow outside/libTelegate
 DrawletApp                  : libDrawletUI outside/libPlugmux outside/libJournix/logratelimit.h
+                              outside/libJournix/levelprefix.h      # the levels of its lines
+                              outside/libJournix/loglimits.h        # the bounds of its log
 """
 
 # The system's interfaces behind the platform layer, as an include spells them (shell patterns): these

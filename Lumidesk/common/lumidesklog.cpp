@@ -1,5 +1,6 @@
 #include "common/lumidesklog.h"
 
+#include "levelprefix.h"
 #include "logratelimit.h"
 #include "logsource.h"
 
@@ -78,7 +79,7 @@ void record(Journix::Echo echo, Journix::LogLevel level, QString format, ...)
 // is limited by category and type. Warnings and errors keep the limits of their call sites. A kind's
 // summary is written as its messages are.
 const char FfmpegCategory[] = "lumidesk.ffmpeg";
-constexpr int MostKinds = 512;
+constexpr int MostKinds = LogLimits::MostMessageKinds;
 
 QByteArray ffmpegPart(const QString &message)
 {
@@ -254,19 +255,8 @@ int _LumideskLog::moduleId()
 
 Journix::LogLevel _LumideskLog::levelFor(QtMsgType type)
 {
-    switch (type) {
-    case QtFatalMsg:
-        return Journix::Alert;
-    case QtCriticalMsg:
-        return Journix::Critical;
-    case QtWarningMsg:
-        return Journix::Warning;
-    case QtInfoMsg:
-        return Journix::Info;
-    case QtDebugMsg:
-        break;
-    }
-    return Journix::Debug;
+    // As DrawletApp's lines carry them to this program's log.
+    return Journix::LogLevel(LevelPrefix::ofMessageType(type));
 }
 
 void _LumideskLog::installMessageHandler(int threshold)

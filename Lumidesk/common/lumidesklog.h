@@ -1,6 +1,7 @@
 #pragma once
 
 #include "journix.h"
+#include "loglimits.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -24,12 +25,12 @@ public:
     // PeerTraceBurst a minute, so a phone's session is traced whole while a flood of them is not;
     // other levels LogRateLimit::DefaultBurst.
     static void logPeer(const char *kind, Journix::LogLevel level, QString format, ...);
-    static constexpr int PeerTraceBurst = 600;
+    static constexpr int PeerTraceBurst = LogLimits::PeerTraceBurst;
     // A record of what the user does and a peer can do too (a recording started, its file written):
     // limited as logPeer()'s while a peer causes it; the user's own are let through UserActionBurst a
     // minute, more than anyone makes at a human pace.
     static void logAction(const char *kind, Journix::LogLevel level, QString format, ...);
-    static constexpr int UserActionBurst = 60;
+    static constexpr int UserActionBurst = LogLimits::UserActionBurst;
 
     // The module name every record goes under, "Tesmera/Lumidesk".
     static QString moduleName();

@@ -17,6 +17,7 @@
 #include "dialogs/livestreamsettingdialog.h"
 #include "dialogs/othersettingdialog.h"
 #include "dialogs/swupdatedialog.h"
+#include "levelprefix.h"
 #include "manager/doccammanager.h"
 #include "notificationdialog.h"
 #include "qorvrtmpintf.h"
@@ -268,9 +269,12 @@ void Lumidesk::startDrawlet()
     // limit of lines another program can cause.
     QString error;
     const qint64 pid = platform::DetachedProcess::start(
-            m_drawletProgram, QStringList(), &error, this, [](const QByteArray &line) {
-                _LumideskLog::logPeer("lines of DrawletApp's standard error", StateLevel, "DrawletApp said: %s",
-                                      line.constData());
+            m_drawletProgram, QStringList(), &error, this, [](QByteArray line) {
+                // At the level DrawletApp gave the line; one it gave none (a library's own word) as a
+                // warning.
+                const int level = LevelPrefix::take(&line, Journix::Warning);
+                _LumideskLog::logPeer("lines of DrawletApp's standard error", Journix::LogLevel(level),
+                                      "DrawletApp said: %s", line.constData());
             });
     if (pid < 0) {
         _LumideskLog::log(ErrorLevel, QStringLiteral("DrawletApp could not be started: %s (%s)."),

@@ -6,9 +6,9 @@
 
 #include "desktop/brokenpipeguard.h"
 #include "desktop/commandline.h"
-#include "desktop/displayloss.h"
 #include "desktop/endrequest.h"
 #include "desktop/taskbarentry.h"
+#include "x11/displayloss.h"
 
 #include <QApplication>
 

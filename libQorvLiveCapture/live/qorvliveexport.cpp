@@ -98,6 +98,8 @@ void QorvLiveExport::disable()
     if (wasOn) {
         QMutexLocker locker(&m_audioMutex);
         m_chunker.reset();
+        // Drained as it closes: the next stream's sound does not begin with the end of this one's.
+        m_aac.reset();
     }
 }
 
@@ -188,7 +190,7 @@ void QorvLiveExport::appendAudioSample(const platform::AudioSample &sample)
     {
         QMutexLocker locker(&m_audioMutex);
         if (!m_aac) {
-            // Made with the first sound of the export and kept: its priming is paid once.
+            // Made with the first sound of the export, kept until the export ends.
             auto aac = std::make_unique<platform::AacLiveEncoder>();
             if (!aac->open()) {
                 if (LogRateLimit::admitKind("live exports without a sound encoder", lcCapture(), QtWarningMsg))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loglimits.h"
 #include "syslogger.h"
 
 #include <QDate>
@@ -27,8 +28,8 @@
 class JOURNIX_EXPORT AutoSerialFileLogger : public SysLogger
 {
 public:
-    static const qint64 DefaultMaxFileSize = 8 * 1024 * 1024;
-    static const qint64 DefaultMaxTotalSize = 64 * 1024 * 1024;
+    static const qint64 DefaultMaxFileSize = LogLimits::FileBytes;
+    static const qint64 DefaultMaxTotalSize = LogLimits::AllFilesBytes;
 
     explicit AutoSerialFileLogger(const QString &pattern, qint64 maxFileSize = DefaultMaxFileSize,
                                   qint64 maxTotalSize = DefaultMaxTotalSize);
@@ -51,7 +52,7 @@ public:
     static bool isLogFileName(const QString &pattern, const QString &fileName);
 
     // How many names in a row are passed over before the logger gives up.
-    static const int MaxPassedOver = 16;
+    static const int MaxPassedOver = LogLimits::PassedOverNames;
 
 private:
     struct LogFile

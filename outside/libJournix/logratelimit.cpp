@@ -71,12 +71,6 @@ int LogRateLimit::burst() const
     return m_burst;
 }
 
-int LogRateLimit::intervalMs() const
-{
-    QMutexLocker locker(&m_mutex);
-    return m_intervalMs;
-}
-
 int LogRateLimit::heldBack() const
 {
     QMutexLocker locker(&m_mutex);

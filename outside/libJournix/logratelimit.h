@@ -1,6 +1,7 @@
 #pragma once
 
 #include "journixglobal.h"
+#include "loglimits.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -31,8 +32,8 @@ class QLoggingCategory;
 class JOURNIX_EXPORT LogRateLimit
 {
 public:
-    static constexpr int DefaultBurst = 5;
-    static constexpr int DefaultIntervalMs = 60 * 1000;
+    static constexpr int DefaultBurst = LogLimits::Burst;
+    static constexpr int DefaultIntervalMs = LogLimits::IntervalMs;
 
     // Gets the number of records held back and the length of the interval they fell in.
     using Summary = std::function<void(int heldBack, int intervalMs)>;
@@ -41,7 +42,7 @@ public:
     using KindSummary = std::function<void(int heldBack, int intervalMs, const QByteArray &name)>;
     // Sources with a limit of their own in one kind at a time: a further one takes over the limit of
     // one whose interval is over, or shares one with the other peers while none is.
-    static constexpr int MostSources = 16;
+    static constexpr int MostSources = LogLimits::MostSources;
 
     explicit LogRateLimit(Summary summary, int burst = DefaultBurst, int intervalMs = DefaultIntervalMs);
     // Summarises what is held back at that moment: a run's last count is not lost. The summary must
@@ -51,7 +52,6 @@ public:
     // For the intervals opened from now on.
     void setLimit(int burst, int intervalMs);
     int burst() const;
-    int intervalMs() const;
 
     // Whether the record at hand is to be written; when it is not, it is counted for the summary.
     bool admit();

@@ -11,9 +11,11 @@ class QObject;
 namespace platform {
 
 // Starts another program of ours that lives on its own: directly, never through a shell, in a
-// session of its own, its output going nowhere. The program is spawned without copying this process
-// (the copy a fork makes of a large GUI program costs milliseconds), and a thread of ours collects
-// its exit status so it never lingers as a zombie.
+// session of its own. Its standard output goes nowhere (/dev/null); its standard error goes, line by
+// line, to the caller's errorLine where one is given (Lumidesk logs DrawletApp's so), and nowhere
+// otherwise. The program is spawned without copying this process (the copy a fork makes of a large GUI
+// program costs milliseconds), and a thread of ours collects its exit status so it never lingers as a
+// zombie.
 class DetachedProcess
 {
 public:

@@ -29,7 +29,10 @@ struct AacLiveEncoder::Context {
 
 AacLiveEncoder::AacLiveEncoder() = default;
 
-AacLiveEncoder::~AacLiveEncoder() = default;
+AacLiveEncoder::~AacLiveEncoder()
+{
+    close();
+}
 
 bool AacLiveEncoder::isOpen() const
 {
@@ -38,6 +41,9 @@ bool AacLiveEncoder::isOpen() const
 
 void AacLiveEncoder::close()
 {
+    // The encoder keeps a frame or two of its own; closed with them inside, it complains of them.
+    if (m_ctx && m_ctx->avcodec.avcodec_send_frame(m_ctx->codec, nullptr) >= 0)
+        drain(nullptr);
     m_ctx.reset();
     m_pendingTimes.clear();
     m_nextPts = 0;

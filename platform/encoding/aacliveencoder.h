@@ -34,6 +34,8 @@ public:
 
     bool open();
     bool isOpen() const;
+    // Drops what is still inside: the encoder is drained first, as it expects, and the packets left
+    // out.
     void close();
 
     // The AudioSpecificConfig of the stream.

@@ -70,6 +70,7 @@ void H264LiveEncoder::close()
     m_lastKeyPtsUs = -1;
     m_framesSinceKey = 0;
     m_keyFrameRequested = false;
+    m_peakRatePending = false;
 }
 
 bool H264LiveEncoder::fail(const QString &what, int avError)
@@ -213,6 +214,8 @@ bool H264LiveEncoder::encode(const VideoSample &sample, QVector<EncodedFrame> *o
         m_error = QStringLiteral("encoding failed: %1").arg(FfmpegLibrary::errorText(error));
         return false;
     }
+    if (m_peakRatePending)
+        applyPeakRate();
     return drain(out);
 }
 
@@ -262,11 +265,21 @@ void H264LiveEncoder::setFrameRate(int frameRate)
     m_keyFrameInterval = keyFrameInterval(frameRate);
     if (!m_ctx)
         return;
-    // libavcodec hands a changed rate on to libx264 with the next frame; the key-frame interval is
-    // kept by this class, which forces key frames itself.
+    // libavcodec hands a changed rate on to libx264 with the next frame, the peak rate and its buffer
+    // before the average rate, and libx264 takes each as it comes: a peak below the average it
+    // corrects, with a warning. So a higher rate goes in at once, a lower one in two frames, the
+    // average first. The key-frame interval is kept by this class, which forces key frames itself.
     m_ctx->codec->bit_rate = m_bitRate;
+    m_peakRatePending = m_bitRate < m_ctx->codec->rc_max_rate;
+    if (!m_peakRatePending)
+        applyPeakRate();
+}
+
+void H264LiveEncoder::applyPeakRate()
+{
     m_ctx->codec->rc_max_rate = m_bitRate;
     m_ctx->codec->rc_buffer_size = int(qMin<qint64>(m_bitRate, INT_MAX));
+    m_peakRatePending = false;
 }
 
 } // namespace platform

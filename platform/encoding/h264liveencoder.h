@@ -83,6 +83,7 @@ private:
     bool fail(const QString &what, int avError);
     bool drain(QVector<EncodedFrame> *out);
     bool shouldForceKeyFrame(qint64 ptsUs) const;
+    void applyPeakRate();
 
     std::unique_ptr<Context> m_ctx;
     Settings m_settings;
@@ -97,6 +98,8 @@ private:
     qint64 m_lastKeyPtsUs = -1;
     int m_framesSinceKey = 0;
     bool m_keyFrameRequested = false;
+    // A lowered peak rate waits for the frame that takes the lowered average rate.
+    bool m_peakRatePending = false;
 };
 
 } // namespace platform

@@ -93,20 +93,25 @@ void TestDrawletAppLog::recordOfOneMessage_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<bool>("withContext");
+    QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("record");
 
+    const QByteArray file("main.cpp");
     const QString stamp = QStringLiteral("[07/12/2026 23:20:41] ");
     const QString rest = QStringLiteral("Func: int main(int, char **) has be called!!\n"
                                         "<Msg>: Application Startting \n"
                                         "at main.cpp line: 23\n\n");
-    QTest::newRow("debug") << int(QtDebugMsg) << "Application Startting" << true << stamp + "{Debug}\t" + rest;
-    QTest::newRow("warning") << int(QtWarningMsg) << "Application Startting" << true << stamp + "{Warning}\t" + rest;
-    QTest::newRow("critical") << int(QtCriticalMsg) << "Application Startting" << true << stamp + "{Critical}\t" + rest;
-    QTest::newRow("info") << int(QtInfoMsg) << "Application Startting" << true << stamp + "{Info}\t" + rest;
-    QTest::newRow("up to a NUL") << int(QtDebugMsg) << QString::fromUtf8("Application Startting\0hidden", 28) << true
+    QTest::newRow("debug") << int(QtDebugMsg) << "Application Startting" << file << stamp + "{Debug}\t" + rest;
+    QTest::newRow("warning") << int(QtWarningMsg) << "Application Startting" << file << stamp + "{Warning}\t" + rest;
+    QTest::newRow("critical") << int(QtCriticalMsg) << "Application Startting" << file << stamp + "{Critical}\t" + rest;
+    QTest::newRow("info") << int(QtInfoMsg) << "Application Startting" << file << stamp + "{Info}\t" + rest;
+    QTest::newRow("up to a NUL") << int(QtDebugMsg) << QString::fromUtf8("Application Startting\0hidden", 28) << file
                                  << stamp + "{Debug}\t" + rest;
-    QTest::newRow("no context") << int(QtDebugMsg) << "plain" << false
+    // The file by its name alone, whatever folders it was built in.
+    QTest::newRow("built elsewhere") << int(QtDebugMsg) << "Application Startting"
+                                     << QByteArray("/home/builder/src/lumidesk/DrawletApp/main.cpp")
+                                     << stamp + "{Debug}\t" + rest;
+    QTest::newRow("no context") << int(QtDebugMsg) << "plain" << QByteArray()
                                 << stamp + "{Debug}\tFunc:  has be called!!\n<Msg>: plain \nat  line: 0\n\n";
 }
 
@@ -114,10 +119,11 @@ void TestDrawletAppLog::recordOfOneMessage()
 {
     QFETCH(int, type);
     QFETCH(QString, message);
-    QFETCH(bool, withContext);
+    QFETCH(QByteArray, file);
     QFETCH(QString, record);
-    const QMessageLogContext context = withContext ? QMessageLogContext("main.cpp", 23, "int main(int, char **)", "default")
-                                                   : QMessageLogContext();
+    const QMessageLogContext context = !file.isEmpty()
+            ? QMessageLogContext(file.constData(), 23, "int main(int, char **)", "default")
+            : QMessageLogContext();
     const QDateTime time(QDate(2026, 12, 7), QTime(23, 20, 41));
     QCOMPARE(formatLogRecord(QtMsgType(type), context, message, time), record);
 }
@@ -158,8 +164,8 @@ void TestDrawletAppLog::refusedPlaceIsPassedOver_data()
 }
 
 // A place that is no file of the user's is never opened, a pipe is never written or waited on, and a
-// link is never followed: the log goes on under the next name, and standard error says why, once for
-// each place, as does the head of the file that takes the records. Only when every name is refused do
+// link is never followed: the log goes on under the next name, and standard error says why in one line,
+// as the head of the file that takes the records does for each place. Only when every name is refused do
 // the records go to standard error. The records are written by a child process, which a place that
 // hangs the program would hang.
 void TestDrawletAppLog::refusedPlaceIsPassedOver()
@@ -212,10 +218,13 @@ void TestDrawletAppLog::refusedPlaceIsPassedOver()
     const ChildRun run = recordsWrittenByAChild({QStringLiteral("first"), QStringLiteral("second")});
     QVERIFY2(run.ended, qPrintable(QStringLiteral("the records hang the program; it said: ") + run.standardError));
     const QByteArray told = run.standardError;
-    QCOMPARE(told.count("is in the place of DrawletApp's log file"), refused);
+    // One line for all the places passed over, however many.
+    const int lines = refused > 0 ? 1 : 0;
+    QCOMPARE(told.count("DrawletApp: "), lines);
+    QCOMPARE(told.count("is in the place of DrawletApp's log file"), lines);
     const QByteArray goesOn = takenBy > 0 ? "the log goes on in " + QFile::encodeName(logFilePath(takenBy)) + '\n'
                                           : QByteArray("no log file could be opened");
-    QCOMPARE(told.count(goesOn), refused);
+    QCOMPARE(told.count(goesOn), lines);
     if (takenBy > 0) {
         const QByteArray log = readAll(logFilePath(takenBy));
         QCOMPARE(log.count(": it is left as it is \n"), refused);

@@ -4,13 +4,16 @@
 // when the main program goes.
 #include "linkrawserver.h"
 #include "linkrawsocket.h"
+#include "screenjudge.h"
 #include "xdotool.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -91,8 +94,9 @@ void TestDrawletAppProgram::lookAt(const QString &name)
     const QString folder = qEnvironmentVariable("DRAWLETAPP_LOOK");
     if (folder.isEmpty())
         return;
-    QTest::qWait(500);
-    QProcess::execute(QStringLiteral("xwd"), {"-root", "-silent", "-out", folder + "/" + name + ".xwd"});
+    // The server's own pixels of the screen (GetImage), nested windows included.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ScreenJudge::screen(screen).save(folder + "/" + name + ".png");
 }
 
 void TestDrawletAppProgram::refusesToStart_data()
@@ -119,10 +123,18 @@ void TestDrawletAppProgram::refusesToStart()
         environment.insert("LD_LIBRARY_PATH", QFileInfo(QStringLiteral(DRAWLETAPP_PROGRAM)).absolutePath() + "/../../lib");
         m_program.setProcessEnvironment(environment);
     }
+    m_program.setProcessChannelMode(QProcess::SeparateChannels);
     m_program.start(program, QStringList());
     QVERIFY(m_program.waitForFinished(WaitBoundMs));
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program.exitCode(), 1);
+    // Lumidesk logs what the program says on standard error before its log file is open: each line at
+    // the level it was written at, which the line carries.
+    const QByteArray said = m_program.readAllStandardError();
+    QVERIFY2(said.contains("<7>Can't connect to server,build a server\n"), said.constData());
+    const QRegularExpression levelled(QStringLiteral("^<[0-7]>"));
+    for (const QByteArray &line : said.split('\n'))
+        QVERIFY2(line.isEmpty() || levelled.match(QString::fromUtf8(line)).hasMatch(), line.constData());
     const QString log = logText();
     QVERIFY2(log.contains("{Critical}\tFunc: bool drawlet::application::DrawletApp::createLumideskController() has be called!!\n<Msg>: "
                           + reason + " \n"), qPrintable(log));

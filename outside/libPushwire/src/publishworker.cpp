@@ -49,7 +49,10 @@ void PublishWorker::run()
         QMutexLocker locker(&m_connectionMutex);
         m_connection = &connection;
     }
+    // A write the server does not take waits for it: the figures go on meanwhile, and say so.
+    connection.setWaiting([this, &connection] { report(connection, false); });
     Outcome outcome = Continue;
+    m_lastReportMs = StreamRegistry::nowMs();
     if (connection.open(m_settings.url, ConnectTimeoutMs) != RtmpConnection::Ok) {
         // Each start tries anew, and a phone starts streams by the thousand: the first few a minute.
         if (LogRateLimit::admitKind("stream connections that failed", *QLoggingCategory::defaultCategory(),
@@ -76,7 +79,7 @@ void PublishWorker::run()
         else if (!m_queue->isOpen())
             outcome = Stopped; // closed by the owner without a stop: nothing more will come
         if (outcome == Continue)
-            report(false);
+            report(connection, false);
     }
     if (outcome == Stopped)
         connection.close(true, qMax<qint64>(1, StopGraceMs - (StreamRegistry::nowMs() - m_stopAtMs)));
@@ -86,6 +89,8 @@ void PublishWorker::run()
         QMutexLocker locker(&m_connectionMutex);
         m_connection = nullptr;
     }
+    // Nothing goes until the next stream, or the next connection of this one.
+    emit status(0, 0);
     if (outcome != Stopped)
         fail(outcome);
     if (m_monitor.warning())
@@ -155,7 +160,6 @@ PublishWorker::Outcome PublishWorker::writeVideo(RtmpConnection *connection, con
                                               packet.keyFrame, writeTimeout());
     if (result != RtmpConnection::Ok)
         return outcomeOf(result);
-    m_bytesThisSecond += data.size();
     ++m_framesThisSecond;
     return Continue;
 }
@@ -167,7 +171,6 @@ PublishWorker::Outcome PublishWorker::writeAudio(RtmpConnection *connection, con
     const int result = connection->writeAudio(packet.data, packet.timestampMs - m_baseMs, writeTimeout());
     if (result != RtmpConnection::Ok)
         return outcomeOf(result);
-    m_bytesThisSecond += packet.data.size();
     return Continue;
 }
 
@@ -178,15 +181,18 @@ PublishWorker::Outcome PublishWorker::outcomeOf(int result) const
     return result == RtmpConnection::BadStreamData ? BadData : Lost;
 }
 
-void PublishWorker::report(bool force)
+void PublishWorker::report(const RtmpConnection &connection, bool force)
 {
     const qint64 now = StreamRegistry::nowMs();
     if (!force && now - m_lastReportMs < 1000)
         return;
     m_lastReportMs = now;
-    const UploadMonitor::Report figures = m_monitor.second(m_bytesThisSecond, m_framesThisSecond,
-                                                           m_queue->takeDropCount(), m_queue->backlogMs());
-    m_bytesThisSecond = 0;
+    // What the server took this second, not what was handed to the connection.
+    const qint64 sent = connection.bytesSent();
+    const UploadMonitor::Report figures = m_monitor.second(qMax<qint64>(0, sent - m_bytesSentBefore),
+                                                           m_framesThisSecond, m_queue->takeDropCount(),
+                                                           m_queue->backlogMs());
+    m_bytesSentBefore = sent;
     m_framesThisSecond = 0;
     emit status(figures.kbps, figures.fps);
     if (figures.warningChanged)

@@ -65,7 +65,7 @@ private:
     Outcome writeVideo(RtmpConnection *connection, const MediaPacket &packet);
     Outcome writeAudio(RtmpConnection *connection, const MediaPacket &packet);
     Outcome outcomeOf(int result) const;
-    void report(bool force);
+    void report(const RtmpConnection &connection, bool force);
     void fail(Outcome outcome);
     int writeTimeout() const;
 
@@ -89,6 +89,7 @@ private:
     qint64 m_lastReportMs = 0;
     qint64 m_headerAtMs = 0;
     bool m_healthySent = false;
-    qint64 m_bytesThisSecond = 0;
+    // The connection's bytes sent at the last report.
+    qint64 m_bytesSentBefore = 0;
     int m_framesThisSecond = 0;
 };

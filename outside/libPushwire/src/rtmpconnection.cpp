@@ -1,6 +1,7 @@
 #include "rtmpconnection.h"
 
 #include "streamregistry.h"
+#include "tcpsentbytes.h"
 
 #include <QUrl>
 
@@ -61,6 +62,7 @@ RtmpConnection::Result RtmpConnection::open(const QString &url, int timeoutMs)
 
     AVDictionary *options = nullptr;
     m_avutil->av_dict_set(&options, "protocol_whitelist", "rtmp,rtmps,tcp,tls", 0);
+    const QSet<int> socketsBefore = TcpSentBytes::connectedSockets();
     setDeadline(timeoutMs);
     err = m_avformat->avio_open2(&m_context->pb, address.constData(), AVIO_FLAG_WRITE,
                                  &m_context->interrupt_callback, &options);
@@ -72,7 +74,18 @@ RtmpConnection::Result RtmpConnection::open(const QString &url, int timeoutMs)
         m_context = nullptr;
         return Failed;
     }
+    // libavformat keeps its socket to itself: it is the one that came to the server's port meanwhile.
+    const QUrl parsed(url);
+    const int defaultPort = parsed.scheme().toLower() == QLatin1String("rtmps") ? 443 : 1935;
+    m_socket = TcpSentBytes::connectedSince(socketsBefore, quint16(parsed.port(defaultPort)));
+    m_handedOver = 0;
     return Ok;
+}
+
+qint64 RtmpConnection::bytesSent() const
+{
+    const qint64 acknowledged = TcpSentBytes::acknowledged(m_socket);
+    return acknowledged >= 0 ? acknowledged : m_handedOver;
 }
 
 RtmpConnection::Result RtmpConnection::writeHeader(const QByteArray &videoConfig, int width, int height,
@@ -168,6 +181,8 @@ RtmpConnection::Result RtmpConnection::writePacket(AVStream *stream, const QByte
             setError("send", err);
             result = err == AVERROR(EINVAL) || err == AVERROR_INVALIDDATA ? BadStreamData : Failed;
             sendFailed(result);
+        } else {
+            m_handedOver += data.size();
         }
     }
     m_avcodec->av_packet_free(&packet);
@@ -186,6 +201,7 @@ void RtmpConnection::close(bool graceful, int timeoutMs)
     // and after a cut they are not sent at all.
     setDeadline(graceful ? timeoutMs : 1);
     m_avformat->avio_closep(&m_context->pb);
+    m_socket = -1;
     setDeadline(0);
     m_avformat->avformat_free_context(m_context);
     m_context = nullptr;
@@ -217,6 +233,8 @@ int RtmpConnection::interruptCallback(void *opaque)
     // FFmpeg asks before each piece it sends or reads: once it was told to stop, a message may be
     // cut, and it is told to stop from then on.
     auto *self = static_cast<RtmpConnection *>(opaque);
+    if (self->m_waiting)
+        self->m_waiting();
     const qint64 deadline = self->m_deadlineMs;
     if (self->m_aborted || (deadline > 0 && StreamRegistry::nowMs() > deadline))
         self->m_cut = true;

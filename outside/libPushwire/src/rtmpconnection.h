@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 // One RTMP connection carrying an FLV stream, on libavformat. Used by the network thread only;
 // abort() may be called from any thread and ends a blocked connect or write within ~100 ms.
@@ -42,6 +43,13 @@ public:
     // within timeoutMs.
     void close(bool graceful, int timeoutMs);
 
+    // The bytes the server took since the connection was opened: what its socket really sent, not
+    // what was handed to it.
+    qint64 bytesSent() const;
+    // Called on the connection's thread about ten times a second while a connect, write or close
+    // waits, so that the caller can report meanwhile.
+    void setWaiting(std::function<void()> waiting) { m_waiting = std::move(waiting); }
+
     bool headerWritten() const { return m_headerWritten; }
     bool hasAudio() const { return m_audio != nullptr; }
     QString errorString() const { return m_error; }
@@ -74,4 +82,8 @@ private:
     bool m_cut = false;
     std::atomic<qint64> m_deadlineMs { 0 };
     QString m_error;
+    // The connection's socket, once found, and the bytes handed to the muxer (for when it is not).
+    int m_socket = -1;
+    qint64 m_handedOver = 0;
+    std::function<void()> m_waiting;
 };

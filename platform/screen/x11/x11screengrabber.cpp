@@ -1,13 +1,12 @@
 #include "screen/x11/x11screengrabber.h"
 
+#include "x11/x11reply.h"
+
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
-
-#include <cstdlib>
-#include <memory>
 
 namespace platform {
 
@@ -22,13 +21,16 @@ struct X11ScreenGrabber::Segment
 
 namespace {
 
-template<typename Reply>
-using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template<typename Reply>
-ReplyPointer<Reply> owned(Reply *reply)
+// The reply to a request, the error that comes in its place freed with it: nobody reads this
+// connection's events, where an error asked for without a place of its own would wait for ever.
+template<typename Reply, typename Cookie>
+X11Reply<Reply> replyTo(xcb_connection_t *connection, Cookie cookie,
+                        Reply *(*replyFunction)(xcb_connection_t *, Cookie, xcb_generic_error_t **))
 {
-    return ReplyPointer<Reply>(reply, &std::free);
+    xcb_generic_error_t *error = nullptr;
+    X11Reply<Reply> reply = x11Reply(replyFunction(connection, cookie, &error));
+    x11Reply(error);
+    return reply;
 }
 
 const xcb_screen_t *screenAt(const xcb_setup_t *setup, int number)
@@ -76,8 +78,7 @@ X11ScreenGrabber::X11ScreenGrabber(const QByteArray &displayName)
     readScreen(screenNumber);
     const xcb_query_extension_reply_t *shm = xcb_get_extension_data(m_connection, &xcb_shm_id);
     if (shm && shm->present) {
-        const auto version = owned(xcb_shm_query_version_reply(m_connection, xcb_shm_query_version(m_connection),
-                                                                nullptr));
+        const auto version = replyTo(m_connection, xcb_shm_query_version(m_connection), &xcb_shm_query_version_reply);
         m_shmAvailable = version != nullptr;
     }
 }
@@ -138,7 +139,7 @@ bool X11ScreenGrabber::prepareSegment(const QSize &size)
     m_segment->address = static_cast<uchar *>(address);
     m_segment->id = xcb_generate_id(m_connection);
     // A server that refuses the segment (a remote or restricted one) only turns the fast path off.
-    const auto refused = owned(xcb_request_check(
+    const auto refused = x11Reply(xcb_request_check(
             m_connection, xcb_shm_attach_checked(m_connection, m_segment->id, quint32(m_segment->shmid), 0)));
     if (refused || xcb_connection_has_error(m_connection)) {
         m_shmAvailable = m_shmAvailable && !refused;
@@ -167,21 +168,21 @@ bool X11ScreenGrabber::grabShared(const QRect &area, QImage &frame)
 {
     if (!prepareSegment(area.size()))
         return false;
-    const auto reply = owned(xcb_shm_get_image_reply(
+    const auto reply = replyTo(
             m_connection,
             xcb_shm_get_image(m_connection, m_rootWindow, qint16(area.x()), qint16(area.y()), quint16(area.width()),
                               quint16(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment->id, 0),
-            nullptr));
+            &xcb_shm_get_image_reply);
     return reply && copyPixels(m_segment->address, area.width() * 4, area.size(), frame);
 }
 
 bool X11ScreenGrabber::grabPlain(const QRect &area, QImage &frame)
 {
-    const auto reply = owned(xcb_get_image_reply(
+    const auto reply = replyTo(
             m_connection,
             xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_rootWindow, qint16(area.x()), qint16(area.y()),
                           quint16(area.width()), quint16(area.height()), ~0u),
-            nullptr));
+            &xcb_get_image_reply);
     if (!reply || xcb_get_image_data_length(reply.get()) < area.width() * area.height() * 4)
         return false;
     return copyPixels(xcb_get_image_data(reply.get()), area.width() * 4, area.size(), frame);

@@ -74,11 +74,11 @@ private slots:
 void TestStartupInstance::holderThatServesTheSocket_data()
 {
     QTest::addColumn<QString>("answer");
-    // What the refusal says (%1 the holder's process id); empty: the holder is the running Lumidesk.
+    // What the refusal says (%pid the holder's process id); empty: the holder is the running Lumidesk.
     QTest::addColumn<QStringList>("refusal");
 
     const QString word = QLatin1String(LocalServer::StartAnswer);
-    const QStringList foreign{QStringLiteral(" is served by process %1 ("),
+    const QStringList foreign{QStringLiteral(" is served by process %pid ("),
                               QStringLiteral(", which does not answer as Lumidesk")};
     QTest::newRow("answers as Lumidesk") << word + "/p%pid" << QStringList();
     QTest::newRow("answers a wrong word") << "cap_lumideskWalks/p%pid" << foreign;
@@ -88,7 +88,7 @@ void TestStartupInstance::holderThatServesTheSocket_data()
     QTest::newRow("answers with more than its id") << word + "/p%pid/p1" << foreign;
     QTest::newRow("hangs up on every question")
             << QString::fromLatin1(HangUp)
-            << QStringList{QStringLiteral("another start of Lumidesk (process %1) holds the start lock "),
+            << QStringList{QStringLiteral("another start of Lumidesk (process %pid) holds the start lock "),
                            QStringLiteral(" and has not answered on ")};
 }
 
@@ -107,8 +107,10 @@ void TestStartupInstance::holderThatServesTheSocket()
     QCOMPARE(outcome, refusal.isEmpty() ? SingleInstance::AlreadyRunning : SingleInstance::Refused);
     if (refusal.isEmpty())
         QCOMPARE(instance.refusal(), QString());
-    for (const QString &part : refusal)
-        QVERIFY2(instance.refusal().contains(part.arg(holder.pid())), qPrintable(instance.refusal()));
+    for (QString part : refusal) {
+        part.replace(QLatin1String("%pid"), QString::number(holder.pid()));
+        QVERIFY2(instance.refusal().contains(part), qPrintable(instance.refusal()));
+    }
 }
 
 int main(int argc, char *argv[])

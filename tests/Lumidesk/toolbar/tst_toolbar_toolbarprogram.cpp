@@ -210,7 +210,9 @@ QString TestToolbarProgram::layOut(bool withDrawlet)
         QFile fake(folder + "/DrawletApp/bin/DrawletApp");
         fake.open(QIODevice::WriteOnly);
         fake.write("#!/bin/sh\necho \"$$ $#\" >> \"" + m_marker.toUtf8() + "\"\n"
-                   "echo 'my log file cannot be written' >&2\n");
+                   "echo '<7>Can'\\''t connect to server' >&2\n"
+                   "echo '<4>my log file cannot be written' >&2\n"
+                   "echo 'a word of a library' >&2\n");
         fake.close();
         fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -222,6 +224,7 @@ void TestToolbarProgram::runAndClose(const QString &folder, const QByteArray &lo
     {
         QSettings settings(settingsFile(), QSettings::IniFormat);
         settings.setValue("Guid/Enabled", 0);
+        settings.setValue("Journix/LogLevel", 7);
         settings.setValue("POSITION/X", 1700);
         settings.setValue("POSITION/Y", 300);
     }
@@ -266,11 +269,14 @@ void TestToolbarProgram::runAndClose(const QString &folder, const QByteArray &lo
 
 void TestToolbarProgram::startsDrawletAndClosesCleanly()
 {
-    // What DrawletApp says on standard error (why its log cannot be written) reaches the log, once.
-    const QByteArray said = "DrawletApp said: my log file cannot be written";
+    // What DrawletApp says on standard error (why its log cannot be written) reaches the log, once, at
+    // the level DrawletApp gave it; a line it gave none, as a warning.
+    const QByteArray said = "<4> Tesmera/Lumidesk: DrawletApp said: my log file cannot be written\n";
     const QString folder = layOut(true);
     runAndClose(folder, said);
     QCOMPARE(log().count(said), 1);
+    QCOMPARE(log().count("<7> Tesmera/Lumidesk: DrawletApp said: Can't connect to server\n"), 1);
+    QCOMPARE(log().count("<4> Tesmera/Lumidesk: DrawletApp said: a word of a library\n"), 1);
     QVERIFY(QFileInfo::exists(m_marker));
     QFile started(m_marker);
     QVERIFY(started.open(QIODevice::ReadOnly));

@@ -172,6 +172,9 @@ QVector<LiveMediaSamples::Sample> LiveMediaSamples::audio(int packets, qint64 ba
         avcodec_send_frame(codec, frame);
         drain();
     }
+    // Drained before it closes, as the program's encoder is: FFmpeg then has no frames left to warn of.
+    avcodec_send_frame(codec, nullptr);
+    drain();
     out.resize(qMin(out.size(), packets));
     av_packet_free(&packet);
     av_frame_free(&frame);

@@ -110,8 +110,15 @@ void TestPushwireConnection::aBrokenWriteIsTheLastThingSent()
         relay.pause();
         const QByteArray &frame = m_frames.last();
         lastBody = videoTagBody(frame, false);
-        for (int written = 0; result == RtmpConnection::Ok && written < 100000; ++written, timeMs += 33)
+        // The waiting write tells its caller, which reports meanwhile, while it waits.
+        int waits = 0;
+        connection.setWaiting([&waits] { ++waits; });
+        for (int written = 0; result == RtmpConnection::Ok && written < 100000; ++written, timeMs += 33) {
+            waits = 0;
             result = connection.writeVideo(frame, timeMs, false, 200);
+        }
+        connection.setWaiting(nullptr);
+        QVERIFY2(waits > 0, "the write that waited for its deadline never said so");
         relay.resume();
     } else {
         // The key frame's message: its chunk header is sent, the send of its bytes fails.

@@ -1,6 +1,7 @@
 #include "livemediasamples.h"
 #include "nginxrtmp.h"
 #include "qorvrtmpintf.h"
+#include "rtmprelay.h"
 
 #include <QtTest>
 
@@ -37,6 +38,19 @@ public:
     int reconnects = 0;
     QList<QPair<int, int>> statuses;
     int connects = 0;
+
+    // Whether a report says that something went.
+    bool sending() const
+    {
+        return std::any_of(statuses.cbegin(), statuses.cend(), [](const QPair<int, int> &s) { return s.first > 0; });
+    }
+    // Whether the last `count` reports say that nothing went.
+    bool quietFor(int count) const
+    {
+        return statuses.size() >= count
+                && std::all_of(statuses.cend() - count, statuses.cend(),
+                               [](const QPair<int, int> &s) { return s.first == 0; });
+    }
 };
 
 class TestPushwirePublish : public QObject
@@ -56,6 +70,7 @@ private slots:
     void busyStateCoversEveryPublisher();
     void publishesAgainAfterStop();
     void reconnectsAfterDroppedConnection();
+    void speedIsWhatTheServerTakes();
 
 private:
     std::unique_ptr<QorvRtmpIntf> publisher(const QString &key, int level, bool audio);
@@ -191,13 +206,13 @@ void TestPushwirePublish::publishesWhatItIsGiven()
     feed(live.get(), video, withAudio ? m_audio : QVector<Sample>(), true);
     // The publisher reports each second it streams; a server taking the stream late can leave less
     // than a second of it before the last sample is handed over, so the report is waited for.
-    QTRY_VERIFY_WITH_TIMEOUT(!events.statuses.isEmpty(), StreamWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(events.sending(), StreamWaitMs);
     QCOMPARE(live->stopPublish(), 0);
     QVERIFY(!live->isStreaming());
     QCoreApplication::processEvents();
     QVERIFY2(events.notifications.isEmpty(), qPrintable(m_server.errorLog()));
-    QVERIFY(events.statuses.first().first > 0);
-    QVERIFY(events.statuses.first().second > 0);
+    QVERIFY(std::any_of(events.statuses.cbegin(), events.statuses.cend(),
+                        [](const QPair<int, int> &s) { return s.first > 0 && s.second > 0; }));
 
     QVERIFY2(m_server.waitForRecording(key, 10000), qPrintable(m_server.errorLog()));
     const QJsonArray streams = probe(m_server.recordPath(key));
@@ -400,7 +415,7 @@ void TestPushwirePublish::reconnectsAfterDroppedConnection()
 
     live->startPublish();
     feed(live.get(), m_video360.mid(0, 31), QVector<Sample>(), false);
-    QTRY_VERIFY_WITH_TIMEOUT(!events.statuses.isEmpty(), StreamWaitMs); // connected and sending
+    QTRY_VERIFY_WITH_TIMEOUT(events.sending(), StreamWaitMs); // connected and sending
     const int port = m_server.port();
     m_server.kill();
     // The receivers switch the export off and start again 5 s later, still feeding meanwhile.
@@ -431,7 +446,7 @@ void TestPushwirePublish::reconnectsAfterDroppedConnection()
     events.statuses.clear();
     live->startPublish();
     feed(live.get(), m_video360.mid(0, 31), QVector<Sample>(), false);
-    QTRY_VERIFY_WITH_TIMEOUT(!events.statuses.isEmpty(), StreamWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(events.sending(), StreamWaitMs);
     m_server.kill();
     QTRY_COMPARE_WITH_TIMEOUT((feed(live.get(), m_video360.mid(31, 1), QVector<Sample>(), false),
                                events.reconnects), 2, 15000);
@@ -444,6 +459,34 @@ void TestPushwirePublish::reconnectsAfterDroppedConnection()
     QCOMPARE(events.reconnects, 3);
     live->stopPublish();
     QVERIFY2(m_server.start(port), qPrintable(m_server.lastError()));
+}
+
+// The speed reported is what the server takes: while it takes nothing (starved, its network gone), the
+// reports say 0 kb/s, however much the publisher still hands to its connection, whose buffers take a
+// stream's bytes for minutes; once the stream is lost, the last report says 0 until it comes back.
+void TestPushwirePublish::speedIsWhatTheServerTakes()
+{
+    auto live = publisher(QStringLiteral("away"), QorvRtmpIntf::Resolution360p, false);
+    PublisherEvents events(live.get());
+    int next = 0;
+    const auto feedOne = [&] {
+        feed(live.get(), m_video360.mid(next, 1), QVector<Sample>(), false);
+        next = 1 + next % 90;
+    };
+    {
+        RtmpRelay relay;
+        QVERIFY(relay.start(m_server.port()));
+        live->setUrl(relay.url(QStringLiteral("live")));
+        live->startPublish();
+        QTRY_VERIFY_WITH_TIMEOUT((feedOne(), events.sending()), StreamWaitMs);
+
+        relay.pause();
+        events.statuses.clear();
+        QTRY_VERIFY_WITH_TIMEOUT((feedOne(), events.quietFor(3)), 20000);
+    } // the server goes away
+    QTRY_COMPARE_WITH_TIMEOUT((feedOne(), events.reconnects), 1, 20000);
+    QCOMPARE(events.statuses.last(), qMakePair(0, 0));
+    live->stopPublish();
 }
 
 QTEST_GUILESS_MAIN(TestPushwirePublish)

@@ -26,11 +26,74 @@ private slots:
     void annexBConversion_data();
     void annexBConversion();
     void aacGivesOnePacketPerFrame();
+    void encodersInUseSayNothing_data();
+    void encodersInUseSayNothing();
 };
 
 namespace {
 
 constexpr qint64 FrameUs = 33333;
+
+// FFmpeg's warnings and errors, which its log bridge hands on as messages of its category.
+QMutex ffmpegSaidMutex;
+QStringList ffmpegSaid;
+QtMessageHandler handlerBelow = nullptr;
+
+void keepFfmpegWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (qstrcmp(context.category, "lumidesk.ffmpeg") == 0 && (type == QtWarningMsg || type == QtCriticalMsg)) {
+        QMutexLocker locker(&ffmpegSaidMutex);
+        ffmpegSaid << message;
+    }
+    handlerBelow(type, context, message);
+}
+
+enum EncoderUse { RateLowered, RateRaised, RateLoweredTwice, AacFinished, AacClosed, AacDropped };
+
+platform::VideoSample grey(int i)
+{
+    QImage image(320, 240, QImage::Format_ARGB32);
+    image.fill(QColor(i % 256, 128, 64));
+    return platform::VideoSample(image, 1000000 + i * FrameUs);
+}
+
+void encodeVideo(H264LiveEncoder *encoder, int first, int count)
+{
+    QVector<H264LiveEncoder::EncodedFrame> out;
+    for (int i = first; i < first + count; ++i)
+        encoder->encode(grey(i), &out);
+}
+
+void useVideoEncoder(EncoderUse use)
+{
+    H264LiveEncoder encoder;
+    QVERIFY(encoder.open({320, 240, 30}));
+    encodeVideo(&encoder, 0, 5);
+    // The rate's bit rate (2.5 Mbit/s at 30 frames a second) lies above the size's first one.
+    encoder.setFrameRate(use == RateRaised ? 10 : 30);
+    encodeVideo(&encoder, 5, 5);
+    if (use == RateLoweredTwice)
+        encoder.setFrameRate(20);
+    encoder.setFrameRate(use == RateRaised ? 30 : 10);
+    encodeVideo(&encoder, 10, 5);
+    QVector<H264LiveEncoder::EncodedFrame> rest;
+    QVERIFY(encoder.finish(&rest));
+}
+
+void useAacEncoder(EncoderUse use)
+{
+    auto aac = std::make_unique<platform::AacLiveEncoder>();
+    QVERIFY(aac->open());
+    const platform::AudioSample tone = WriterSamples::tone(1024 * 10, 0, 0);
+    QVector<platform::AacLiveEncoder::Packet> packets;
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(aac->encode(tone.pcm().constData() + i * platform::AacLiveEncoder::FrameBytes, i * 23, &packets));
+    if (use == AacFinished)
+        QVERIFY(aac->finish(&packets));
+    else if (use == AacClosed)
+        aac->close();
+    aac.reset();
+}
 
 } // namespace
 
@@ -254,6 +317,33 @@ void TestLiveH264Encoder::aacGivesOnePacketPerFrame()
         QVERIFY(!packet.data.isEmpty());
         QVERIFY(uchar(packet.data.at(0)) != 0xff); // raw, no ADTS header
     }
+}
+
+// The encoders of a stream in their everyday use (the rate following the upload, the stream's end, the
+// program's) give FFmpeg nothing to warn of.
+void TestLiveH264Encoder::encodersInUseSayNothing_data()
+{
+    QTest::addColumn<int>("use");
+    QTest::newRow("H.264 rate lowered") << int(RateLowered);
+    QTest::newRow("H.264 rate raised") << int(RateRaised);
+    QTest::newRow("H.264 rate lowered twice before a frame") << int(RateLoweredTwice);
+    QTest::newRow("AAC finished") << int(AacFinished);
+    QTest::newRow("AAC closed") << int(AacClosed);
+    QTest::newRow("AAC dropped") << int(AacDropped);
+}
+
+void TestLiveH264Encoder::encodersInUseSayNothing()
+{
+    QFETCH(int, use);
+    ffmpegSaid.clear();
+    handlerBelow = qInstallMessageHandler(keepFfmpegWarnings);
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(handlerBelow); });
+    if (use <= RateLoweredTwice)
+        useVideoEncoder(EncoderUse(use));
+    else
+        useAacEncoder(EncoderUse(use));
+    QMutexLocker locker(&ffmpegSaidMutex);
+    QVERIFY2(ffmpegSaid.isEmpty(), qPrintable(ffmpegSaid.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestLiveH264Encoder)

@@ -1,4 +1,4 @@
-#include "desktop/displayloss.h"
+#include "x11/displayloss.h"
 
 #include "core/standarderrorhold.h"
 #include "x11/x11display.h"
