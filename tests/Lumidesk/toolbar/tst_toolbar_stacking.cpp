@@ -36,6 +36,7 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegion>
 #include <QMutex>
 #include <QProcess>
@@ -277,6 +278,9 @@ QStringList showsAsBefore(const QImage &before, const QRegion &changed)
 // How far from the line it follows a stroke of the pen may colour the screen: half its width, and the
 // smoothing of its edge.
 const int StrokeReach = 8;
+// A pen's pop-up left alone goes three seconds after it is seen on the screen, which is after the click
+// that opened it: a hand resting on it sooner than this after the click came within its time.
+const int PopUpHandMs = 2500;
 
 // The pen's colour as the annotation toolbar starts with it, drawn smooth at the stroke's middle.
 bool penRed(const QColor &colour)
@@ -1306,15 +1310,42 @@ void TestStacking::mouseModeLeavesTheDrawingsShown()
         QVERIFY(clickAt(spot));
         DRAWINGS_SHOWN_AFTER(name + QStringLiteral("zoom column clicked"), click);
     }
-    // The capture pop-up, opened for a snapshot, and the large camera's picture clicked while it is up.
-    CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::button(toolbar, Drawlet::CaptureAlong));
-    QTRY_VERIFY2_WITH_TIMEOUT(drawlet.window(XDesktopRead::take(), CaptureTitle),
-                              "the capture pop-up does not come on the screen", 20000);
+    // The capture pop-up, opened for a snapshot, with the hand resting on it: left alone it goes a few
+    // seconds after it came, and a step's judging can take longer than that. A hand that came to it after
+    // its time may have come too late (a loaded machine): it lets the pop-up go and opens it again.
+    const QPoint captureButton = Drawlet::button(toolbar, Drawlet::CaptureAlong);
+    QRect capture;
+    for (int attempt = 1; capture.isNull(); ++attempt) {
+        QVERIFY2(attempt <= 5, "the hand never came to the capture pop-up within its time");
+        QVERIFY(drawlet.seenAt(ToolbarTitle, captureButton));
+        QElapsedTimer sinceOpened;
+        sinceOpened.start();
+        QVERIFY(clickAt(captureButton));
+        QRect place;
+        QTRY_VERIFY2_WITH_TIMEOUT(!(place = drawlet.shownWindow(CaptureTitle).first).isNull(),
+                                  "the capture pop-up does not come on the screen", 20000);
+        QVERIFY(movePointer(place.center()));
+        if (sinceOpened.elapsed() < PopUpHandMs) {
+            capture = place;
+        } else {
+            QVERIFY(movePointer(captureButton));
+            QTRY_VERIFY_WITH_TIMEOUT(drawlet.shownWindow(CaptureTitle).first.isNull(), 20000);
+        }
+    }
     popUps.append({QStringLiteral("the capture pop-up"), drawlet.window(XDesktopRead::take(), CaptureTitle)});
     DRAWINGS_SHOWN_AFTER(QStringLiteral("the capture pop-up opened"), anyStep);
+    // The large camera's picture clicked while it is up, and the hand back on it at once, in one go.
     const QRect largePictureNow = screenRectOf(scene.large->previewWindow());
-    QVERIFY(clickAt(QPoint(largePictureNow.center().x(), largePictureNow.top() + largePictureNow.height() / 4)));
+    const QPoint largeSpot(largePictureNow.center().x(), largePictureNow.top() + largePictureNow.height() / 4);
+    QVERIFY(xdotool(pointerTo(largeSpot)
+                    + QStringList{"click", "1", "mousemove", "--sync", QString::number(capture.center().x()),
+                                  QString::number(capture.center().y())}));
     DRAWINGS_SHOWN_AFTER(QStringLiteral("the large camera's picture clicked under the capture pop-up"), click);
+    // Left alone, it goes by itself.
+    QVERIFY(movePointer(captureButton));
+    QTRY_VERIFY2_WITH_TIMEOUT(drawlet.shownWindow(CaptureTitle).first.isNull(),
+                              "the capture pop-up stays once the hand left it", 20000);
+    DRAWINGS_SHOWN_AFTER(QStringLiteral("the capture pop-up gone by itself"), anyStep);
 
     // The desktop, clear of every window, and a key.
     const QPoint desktopSpot(300, 80);
