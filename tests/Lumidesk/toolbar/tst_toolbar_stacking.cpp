@@ -365,6 +365,8 @@ private slots:
     void penGivesTheScreenBack();
     void penStartMovesNothing_data();
     void penStartMovesNothing();
+    void whiteboardMovesTheToolbarOnce_data();
+    void whiteboardMovesTheToolbarOnce();
     void whiteboardLiesOverTheCameras_data();
     void whiteboardLiesOverTheCameras();
     void mouseModeLeavesTheDrawingsShown_data();
@@ -1074,6 +1076,50 @@ void TestStacking::penStartMovesNothing()
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     QVERIFY(!bar->isVisible());
     QCOMPARE(bar->geometry(), docked);
+}
+
+void TestStacking::whiteboardMovesTheToolbarOnce_data()
+{
+    penStartMovesNothing_data();
+}
+
+// The whiteboard entered and left from the pen's layer: its toolbar, one button longer on the board and
+// at the screen's edge there, goes from where it lay to where it belongs in one step. At no event the X
+// server tells of does it lie anywhere else (its new length where it was, which a manager may then push
+// back into the screen), nor does any other window of DrawletApp's.
+void TestStacking::whiteboardMovesTheToolbarOnce()
+{
+    QFETCH(int, server);
+    QFETCH(QPoint, place);
+
+    TestDesktop desktop(server);
+    const QString started = desktop.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    auto bar = barWithLayout(place, PipWidget::SingleCamera);
+    QVERIFY(bar);
+    Drawlet drawlet;
+    QVERIFY(drawlet.start(*bar));
+    const bool vertical = ToolbarStyle::isVertical(bar->dockEdge());
+    QVERIFY(clickAt(centreOf(vertical ? bar->drawletBtnVer : bar->drawletBtn)));
+    QRect toolbar;
+    QTRY_VERIFY_WITH_TIMEOUT(!(toolbar = drawlet.annotationToolbarPlace()).isNull(), 20000);
+    QVERIFY2(atRest(bar->stackingPolicy()), "the screen never came to rest after the pen");
+
+    XWindowTimeline timeline;
+    for (const bool entering : {true, false}) {
+        QVERIFY(timeline.start({drawlet.pid()}));
+        CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::button(toolbar, Drawlet::WhiteboardAlong));
+        QTRY_VERIFY_WITH_TIMEOUT(!(toolbar = drawlet.annotationToolbarPlace()).isNull()
+                                         && Drawlet::onWhiteboard(toolbar) == entering,
+                                 20000);
+        QVERIFY2(atRest(bar->stackingPolicy()), "the screen never came to rest after the whiteboard button");
+        timeline.stop();
+        const QStringList faults = timeline.placeFaults();
+        if (!faults.isEmpty())
+            qInfo("DrawletApp's windows as the whiteboard was %s:\n%s", entering ? "entered" : "left",
+                  qPrintable(timeline.text()));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
 }
 
 void TestStacking::whiteboardLiesOverTheCameras_data()
