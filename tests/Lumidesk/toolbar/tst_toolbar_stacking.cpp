@@ -304,6 +304,7 @@ bool penRed(const QColor &colour)
 const QPoint BottomPlace(716, 1025);
 // The right edge is where the camera windows stand.
 const QPoint RightPlace(1865, 300);
+const QPoint LeftPlace(20, 300);
 
 struct Dock
 {
@@ -1080,13 +1081,21 @@ void TestStacking::penStartMovesNothing()
 
 void TestStacking::whiteboardMovesTheToolbarOnce_data()
 {
-    penStartMovesNothing_data();
+    QTest::addColumn<int>("server");
+    QTest::addColumn<QPoint>("place");
+
+    for (int server : TestDesktop::ofThisRun()) {
+        for (const Dock &dock : Docks)
+            QTest::addRow("%s, %s", qPrintable(TestDesktop::name(server)), dock.name) << server << dock.place;
+        QTest::addRow("%s, left", qPrintable(TestDesktop::name(server))) << server << LeftPlace;
+    }
 }
 
-// The whiteboard entered and left from the pen's layer: its toolbar, one button longer on the board and
-// at the screen's edge there, goes from where it lay to where it belongs in one step. At no event the X
-// server tells of does it lie anywhere else (its new length where it was, which a manager may then push
-// back into the screen), nor does any other window of DrawletApp's.
+// The whiteboard entered, left, and entered again from mouse mode: its toolbar, one button longer on the
+// board and at the screen's edge there, goes from where it lay to where it belongs in one step. At no
+// event the X server tells of does it lie anywhere else (its new length where it was, which a manager
+// may then push back into the screen), nor does any other window of DrawletApp's; and it lies over the
+// board.
 void TestStacking::whiteboardMovesTheToolbarOnce()
 {
     QFETCH(int, server);
@@ -1097,6 +1106,11 @@ void TestStacking::whiteboardMovesTheToolbarOnce()
     QVERIFY2(started.isEmpty(), qPrintable(started));
     auto bar = barWithLayout(place, PipWidget::SingleCamera);
     QVERIFY(bar);
+    // The camera window minimised: nothing of Lumidesk's is there to take the focus in mouse mode.
+    CameraMainWidget *camera = bar->firstCameraWindow();
+    QVERIFY(clickAt(centreOf(camera->btnMainMin)));
+    QVERIFY(WindowManagerRun::settle());
+    QTRY_VERIFY(XStackOrder::levelOf(camera) < 0);
     Drawlet drawlet;
     QVERIFY(drawlet.start(*bar));
     const bool vertical = ToolbarStyle::isVertical(bar->dockEdge());
@@ -1105,8 +1119,9 @@ void TestStacking::whiteboardMovesTheToolbarOnce()
     QTRY_VERIFY_WITH_TIMEOUT(!(toolbar = drawlet.annotationToolbarPlace()).isNull(), 20000);
     QVERIFY2(atRest(bar->stackingPolicy()), "the screen never came to rest after the pen");
 
+    // Left, the board gives the screen to mouse mode, from where it is entered again.
     XWindowTimeline timeline;
-    for (const bool entering : {true, false}) {
+    for (const bool entering : {true, false, true}) {
         QVERIFY(timeline.start({drawlet.pid()}));
         CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::button(toolbar, Drawlet::WhiteboardAlong));
         QTRY_VERIFY_WITH_TIMEOUT(!(toolbar = drawlet.annotationToolbarPlace()).isNull()
@@ -1120,6 +1135,9 @@ void TestStacking::whiteboardMovesTheToolbarOnce()
                   qPrintable(timeline.text()));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
+    // The toolbar, which stood on its own in mouse mode, lies over the board that came full screen.
+    QVERIFY2(drawlet.seenAt(ToolbarTitle, Drawlet::closeButton(toolbar)),
+             "the toolbar lies under the whiteboard entered from mouse mode");
 }
 
 void TestStacking::whiteboardLiesOverTheCameras_data()
