@@ -331,6 +331,12 @@ bool DrawletApp::eventFilter(QObject *watched, QEvent *event)
         // Shown while the overlay lets the clicks through: it stands on its own, as the others do.
         if (owner && m_standingAlone)
             platform::WindowSystem::standAlone(widget->windowHandle());
+        // A pop-up answers the user's click on the toolbar. Standing on its own, it takes no focus while
+        // another program's window has it (a camera window clicked through the overlay), and a manager
+        // that sees it mapped without the focus over the focused window (metacity) marks it as asking
+        // for attention.
+        if (!panel)
+            platform::WindowSystem::needsNoAttentionOnceShown(widget->windowHandle());
     }
     return QMainWindow::eventFilter(watched, event);
 }
