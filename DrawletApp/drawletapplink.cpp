@@ -160,7 +160,7 @@ void DrawletApp::enterMode(Mode mode)
 
 void DrawletApp::refreshBackdrop()
 {
-    m_backdrop->capture({this, m_frame, m_shapePanel, m_textStyleWidget}, [this] {
+    m_backdrop->capture(QList<QWidget *>{this, m_frame} + popUps(), [this] {
         updateSeeThroughShape();
         update();
     });
