@@ -370,6 +370,8 @@ private slots:
     void whiteboardMovesTheToolbarOnce();
     void whiteboardLiesOverTheCameras_data();
     void whiteboardLiesOverTheCameras();
+    void mouseModeHoldsWhenThePenComesBack_data();
+    void mouseModeHoldsWhenThePenComesBack();
     void mouseModeLeavesTheDrawingsShown_data();
     void mouseModeLeavesTheDrawingsShown();
     void minimiseLeavesAWayBack_data();
@@ -1242,6 +1244,42 @@ void TestStacking::whiteboardLiesOverTheCameras()
     check.mustSee(scene.layout);
     STEP_HOLDS("the screen given back");
 #undef STEP_HOLDS
+}
+
+void TestStacking::mouseModeHoldsWhenThePenComesBack_data()
+{
+    rowPerDesktop(TestDesktop::all());
+}
+
+// Mouse mode left on as the pen gives the screen back: the pen taken again, the layer lets the clicks
+// through to the camera windows under it as before, whatever frame the window manager made for it anew.
+void TestStacking::mouseModeHoldsWhenThePenComesBack()
+{
+    QFETCH(int, server);
+
+    PenOverPictures scene(server);
+    const QString ready = setUp(scene);
+    QVERIFY2(ready.isEmpty(), qPrintable(ready));
+    Drawlet &drawlet = scene.drawlet;
+    const QRect picture = screenRectOf(scene.large->previewWindow());
+    const QPoint spot(picture.center().x(), picture.top() + picture.height() / 4);
+    const quint32 largeTop = XStackOrder::topOf(idOf(scene.large));
+    for (int taken = 1; taken <= 2; ++taken) {
+        QVERIFY(clickAt(centreOf(scene.bar->drawletBtn)));
+        QTRY_VERIFY_WITH_TIMEOUT(!scene.bar->isVisible(), 20000);
+        QRect toolbar;
+        QTRY_VERIFY_WITH_TIMEOUT(!(toolbar = drawlet.annotationToolbarPlace()).isNull(), 20000);
+        if (taken == 1)
+            CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::button(toolbar, Drawlet::MouseAlong));
+        QVERIFY(WindowManagerRun::settle());
+        QTRY_VERIFY2_WITH_TIMEOUT(XStackOrder::topAt(spot) == largeTop,
+                                  qPrintable(QStringLiteral("the pen taken %1 times: the layer takes the clicks on "
+                                                            "the large camera's picture in mouse mode")
+                                                     .arg(taken)),
+                                  10000);
+        CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::closeButton(toolbar));
+        QTRY_VERIFY_WITH_TIMEOUT(scene.bar->isVisible(), 20000);
+    }
 }
 
 void TestStacking::mouseModeLeavesTheDrawingsShown_data()
