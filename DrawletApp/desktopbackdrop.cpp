@@ -109,6 +109,29 @@ void DesktopBackdrop::capture(const QList<QWidget *> &windows, std::function<voi
     });
 }
 
+void DesktopBackdrop::holdBack(QWidget *window)
+{
+    if (!m_capturing || !window || !window->isVisible() || m_hidden.contains(window))
+        return;
+    m_hiddenArea += areaOf(window);
+    m_uncovered += areaOf(window);
+    // The screen as it was before it came does not hold its pixels: the desktop drawing itself where it
+    // was, and then nothing for a while, tells they are gone.
+    m_shown = QImage();
+    m_hidden.append(window);
+    WindowRelease::hideWindow(window);
+    // The manager lets go of it in turn.
+    m_released = false;
+    m_drawnSinceLook = false;
+    m_redrawBound->stop();
+    m_quiet->stop();
+    m_releaseBound->start();
+    QTimer::singleShot(0, this, [this] {
+        if (m_capturing && !m_released)
+            lookForRelease();
+    });
+}
+
 void DesktopBackdrop::cancel()
 {
     stop();

@@ -61,6 +61,9 @@ public:
     // last pixels stay there). Then shows again those it hid and calls done. A capture asked for while
     // one runs replaces it.
     void capture(const QList<QWidget *> &windows, std::function<void()> done);
+    // A window of the program shown while a capture runs goes again until the still is taken, then
+    // comes back with the others: the still never holds it, to show where it has gone since.
+    void holdBack(QWidget *window);
     // Gives up a capture that runs; its windows stay as they are now.
     void cancel();
     bool isCapturing() const { return m_capturing; }

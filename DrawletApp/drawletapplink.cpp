@@ -84,6 +84,17 @@ void DrawletApp::showOverlay()
     // The whiteboard too comes as a window of the screen's size first: see below.
     setWindowState(windowState() & ~Qt::WindowFullScreen);
     show();
+    // A manager that frames a window takes its input shape over to the frame only as the window changes
+    // it (openbox, xfwm4): shown again in mouse mode, the overlay tells its shape anew, or the new frame
+    // takes the clicks the overlay lets through.
+    if (m_mode == Mode::Mouse) {
+        platform::WindowSystem::onceShownOnScreen(windowHandle(), "input shape", [this](QWindow *) {
+            if (m_mode != Mode::Mouse)
+                return;
+            setMouseTransparent(this, false);
+            setMouseTransparent(this, true);
+        });
+    }
     setShadow(m_editor);
     raise();
     // The overlay takes the keyboard for its text tool; a manager that hides the tool windows of a
@@ -160,7 +171,7 @@ void DrawletApp::enterMode(Mode mode)
 
 void DrawletApp::refreshBackdrop()
 {
-    m_backdrop->capture({this, m_frame, m_shapePanel, m_textStyleWidget}, [this] {
+    m_backdrop->capture(QList<QWidget *>{this, m_frame} + popUps(), [this] {
         updateSeeThroughShape();
         update();
     });

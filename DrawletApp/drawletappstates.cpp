@@ -210,6 +210,12 @@ void DrawletApp::enteredwhiteboardAnnotationMode()
     senderTrace("signal of", sender()) << "  was be triggered!! ";
     m_editor->setActiveScene(m_whiteboardScene);
     enterMode(Mode::Whiteboard);
+    // A full-screen window lies in a layer of its own over the windows kept above (icewm): only those
+    // that belong to it go there with it. Come from mouse mode, the toolbar and its pop-ups stand on
+    // their own until the overlay has the focus, which the manager may hand it after the board went full
+    // screen: they belong to it before.
+    if (m_standingAlone)
+        belongToOverlayAgain();
     showWhiteboard();
 }
 

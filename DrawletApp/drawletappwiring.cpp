@@ -8,6 +8,7 @@
 #include "captureaction.h"
 #include "colorstyleaction.h"
 #include "configmanager.h"
+#include "desktopbackdrop.h"
 #include "desktop/windowsystem.h"
 #include "erasetool.h"
 #include "freehandpainter.h"
@@ -29,6 +30,8 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -331,6 +334,21 @@ bool DrawletApp::eventFilter(QObject *watched, QEvent *event)
         // Shown while the overlay lets the clicks through: it stands on its own, as the others do.
         if (owner && m_standingAlone)
             platform::WindowSystem::standAlone(widget->windowHandle());
+        // A pop-up answers the user's click on the toolbar. Standing on its own, it takes no focus while
+        // another program's window has it (a camera window clicked through the overlay), and a manager
+        // that sees it mapped without the focus over the focused window (metacity) marks it as asking
+        // for attention.
+        if (!panel)
+            platform::WindowSystem::needsNoAttentionOnceShown(widget->windowHandle());
+        // Opened as the still of the desktop is being taken (the button that leaves mouse mode opens
+        // it), it waits for the still: taken with it, the still would show it after it went.
+        if (!panel && m_backdrop->isCapturing()) {
+            const QPointer<QWidget> shown(widget);
+            QTimer::singleShot(0, this, [this, shown] {
+                if (shown)
+                    m_backdrop->holdBack(shown);
+            });
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -130,14 +130,17 @@ void MultiSkinDockWidget::redrawMoveWindowToAttach(QPoint topLeft)
     if (!m_movable)
         return;
     const ScreenEdge edge = checkDockWidgetPosition(topLeft);
+    QSize size = this->size();
     if (edge != m_skinnedEdge) {
         reskin(edge);
         emit updateButtonLocation(edge);
-        applyTargetSize(edge);
+        size = m_targetSize = fullSizeFor(edge);
+        setMinimumWidth(0);
         m_skinnedEdge = edge;
-        updateSkinMask();
     }
-    moveWindowToAttach();
+    // Its new size and its place on the new edge in one step.
+    placeWindowToAttach(size);
+    updateSkinMask();
     if (!m_moveButtonName.isEmpty()) {
         const QString normal = m_moveButtonName + QStringLiteral("_normal.png");
         m_moveButtonImage = isVertical(edge) ? rotateImage(normal, -90) : QPixmap(normal);
@@ -162,10 +165,11 @@ void MultiSkinDockWidget::resizeWindow(ScreenEdge edge)
 void MultiSkinDockWidget::whiteboardChanged(bool on)
 {
     m_whiteboard = on;
-    applyTargetSize(m_location);
+    m_targetSize = fullSizeFor(m_location);
+    setMinimumWidth(0);
     m_attachPending = true;
     m_keepPosition = true;
-    moveWindowToAttach();
+    placeWindowToAttach(m_targetSize);
     m_attachPending = false;
     m_keepPosition = false;
     update();

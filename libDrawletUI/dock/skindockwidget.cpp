@@ -145,7 +145,7 @@ ScreenEdge SkinDockWidget::checkDockWidgetPosition(QPoint point)
     return m_location;
 }
 
-int SkinDockWidget::alongEdgeCoordinate() const
+int SkinDockWidget::alongEdgeCoordinate(const QSize &size) const
 {
     const QRect screen = m_screenRect;
     // The far end the frame may reach: short of a panel of the desktop there (icewm's taskbar at the
@@ -157,8 +157,8 @@ int SkinDockWidget::alongEdgeCoordinate() const
         int c = m_useStoredPoint ? m_storedPoint.x() : cursor.x() - m_dragOffset.x();
         if (m_keepPosition)
             c = x();
-        if (c + width() > reach.x() + reach.width())
-            c = reach.x() + reach.width() - width();
+        if (c + size.width() > reach.x() + reach.width())
+            c = reach.x() + reach.width() - size.width();
         return std::max(c, screen.x());
     }
     int c = m_useStoredPoint ? m_storedPoint.y() : cursor.y() - m_dragOffset.y();
@@ -167,7 +167,7 @@ int SkinDockWidget::alongEdgeCoordinate() const
     // A frame that would reach past the bottom, or is dropped with the pointer above its handle,
     // goes to the top of the edge.
     int along = screen.y();
-    if (c + height() <= reach.y() + reach.height()
+    if (c + size.height() <= reach.y() + reach.height()
         && cursor.y() - screen.y() >= m_moveButtonPosition.y())
         along = c;
     return std::max(along, screen.y() + m_statusBarRect.height());
@@ -175,33 +175,42 @@ int SkinDockWidget::alongEdgeCoordinate() const
 
 void SkinDockWidget::moveWindowToAttach()
 {
-    if (!m_attachPending)
+    placeWindowToAttach(size());
+}
+
+void SkinDockWidget::placeWindowToAttach(const QSize &size)
+{
+    if (!m_attachPending) {
+        if (size != this->size())
+            setWindowSize(this, size.width(), size.height(), !isVertical(m_location));
         return;
-    int along = alongEdgeCoordinate();
+    }
+    int along = alongEdgeCoordinate(size);
     m_useStoredPoint = false;
     // The panels moved under a docked frame: it stays where it is along its edge.
     if (m_dockRect != m_recordedDockRect || m_statusBarRect != m_recordedStatusBarRect)
         along = isVertical(m_location) ? y() : x();
 
     const QRect screen = m_screenRect;
+    QPoint place = pos();
     switch (m_location) {
     case ScreenEdge::Top:
-        move(along, screen.y() + (m_whiteboard ? 0 : m_statusBarRect.height()));
+        place = QPoint(along, screen.y() + (m_whiteboard ? 0 : m_statusBarRect.height()));
         break;
     case ScreenEdge::Bottom:
-        move(along,
-             screen.y() + screen.height() - height()
-                 - (m_whiteboard ? 0 : DockScreen::insets().bottom()));
+        place = QPoint(along, screen.y() + screen.height() - size.height()
+                                  - (m_whiteboard ? 0 : DockScreen::insets().bottom()));
         break;
     case ScreenEdge::Left:
-        move(screen.x() + DockScreen::insets().left(), along);
+        place = QPoint(screen.x() + DockScreen::insets().left(), along);
         break;
     case ScreenEdge::Right:
-        move(screen.x() + screen.width() - width() - DockScreen::insets().right(), along);
+        place = QPoint(screen.x() + screen.width() - size.width() - DockScreen::insets().right(), along);
         break;
     default:
         break;
     }
+    setGeometry(QRect(place, size));
 }
 
 QPixmap SkinDockWidget::rotateImage(QString path, int degrees)

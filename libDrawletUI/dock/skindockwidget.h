@@ -35,6 +35,9 @@ public:
     void setMoveButton(QString name);
     void setRedrawWindowPoint(bool redraw, QPoint point);
     void moveWindowToAttach();
+    // Snaps to its edge at the given size, in one step: the window manager and the user see the frame
+    // go from where it was to where it belongs, never at the new size in the old place.
+    void placeWindowToAttach(const QSize &size);
     platform::ScreenEdge checkDockWidgetPosition(QPoint point);
     QPixmap rotateImage(QString path, int degrees);
     void rotateImageResizeWindow(int degrees);
@@ -100,7 +103,7 @@ protected:
 
 private:
     void placeBesideOwner();
-    int alongEdgeCoordinate() const;
+    int alongEdgeCoordinate(const QSize &size) const;
 };
 
 } // namespace ui

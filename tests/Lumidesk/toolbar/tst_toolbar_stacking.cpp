@@ -36,6 +36,7 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegion>
 #include <QMutex>
 #include <QProcess>
@@ -277,6 +278,9 @@ QStringList showsAsBefore(const QImage &before, const QRegion &changed)
 // How far from the line it follows a stroke of the pen may colour the screen: half its width, and the
 // smoothing of its edge.
 const int StrokeReach = 8;
+// A pen's pop-up left alone goes three seconds after it is seen on the screen, which is after the click
+// that opened it: a hand resting on it sooner than this after the click came within its time.
+const int PopUpHandMs = 2500;
 
 // The pen's colour as the annotation toolbar starts with it, drawn smooth at the stroke's middle.
 bool penRed(const QColor &colour)
@@ -300,6 +304,7 @@ bool penRed(const QColor &colour)
 const QPoint BottomPlace(716, 1025);
 // The right edge is where the camera windows stand.
 const QPoint RightPlace(1865, 300);
+const QPoint LeftPlace(20, 300);
 
 struct Dock
 {
@@ -361,8 +366,12 @@ private slots:
     void penGivesTheScreenBack();
     void penStartMovesNothing_data();
     void penStartMovesNothing();
+    void whiteboardMovesTheToolbarOnce_data();
+    void whiteboardMovesTheToolbarOnce();
     void whiteboardLiesOverTheCameras_data();
     void whiteboardLiesOverTheCameras();
+    void mouseModeHoldsWhenThePenComesBack_data();
+    void mouseModeHoldsWhenThePenComesBack();
     void mouseModeLeavesTheDrawingsShown_data();
     void mouseModeLeavesTheDrawingsShown();
     void minimiseLeavesAWayBack_data();
@@ -1072,6 +1081,67 @@ void TestStacking::penStartMovesNothing()
     QCOMPARE(bar->geometry(), docked);
 }
 
+void TestStacking::whiteboardMovesTheToolbarOnce_data()
+{
+    QTest::addColumn<int>("server");
+    QTest::addColumn<QPoint>("place");
+
+    for (int server : TestDesktop::ofThisRun()) {
+        for (const Dock &dock : Docks)
+            QTest::addRow("%s, %s", qPrintable(TestDesktop::name(server)), dock.name) << server << dock.place;
+        QTest::addRow("%s, left", qPrintable(TestDesktop::name(server))) << server << LeftPlace;
+    }
+}
+
+// The whiteboard entered, left, and entered again from mouse mode: its toolbar, one button longer on the
+// board and at the screen's edge there, goes from where it lay to where it belongs in one step. At no
+// event the X server tells of does it lie anywhere else (its new length where it was, which a manager
+// may then push back into the screen), nor does any other window of DrawletApp's; and it lies over the
+// board.
+void TestStacking::whiteboardMovesTheToolbarOnce()
+{
+    QFETCH(int, server);
+    QFETCH(QPoint, place);
+
+    TestDesktop desktop(server);
+    const QString started = desktop.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    auto bar = barWithLayout(place, PipWidget::SingleCamera);
+    QVERIFY(bar);
+    // The camera window minimised: nothing of Lumidesk's is there to take the focus in mouse mode.
+    CameraMainWidget *camera = bar->firstCameraWindow();
+    QVERIFY(clickAt(centreOf(camera->btnMainMin)));
+    QVERIFY(WindowManagerRun::settle());
+    QTRY_VERIFY(XStackOrder::levelOf(camera) < 0);
+    Drawlet drawlet;
+    QVERIFY(drawlet.start(*bar));
+    const bool vertical = ToolbarStyle::isVertical(bar->dockEdge());
+    QVERIFY(clickAt(centreOf(vertical ? bar->drawletBtnVer : bar->drawletBtn)));
+    QRect toolbar;
+    QTRY_VERIFY_WITH_TIMEOUT(!(toolbar = drawlet.annotationToolbarPlace()).isNull(), 20000);
+    QVERIFY2(atRest(bar->stackingPolicy()), "the screen never came to rest after the pen");
+
+    // Left, the board gives the screen to mouse mode, from where it is entered again.
+    XWindowTimeline timeline;
+    for (const bool entering : {true, false, true}) {
+        QVERIFY(timeline.start({drawlet.pid()}));
+        CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::button(toolbar, Drawlet::WhiteboardAlong));
+        QTRY_VERIFY_WITH_TIMEOUT(!(toolbar = drawlet.annotationToolbarPlace()).isNull()
+                                         && Drawlet::onWhiteboard(toolbar) == entering,
+                                 20000);
+        QVERIFY2(atRest(bar->stackingPolicy()), "the screen never came to rest after the whiteboard button");
+        timeline.stop();
+        const QStringList faults = timeline.placeFaults();
+        if (!faults.isEmpty())
+            qInfo("DrawletApp's windows as the whiteboard was %s:\n%s", entering ? "entered" : "left",
+                  qPrintable(timeline.text()));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+    // The toolbar, which stood on its own in mouse mode, lies over the board that came full screen.
+    QVERIFY2(drawlet.seenAt(ToolbarTitle, Drawlet::closeButton(toolbar)),
+             "the toolbar lies under the whiteboard entered from mouse mode");
+}
+
 void TestStacking::whiteboardLiesOverTheCameras_data()
 {
     rowPerDesktop(TestDesktop::all());
@@ -1174,6 +1244,42 @@ void TestStacking::whiteboardLiesOverTheCameras()
     check.mustSee(scene.layout);
     STEP_HOLDS("the screen given back");
 #undef STEP_HOLDS
+}
+
+void TestStacking::mouseModeHoldsWhenThePenComesBack_data()
+{
+    rowPerDesktop(TestDesktop::all());
+}
+
+// Mouse mode left on as the pen gives the screen back: the pen taken again, the layer lets the clicks
+// through to the camera windows under it as before, whatever frame the window manager made for it anew.
+void TestStacking::mouseModeHoldsWhenThePenComesBack()
+{
+    QFETCH(int, server);
+
+    PenOverPictures scene(server);
+    const QString ready = setUp(scene);
+    QVERIFY2(ready.isEmpty(), qPrintable(ready));
+    Drawlet &drawlet = scene.drawlet;
+    const QRect picture = screenRectOf(scene.large->previewWindow());
+    const QPoint spot(picture.center().x(), picture.top() + picture.height() / 4);
+    const quint32 largeTop = XStackOrder::topOf(idOf(scene.large));
+    for (int taken = 1; taken <= 2; ++taken) {
+        QVERIFY(clickAt(centreOf(scene.bar->drawletBtn)));
+        QTRY_VERIFY_WITH_TIMEOUT(!scene.bar->isVisible(), 20000);
+        QRect toolbar;
+        QTRY_VERIFY_WITH_TIMEOUT(!(toolbar = drawlet.annotationToolbarPlace()).isNull(), 20000);
+        if (taken == 1)
+            CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::button(toolbar, Drawlet::MouseAlong));
+        QVERIFY(WindowManagerRun::settle());
+        QTRY_VERIFY2_WITH_TIMEOUT(XStackOrder::topAt(spot) == largeTop,
+                                  qPrintable(QStringLiteral("the pen taken %1 times: the layer takes the clicks on "
+                                                            "the large camera's picture in mouse mode")
+                                                     .arg(taken)),
+                                  10000);
+        CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::closeButton(toolbar));
+        QTRY_VERIFY_WITH_TIMEOUT(scene.bar->isVisible(), 20000);
+    }
 }
 
 void TestStacking::mouseModeLeavesTheDrawingsShown_data()
@@ -1306,15 +1412,42 @@ void TestStacking::mouseModeLeavesTheDrawingsShown()
         QVERIFY(clickAt(spot));
         DRAWINGS_SHOWN_AFTER(name + QStringLiteral("zoom column clicked"), click);
     }
-    // The capture pop-up, opened for a snapshot, and the large camera's picture clicked while it is up.
-    CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::button(toolbar, Drawlet::CaptureAlong));
-    QTRY_VERIFY2_WITH_TIMEOUT(drawlet.window(XDesktopRead::take(), CaptureTitle),
-                              "the capture pop-up does not come on the screen", 20000);
+    // The capture pop-up, opened for a snapshot, with the hand resting on it: left alone it goes a few
+    // seconds after it came, and a step's judging can take longer than that. A hand that came to it after
+    // its time may have come too late (a loaded machine): it lets the pop-up go and opens it again.
+    const QPoint captureButton = Drawlet::button(toolbar, Drawlet::CaptureAlong);
+    QRect capture;
+    for (int attempt = 1; capture.isNull(); ++attempt) {
+        QVERIFY2(attempt <= 5, "the hand never came to the capture pop-up within its time");
+        QVERIFY(drawlet.seenAt(ToolbarTitle, captureButton));
+        QElapsedTimer sinceOpened;
+        sinceOpened.start();
+        QVERIFY(clickAt(captureButton));
+        QRect place;
+        QTRY_VERIFY2_WITH_TIMEOUT(!(place = drawlet.shownWindow(CaptureTitle).first).isNull(),
+                                  "the capture pop-up does not come on the screen", 20000);
+        QVERIFY(movePointer(place.center()));
+        if (sinceOpened.elapsed() < PopUpHandMs) {
+            capture = place;
+        } else {
+            QVERIFY(movePointer(captureButton));
+            QTRY_VERIFY_WITH_TIMEOUT(drawlet.shownWindow(CaptureTitle).first.isNull(), 20000);
+        }
+    }
     popUps.append({QStringLiteral("the capture pop-up"), drawlet.window(XDesktopRead::take(), CaptureTitle)});
     DRAWINGS_SHOWN_AFTER(QStringLiteral("the capture pop-up opened"), anyStep);
+    // The large camera's picture clicked while it is up, and the hand back on it at once, in one go.
     const QRect largePictureNow = screenRectOf(scene.large->previewWindow());
-    QVERIFY(clickAt(QPoint(largePictureNow.center().x(), largePictureNow.top() + largePictureNow.height() / 4)));
+    const QPoint largeSpot(largePictureNow.center().x(), largePictureNow.top() + largePictureNow.height() / 4);
+    QVERIFY(xdotool(pointerTo(largeSpot)
+                    + QStringList{"click", "1", "mousemove", "--sync", QString::number(capture.center().x()),
+                                  QString::number(capture.center().y())}));
     DRAWINGS_SHOWN_AFTER(QStringLiteral("the large camera's picture clicked under the capture pop-up"), click);
+    // Left alone, it goes by itself.
+    QVERIFY(movePointer(captureButton));
+    QTRY_VERIFY2_WITH_TIMEOUT(drawlet.shownWindow(CaptureTitle).first.isNull(),
+                              "the capture pop-up stays once the hand left it", 20000);
+    DRAWINGS_SHOWN_AFTER(QStringLiteral("the capture pop-up gone by itself"), anyStep);
 
     // The desktop, clear of every window, and a key.
     const QPoint desktopSpot(300, 80);
