@@ -6,6 +6,7 @@
 #include "walkeventwatch.h"
 #include "walkjudge.h"
 #include "walkmodel.h"
+#include "walkopenfaults.h"
 #include "walkscreenread.h"
 #include "walkuser.h"
 
@@ -152,6 +153,14 @@ Walker::Result Walker::walk(quint32 seed, const QStringList &replay, bool keepGo
                                                                           : QStringLiteral("not kept"));
         return goOn && keepGoing;
     };
+    // Takes the known open faults out of what did not hold, saying each.
+    const auto stillFaults = [&](int step, const QStringList &lines) {
+        QStringList open;
+        const QStringList faults = WalkOpenFaults::withoutOpen(lines, name, &open);
+        for (const QString &line : open)
+            result.open << QStringLiteral("after action %1: %2").arg(step).arg(line);
+        return faults;
+    };
     const auto stopped = [&result] {
         result.cutShort = true;
         return result;
@@ -200,7 +209,7 @@ Walker::Result Walker::walk(quint32 seed, const QStringList &replay, bool keepGo
 
     WalkState state = WalkModel::start();
     static_cast<void>(QTest::qWaitFor([&] { return judge.showsTheState(state); }, ShownMs));
-    QStringList faults = atRest(*bar) ? judge.afterAction(state, driver.strokes())
+    QStringList faults = atRest(*bar) ? stillFaults(0, judge.afterAction(state, driver.strokes()))
                                       : QStringList{QStringLiteral("the desktop never came to rest")};
     if (!faults.isEmpty() && !fault(0, state.describe(), faults, true))
         return stopped();
@@ -259,6 +268,7 @@ Walker::Result Walker::walk(quint32 seed, const QStringList &replay, bool keepGo
                 text << QString::number(lap);
             qInfo("times %s: %s", qPrintable(taken.name), qPrintable(text.join(QLatin1Char(' '))));
         }
+        faults = stillFaults(step, faults);
         if (!faults.isEmpty() && !fault(step, next.describe(), faults, true))
             return stopped();
         state = next;

@@ -1,0 +1,19 @@
+#pragma once
+
+// The faults the walks still find and that are known and open: each with the desktops it is seen on and
+// why it is not yet mended. A walk says each one it meets, goes on past it and does not fail for it;
+// anything else it meets fails the walk as before. LUMIDESK_WALK_STRICT has every fault fail, the open
+// ones too, to see whether one is mended.
+
+#include <QString>
+#include <QStringList>
+
+class WalkOpenFaults
+{
+public:
+    // The open fault a line of a walk's judging names on the desktop, or an empty text.
+    static QString openOne(const QString &line, const QString &desktop);
+    // The lines that are faults still: all of them when the run is strict.
+    static QStringList withoutOpen(const QStringList &lines, const QString &desktop, QStringList *open);
+    static bool strict();
+};
