@@ -4,6 +4,7 @@
 #include "walkconnection.h"
 
 #include "camerawindow/cameramainwidget.h"
+#include "camerawindow/capturemodemenu.h"
 #include "camerawindowjudged.h"
 #include "desktoppicture.h"
 #include "dialogplates.h"
@@ -126,7 +127,7 @@ QStringList WalkJudge::afterAction(const WalkState &state, const QList<WalkStrok
     if (!faults.isEmpty())
         faults << QStringLiteral("the server's stack: ") + describeStack(now, true)
                << QStringLiteral("the manager's list: ") + describeStack(now, false);
-    faults << drawn(state, now) << strokesSeen(state, now, strokes);
+    faults << drawn(state, now, strokes) << strokesSeen(state, now, strokes);
     return faults;
 }
 
@@ -238,11 +239,19 @@ QStringList WalkJudge::listed(const WalkState &state, const WalkScreenRead &read
     return faults;
 }
 
-QStringList WalkJudge::drawn(const WalkState &state, const WalkScreenRead &read) const
+QStringList WalkJudge::drawn(const WalkState &state, const WalkScreenRead &read,
+                             const QList<WalkStroke> &strokes) const
 {
     const QList<QSharedPointer<platform::SimulatedCamera>> cameras = platform::SimulatedCameras::instance()->cameras();
     const quint32 layer = m_cast.layer(read);
     const bool board = state.pen == WalkState::Whiteboard;
+    // A camera window's capture-mode menu offers the two modes of the three the window is not in (the
+    // simulated cameras take high-quality pictures).
+    MenuRows menus;
+    for (int camera : {1, 2}) {
+        if (const CameraMainWidget *window = m_cast.cameraWindow(camera))
+            menus.insert(window->captureModeMenu(), captureMenuRows(true));
+    }
     QList<ScreenJudge::Window> judged;
     QList<quint32> ours;
     QList<quint32> drawlets;
@@ -261,7 +270,8 @@ QStringList WalkJudge::drawn(const WalkState &state, const WalkScreenRead &read)
             window = judgedCameraWindow(m_cast.cameraWindow(member.camera), cameras.value(member.camera - 1),
                                         member.name);
         else
-            window = withForm(ScreenJudge::of(const_cast<QWidget *>(member.widget), member.name), member.widget);
+            window = withForm(ScreenJudge::of(const_cast<QWidget *>(member.widget), member.name), member.widget,
+                              menus);
         if (state.penInUse() && layer)
             (board ? window.meantUnder : window.seenThrough) << layer;
         if (!maximised.contains(window.id))
@@ -286,10 +296,17 @@ QStringList WalkJudge::drawn(const WalkState &state, const WalkScreenRead &read)
             if (id == layer && state.pen == WalkState::Mouse && !TestDesktop::composites(m_desktop))
                 continue;
             ScreenJudge::Window window = *found;
-            // The board shows whole but where its own toolbar and pop-ups lie: a window of the main
-            // program over it would be seen through, showing itself where the board is to be seen.
-            if (board && id == layer)
+            // The board shows whole and white but where its own toolbar and pop-ups lie and where the
+            // strokes it holds were drawn: a window of the main program over it would be seen through,
+            // showing itself where the board is to be seen. Off the board the layer is an overlay that
+            // shows the desktop and the windows below through, but for its strokes.
+            if (board && id == layer) {
                 window.seenThrough << ours;
+                window.board = Qt::white;
+                const QPoint corner = read.windows.value(layer).geometry.topLeft();
+                for (int number : state.board.shown)
+                    window.drawn += strokes.value(number).area().translated(-corner);
+            }
             judged << window;
         }
     }

@@ -53,7 +53,7 @@ private:
     QStringList order(const WalkState &state, const WalkScreenRead &read) const;
     QStringList wayOut(const WalkState &state, const WalkScreenRead &read) const;
     QStringList listed(const WalkState &state, const WalkScreenRead &read) const;
-    QStringList drawn(const WalkState &state, const WalkScreenRead &read) const;
+    QStringList drawn(const WalkState &state, const WalkScreenRead &read, const QList<WalkStroke> &strokes) const;
     QStringList strokesSeen(const WalkState &state, const WalkScreenRead &read,
                             const QList<WalkStroke> &strokes) const;
     QStringList placesDuring(const During &during) const;

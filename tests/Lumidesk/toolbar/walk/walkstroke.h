@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QList>
 #include <QPoint>
+#include <QPolygon>
+#include <QRect>
 #include <QRgb>
 
 struct WalkStroke
@@ -14,6 +16,17 @@ struct WalkStroke
     // Drawn with the pen itself, in a colour the screen did not show there before: then its being seen
     // tells something. (A highlighter draws see-through, a line tool's colour is its own.)
     bool judged = false;
+
+    // How far from the line it follows a stroke may colour the screen: half the thinnest pen's width, and
+    // the smoothing of its edge.
+    static constexpr int Reach = 8;
+
+    // Where the stroke may colour the screen, whichever tool drew it (a freehand stroke follows its points,
+    // a line goes straight from the first to the last).
+    QRect area() const
+    {
+        return QPolygon(points.toVector()).boundingRect().adjusted(-Reach, -Reach, Reach, Reach);
+    }
 
     // Whether a pixel of the screen shows the colour: smoothing and a compositor's blending stay within
     // the slack, another colour does not.
