@@ -104,6 +104,7 @@ public slots:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // Construction steps.
@@ -143,6 +144,16 @@ private:
     void hidePopUps();
     // Those and the text style panel: the windows the toolbar opens beside itself.
     QList<QWidget *> popUps() const;
+    // The windows that belong to the overlay and lie over it: the toolbar, its pop-ups and the record
+    // panel.
+    QList<QWidget *> windowsOverOverlay() const;
+    // While the overlay lets the clicks through (mouse mode) the user clicks other programs' windows,
+    // and a window manager that hides the tool windows of a program without the focus (kwin) would hide
+    // those belonging to the overlay for good: they stand on their own for the manager then, and belong
+    // to the overlay again once it takes the clicks and has the focus again, so that a manager keeps
+    // them above it as each stroke's click raises it.
+    void standOnTheirOwn();
+    void belongToOverlayAgain();
     void connectFrameLocation();
 
     // The screen without a compositing manager: a still of the desktop behind desktop annotation,
@@ -202,6 +213,10 @@ private:
     // The overlay's showing while a window manager still holds its windows from the last use.
     QPointer<ui::WindowRelease> m_showing;
     QTimer *m_shapeTimer = nullptr;
+    // Whether the windows over the overlay stand on their own (standOnTheirOwn), and whether they are to
+    // belong to it again once it has the focus.
+    bool m_standingAlone = false;
+    bool m_belongOnFocus = false;
 };
 
 } // namespace application

@@ -159,6 +159,7 @@ void DrawletApp::enteredMouseMode()
             Qt::UniqueConnection);
     setMouseTransparent(this, true);
     m_editor->setCurrentCursor(nullptr);
+    standOnTheirOwn();
     enterMode(Mode::Mouse);
 }
 
@@ -169,6 +170,39 @@ void DrawletApp::exitedMouseMode()
     m_undoAction->setEnabled(m_editor->canUndo());
     m_redoAction->setEnabled(m_editor->canRedo());
     setMouseTransparent(this, false);
+    // The toolbar's button that left mouse mode gives the overlay the focus, which the manager may hand
+    // it a moment later: until then another program's window has it.
+    if (isActiveWindow())
+        belongToOverlayAgain();
+    else
+        m_belongOnFocus = true;
+}
+
+void DrawletApp::standOnTheirOwn()
+{
+    // Each is kept above by itself (a level of its own), as the overlay is, whether it belongs to it
+    // or not. One hidden now stands on its own once shown.
+    m_standingAlone = true;
+    m_belongOnFocus = false;
+    for (QWidget *window : windowsOverOverlay())
+        platform::WindowSystem::standAlone(window->windowHandle());
+}
+
+void DrawletApp::belongToOverlayAgain()
+{
+    m_standingAlone = false;
+    m_belongOnFocus = false;
+    for (QWidget *window : windowsOverOverlay()) {
+        if (QWindow *handle = window->windowHandle())
+            platform::WindowSystem::setTransientFor(handle, handle->transientParent());
+    }
+}
+
+void DrawletApp::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && m_belongOnFocus && isActiveWindow())
+        belongToOverlayAgain();
+    QMainWindow::changeEvent(event);
 }
 
 void DrawletApp::enteredwhiteboardAnnotationMode()

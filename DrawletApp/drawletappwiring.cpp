@@ -307,6 +307,14 @@ QList<QWidget *> DrawletApp::popUps() const
             m_textStyleWidget};
 }
 
+QList<QWidget *> DrawletApp::windowsOverOverlay() const
+{
+    QList<QWidget *> windows = QList<QWidget *>{m_frame} + popUps();
+    if (QWidget *panel = m_valid ? m_controller->getPluginWidget() : nullptr)
+        windows.append(panel);
+    return windows;
+}
+
 bool DrawletApp::eventFilter(QObject *watched, QEvent *event)
 {
     // The pop-ups belong to the overlay for the window manager, not to the toolbar they open beside: the
@@ -320,6 +328,9 @@ bool DrawletApp::eventFilter(QObject *watched, QEvent *event)
         QWindow *owner = !panel || isVisible() ? windowHandle() : nullptr;
         if (widget->windowHandle() && widget->windowHandle()->transientParent() != owner)
             platform::WindowSystem::setTransientFor(widget->windowHandle(), owner);
+        // Shown while the overlay lets the clicks through: it stands on its own, as the others do.
+        if (owner && m_standingAlone)
+            platform::WindowSystem::standAlone(widget->windowHandle());
     }
     return QMainWindow::eventFilter(watched, event);
 }

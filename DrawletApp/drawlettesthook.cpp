@@ -1,5 +1,7 @@
 #include "drawlettesthook.h"
 
+#include "shapeselwidget.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
@@ -7,6 +9,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -64,6 +67,9 @@ void DrawletTestHook::readCommand()
         const int count = render(QString::fromLocal8Bit(line.mid(7)));
         std::printf("rendered %d\n", count);
         std::fflush(stdout);
+    } else if (line.startsWith("hidetimer ")) {
+        std::printf("hidetimer %s\n", hideTimerOf(QString::fromUtf8(line.mid(10))).constData());
+        std::fflush(stdout);
     } else if (line.startsWith("late ")) {
         const QByteArray ms = line.mid(5).split(' ').value(0);
         const QString title = QString::fromUtf8(line.mid(5 + ms.size() + 1));
@@ -82,6 +88,17 @@ bool DrawletTestHook::holdBack(const QString &title, int ms)
         }
     }
     return false;
+}
+
+QByteArray DrawletTestHook::hideTimerOf(const QString &title)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        const auto *content = widget->windowTitle() == title ? widget->findChild<drawlet::ui::ShapeSelWidget *>()
+                                                             : nullptr;
+        if (content)
+            return content->hideTimer()->isActive() ? "running" : "idle";
+    }
+    return "none";
 }
 
 int DrawletTestHook::render(const QString &folder)

@@ -13,7 +13,9 @@ class QSocketNotifier;
 // "late <ms> <title>" holds the next showing of the top-level window of that title back from the
 // screen for that long, as a machine too busy to run the program meanwhile does: what the program does
 // as it shows the window happens at once, the window comes on the screen later. It prints "late <title>"
-// once it holds it, or "late none" when no window has that title.
+// once it holds it, or "late none" when no window has that title. "hidetimer <title>" tells whether the
+// pop-up of that title counts down the time it stays without the pointer on it: "hidetimer running",
+// "hidetimer idle", or "hidetimer none" when no pop-up has that title.
 class DrawletTestHook : public QObject
 {
     Q_OBJECT
@@ -27,6 +29,7 @@ private slots:
 private:
     static int render(const QString &folder);
     static bool holdBack(const QString &title, int ms);
+    static QByteArray hideTimerOf(const QString &title);
 
     QFile m_input;
     QSocketNotifier *m_notifier = nullptr;

@@ -4,6 +4,7 @@
 #include "capturemodemenu.h"
 #include "elidedcombotext.h"
 #include "keystonewidget.h"
+#include "recordingmemory.h"
 #include "seethroughmask.h"
 
 #include "analytics/bigdata.h"
@@ -368,6 +369,7 @@ void CameraMainWidget::fillCameraList()
 void CameraMainWidget::makeSession()
 {
     session = new QorvCaptureSession;
+    recordingMemory = new RecordingMemory("camera window", [this] { return session && session->isRecording(); }, this);
     connect(session, &QorvCaptureSession::receiveError, this, &CameraMainWidget::handleError);
     connect(session, &QorvCaptureSession::recordingDidEnd, this, &CameraMainWidget::recordFinish);
     connect(session, &QorvCaptureSession::displayedFPSReceived, this, &CameraMainWidget::handleFpsStatus,

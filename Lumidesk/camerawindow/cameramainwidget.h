@@ -37,6 +37,7 @@ class QorvFrameSource;
 class QorvRtmpIntf;
 class QTimer;
 class QToolButton;
+class RecordingMemory;
 class VantoHQCapture;
 class WarningDialog;
 
@@ -535,6 +536,7 @@ private:
     std::atomic<int> keyStoneFps{5};
     DocCamManager *cameraManager = nullptr;
     QorvCaptureSession *session = nullptr;
+    RecordingMemory *recordingMemory = nullptr;
     QorvFrameSource *videoSource = nullptr;
     GeneralCamera *camera = nullptr;
     QorvAudioSource *audioSource = nullptr;

@@ -3,6 +3,7 @@
 #include "cameramainwidget_p.h"
 #include "capturefilenames.h"
 #include "keystonewidget.h"
+#include "recordingmemory.h"
 
 #include "analytics/bigdata.h"
 #include "camera/generalcamera.h"
@@ -237,6 +238,7 @@ void CameraMainWidget::recordFinish(QString path, qint32 result)
     // Failures come through handleError as well, which tells the user; the log says what became of
     // the movie, as the toolbar's does.
     RecordedMovie::logFinished("Camera", path, result);
+    recordingMemory->movieEnded();
 }
 
 void CameraMainWidget::showRecordTime()

@@ -4,6 +4,7 @@
 #include "audio/qorvaudiosource.h"
 #include "audio/qorvaudiosourcewatcher.h"
 #include "camerawindow/cameramainwidget.h"
+#include "camerawindow/recordingmemory.h"
 #include "capture/qorvcapturesession.h"
 #include "capture/qorvframesource.h"
 #include "common/abstractcapturescreenaction.h"
@@ -193,6 +194,7 @@ void Lumidesk::wireSettingDialog(OtherSettingDialog *dialog)
 void Lumidesk::makeDesktopSession()
 {
     m_session = new QorvCaptureSession();
+    m_recordingMemory = new RecordingMemory("desktop", [this] { return m_session && m_session->isRecording(); }, this);
     connect(m_session, &QorvCaptureSession::recordingDidEnd, this, &Lumidesk::recordFinish);
     connect(m_session, &QorvCaptureSession::recordedFPSReceived, this, &Lumidesk::handleRecordedFpsStatus);
     connect(m_session, &QorvCaptureSession::JPGFileReceived, this, &Lumidesk::JPGFileReceived, Qt::DirectConnection);
@@ -232,6 +234,8 @@ void Lumidesk::makeLocalServer()
     connect(server, &LocalServer::recordPause, this, &Lumidesk::pauseRecord);
     connect(server, &LocalServer::lumideskShow, this, qOverload<int, int>(&Lumidesk::showLumidesk));
     connect(server, &LocalServer::localSocketReady, this, &Lumidesk::localSocketIsReady);
+    // The pen's windows join the order of the program's windows, or leave it.
+    connect(server, &LocalServer::screenHolderChanged, m_stacking, &StackingPolicy::check);
     connect(server, qOverload<QString, int>(&LocalServer::audioSourceChange), this,
             qOverload<QString, int>(&Lumidesk::setAudioSource));
     connect(server, qOverload<QString, QString, int>(&LocalServer::audioSourceChange), this,
@@ -281,11 +285,17 @@ void Lumidesk::makeRemoteServer()
 {
     m_telegate = new Telegate(this);
     connect(m_telegate, &Telegate::fromClientCmd, this, &Lumidesk::FromClientCmd);
-    // A phone's record and live commands are carried out once the panel echoes them: while that is
-    // still to come, the phones wait, rather than a backlog of recordings to start growing behind
-    // a phone that sends them in a loop.
-    m_telegate->setHoldBack([server = QPointer<LocalServer>(m_localServer)] { return server && server->isBehind(); });
+    // What a phone's record, live and time commands start is carried out later: the panel echoes the
+    // toolbar's record and live commands and answers its time questions, a recording's movie is
+    // completed in the background once it stops. While what the last one started is still under way,
+    // a phone's next command of the kind waits, rather than a backlog of recordings, questions or
+    // movies growing behind a phone that sends them in a loop. Its other commands, and other phones',
+    // go on.
+    m_telegate->setHoldBack([this](quint32 id) { return holdsPhoneCommand(id); });
     connect(m_localServer, &LocalServer::caughtUp, m_telegate, &Telegate::resume);
+    connect(m_localServer, &LocalServer::recordTimeGet, m_telegate, &Telegate::resume);
+    connect(m_localServer, &LocalServer::liveTimeGet, m_telegate, &Telegate::resume);
+    connect(m_session, &QorvCaptureSession::recordingDidEnd, m_telegate, &Telegate::resume);
     if (m_telegate->isListening()) {
         // The pairing code tells the phone where to connect: the port the server really got.
         VantoQRCode::setPairingPort(m_telegate->serverPort());
@@ -374,6 +384,9 @@ void Lumidesk::closeToolBar()
         return;
     m_closing = true;
     _LumideskLog::log(StateLevel, QStringLiteral("Toolbar closing."));
+    // Taking the windows and the session down takes a while, in which a phone that connects would be
+    // taken in and never answered, and the next start could not have the port.
+    m_telegate->stopListening();
 
     // The panel is told so that its controls stop too; the session below finishes the recording and
     // the stream whether or not a panel is there to echo.
@@ -397,8 +410,10 @@ void Lumidesk::closeToolBar()
         m_audioPollTimer->stop();
     dropAudioSource();
 
-    // The message a camera window sends as it closes tells the phone of the toolbar's closing too.
+    // The message a camera window sends as it closes tells the phone of the toolbar's closing too; the
+    // phones' connections close once it has gone.
     m_telegate->sendDataToClient(CameraMainWidget::CameraStateChangedId, QByteArray());
+    m_telegate->close();
 
     // The update dialog has no parent: left open, it would keep the program running.
     m_updateDialog->hide();

@@ -38,6 +38,7 @@ class QorvFrameSource;
 class QorvRtmpIntf;
 class QTimer;
 class SwUpdateDialog;
+class RecordingMemory;
 class Telegate;
 
 // The main toolbar: a small frameless, always-on-top, translucent bar along one edge of the primary
@@ -298,7 +299,6 @@ private:
     void scheduleRecordStop(qint32 reason);
     void snapshotWritten(const QString &path, qint32 result);
     void snapshotDeadlinePassed(const QString &path);
-    void giveBackRecordingMemory();
     void replaceAudioSource(QorvAudioSource *source);
     void dropAudioSource();
     // Reads the sound inputs and sends them to the panel: when they changed, or always.
@@ -340,6 +340,9 @@ private:
         CameraMainWidget *window;
     };
     RemoteTarget remoteTarget() const;
+    // Whether a phone's command waits because what the last one of its kind started is still being
+    // carried out (see makeRemoteServer()).
+    bool holdsPhoneCommand(quint32 cmdID) const;
     void setRemoteView(const QByteArray &data);
     void toolbarCommand(quint32 cmdID, QByteArray &data);
     void askTime(quint32 cmdID);
@@ -421,7 +424,7 @@ private:
     QByteArray m_recordingCause;
     QByteArray m_liveCause;
     // The memory of ended recordings is to be given back on the event loop's next pass.
-    bool m_giveBackPending = false;
+    RecordingMemory *m_recordingMemory = nullptr;
     bool m_snapshotRunning = false;
     QString m_snapshotPath;
     int m_slowFrameCount = 0;

@@ -6,11 +6,13 @@
 #include "camera/generalcamera.h"
 #include "camerasettings/camerasettingdialog.h"
 #include "camerawindow/cameramainwidget.h"
+#include "capture/qorvcapturesession.h"
 #include "common/cameralayoutgeometry.h"
 #include "common/nativewindowhelpers.h"
 #include "common/supportedcamera.h"
 #include "desktop/windowsystem.h"
 #include "manager/doccammanager.h"
+#include "telegate.h"
 #include "toolbar/pipwidget.h"
 
 namespace {
@@ -80,6 +82,8 @@ void Lumidesk::wireCameraWindow(CameraMainWidget *window, int order)
     const auto sendToClient = first ? &Lumidesk::CameraSendToClient : &Lumidesk::CameraSendToClient2;
     connect(window->settingDialog, &CameraSettingDialog::UIChange, this, sendToClient);
     connect(window, &CameraMainWidget::SendToClient, this, sendToClient);
+    // A phone's record command waits while the window's movies are completed (holdsPhoneCommand()).
+    connect(window->captureSession(), &QorvCaptureSession::recordingDidEnd, m_telegate, &Telegate::resume);
     if (!first) {
         connect(m_firstCamera, &CameraMainWidget::dialogIsShow, window, &CameraMainWidget::setDialogShowValue);
         connect(window, &CameraMainWidget::dialogIsShow, m_firstCamera, &CameraMainWidget::setDialogShowValue);

@@ -6,12 +6,12 @@
 #include "audio/qorvaudiosource.h"
 #include "camerawindow/cameramainwidget.h"
 #include "camerawindow/capturefilenames.h"
+#include "camerawindow/recordingmemory.h"
 #include "capture/qorvcapturesession.h"
 #include "common/abstractcapturescreenaction.h"
 #include "common/lumidesklog.h"
 #include "common/recordedmovie.h"
 #include "common/remotepayload.h"
-#include "core/freememory.h"
 #include "dialogs/livestreamsettingdialog.h"
 #include "logsource.h"
 #include "qorvrtmpintf.h"
@@ -29,7 +29,6 @@ namespace {
 
 const Journix::LogLevel ErrorLevel = Journix::LogLevel(2);
 const Journix::LogLevel StateLevel = Journix::LogLevel(4);
-const Journix::LogLevel TraceLevel = Journix::LogLevel(7);
 
 } // namespace
 
@@ -153,30 +152,8 @@ void Lumidesk::recordFinish(QString path, int result)
     // new trouble and is told. A movie finished late while the next one records changes nothing.
     if (!m_session->isRecording()) {
         recordingEnded();
-        // The writer's answer comes once its threads are done with the movie; what it let go is given
-        // back on the next pass of the event loop, once for any number of movies that ended by then.
-        if (!m_giveBackPending) {
-            m_giveBackPending = true;
-            QMetaObject::invokeMethod(this, [this] {
-                m_giveBackPending = false;
-                giveBackRecordingMemory();
-            }, Qt::QueuedConnection);
-        }
+        m_recordingMemory->movieEnded();
     }
-}
-
-void Lumidesk::giveBackRecordingMemory()
-{
-    // What a recording freed between the blocks the program keeps stays with it otherwise. The log
-    // says what the system got back and what the program holds then.
-    if (m_session->isRecording())
-        return;
-    const qint64 returned = platform::FreeMemory::giveBack();
-    _LumideskLog::logPeer("recordings' memory given back", TraceLevel,
-                          QStringLiteral("Recording over: %lld KiB given back to the system, %lld MiB of its own "
-                                         "memory resident."),
-                          static_cast<long long>(returned / 1024),
-                          static_cast<long long>(platform::FreeMemory::residentAnonymousBytes() >> 20));
 }
 
 // Commands that begin in the program reach the slots through the panel, which echoes them once the

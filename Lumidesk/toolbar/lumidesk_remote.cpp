@@ -12,6 +12,7 @@
 #include "analytics/bigdata.h"
 #include "camerasettings/camerasettingdialog.h"
 #include "camerawindow/cameramainwidget.h"
+#include "capture/qorvcapturesession.h"
 #include "common/lumidesklog.h"
 #include "common/remotepayload.h"
 #include "telegate.h"
@@ -32,6 +33,8 @@ constexpr quint32 GreetingId = 0x80000443;
 constexpr qint32 CurrentAppVersion = 102;
 // Texts in the greeting carry a one-byte length.
 constexpr int MaxTextBytes = 255;
+// A phone's record command waits while its recorder completes more movies than this in the background.
+constexpr int MoviesCompletedAtOnce = 1;
 
 enum class Route {
     Dropped,
@@ -100,6 +103,30 @@ Lumidesk::RemoteTarget Lumidesk::remoteTarget() const
     if (cameraIndex(m_secondCamera) != 0)
         return {true, m_secondCamera};
     return {true, nullptr};
+}
+
+bool Lumidesk::holdsPhoneCommand(quint32 cmdID) const
+{
+    const bool record = cmdID == CameraMainWidget::RecordStateId;
+    QorvCaptureSession *recorder = nullptr;
+    switch (cmdID) {
+    case CameraMainWidget::RecordStateId:
+    case CameraMainWidget::LiveStateId:
+        if (m_remoteView == 0) {
+            if (m_localServer->isBehind())
+                return true;
+            recorder = m_session;
+        } else {
+            const RemoteTarget target = remoteTarget();
+            recorder = target.window ? target.window->captureSession() : nullptr;
+        }
+        return record && recorder && recorder->moviesBeingCompleted() > MoviesCompletedAtOnce;
+    case RecordTimeId:
+    case LiveTimeId:
+        return m_remoteView == 0 && m_localServer->awaitsTime(cmdID == RecordTimeId);
+    default:
+        return false;
+    }
 }
 
 void Lumidesk::FromClientCmd(uint cmdID, QByteArray data)

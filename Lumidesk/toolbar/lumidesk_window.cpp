@@ -281,8 +281,9 @@ bool Lumidesk::eventFilter(QObject *watched, QEvent *event)
 
 StackingPolicy::Tiers Lumidesk::stackingTiers() const
 {
+    using Window = StackingPolicy::Window;
     StackingPolicy::Tiers tiers;
-    QList<QWidget *> cameras;
+    QList<Window> cameras;
     for (CameraMainWidget *camera : {m_firstCamera, m_secondCamera}) {
         if (camera && camera->isVisible())
             cameras.append(camera);
@@ -291,19 +292,32 @@ StackingPolicy::Tiers Lumidesk::stackingTiers() const
     // Picture in picture keeps the small picture in front of the large one; two cameras side by side
     // are in the order the user clicked them, a maximised one in front of the other.
     const bool pictureInPicture = m_layoutMode == PipWidget::PipCamera;
-    if (pictureInPicture && cameras.size() == 2 && area(cameras.at(0)) != area(cameras.at(1))) {
+    if (pictureInPicture && cameras.size() == 2 && area(cameras.at(0).widget) != area(cameras.at(1).widget)) {
         // The smaller one in front.
-        if (area(cameras.at(0)) < area(cameras.at(1)))
+        if (area(cameras.at(0).widget) < area(cameras.at(1).widget))
             std::swap(cameras[0], cameras[1]);
-        tiers << QList<QWidget *>{cameras.at(0)} << QList<QWidget *>{cameras.at(1)};
+        tiers << QList<Window>{cameras.at(0)} << QList<Window>{cameras.at(1)};
     } else {
         tiers << cameras;
     }
-    tiers << QList<QWidget *>{const_cast<Lumidesk *>(this)};
-    QList<QWidget *> popups;
+    // While the pen is in use, DrawletApp's windows lie over the camera windows: its annotation layer
+    // (the window over the whole screen), which shows the drawings, and above it its toolbar, pop-ups and
+    // the record panel, in the order DrawletApp keeps among them. Asked of the window system only then.
+    QList<Window> layer;
+    QList<Window> overLayer;
+    const qint64 pen = m_localServer ? m_localServer->screenHolder() : 0;
+    for (const platform::WindowSystem::ProcessWindow &window : platform::WindowSystem::windowsOfProcess(pen))
+        (window.size == primaryGeometry().size() ? layer : overLayer).append(Window::foreign(window.id));
+    for (const QList<Window> &tier : {layer, overLayer}) {
+        if (!tier.isEmpty())
+            tiers << tier;
+    }
+    tiers << QList<Window>{const_cast<Lumidesk *>(this)};
+    // The bar's pop-ups and notices above all, where the user can answer them.
+    QList<Window> popups;
     for (const QPointer<QWidget> &popup : m_popups) {
         if (popup && popup->isVisible())
-            popups.append(popup);
+            popups.append(popup.data());
     }
     tiers << popups;
     return tiers;

@@ -4,7 +4,6 @@
 #include "desktop/onceanswer.h"
 #include "desktop/windowsystem.h"
 
-#include <QSet>
 #include <QWidget>
 #include <QWindow>
 
@@ -16,10 +15,10 @@ namespace {
 
 const Journix::LogLevel StateLevel = Journix::LogLevel(4);
 
-QList<QWidget *> flattened(const StackingPolicy::Tiers &tiers)
+QList<StackingPolicy::Window> flattened(const StackingPolicy::Tiers &tiers)
 {
-    QList<QWidget *> windows;
-    for (const QList<QWidget *> &tier : tiers)
+    QList<StackingPolicy::Window> windows;
+    for (const QList<StackingPolicy::Window> &tier : tiers)
         windows.append(tier);
     return windows;
 }
@@ -85,19 +84,31 @@ void StackingPolicy::tell(StackingEpisode::Event event)
         m_look.start();
 }
 
+WId StackingPolicy::idOf(const Window &window)
+{
+    if (!window.widget)
+        return window.id;
+    return window.widget->isVisible() && window.widget->windowHandle() ? window.widget->windowHandle()->winId() : 0;
+}
+
+QList<int> StackingPolicy::levelsOf(const QList<Window> &windows)
+{
+    QList<WId> ids;
+    for (const Window &window : windows)
+        ids.append(idOf(window));
+    return WindowSystem::stackLevelsById(ids);
+}
+
 QList<int> StackingPolicy::levelsOf(const Tiers &tiers)
 {
-    QList<QWindow *> handles;
-    for (QWidget *window : flattened(tiers))
-        handles.append(window && window->isVisible() ? window->windowHandle() : nullptr);
-    return WindowSystem::stackLevels(handles);
+    return levelsOf(flattened(tiers));
 }
 
 bool StackingPolicy::holds(const Tiers &tiers, const QList<int> &levels)
 {
     int index = 0;
     int highestBelow = -1;
-    for (const QList<QWidget *> &tier : tiers) {
+    for (const QList<Window> &tier : tiers) {
         int highestHere = -1;
         for (int i = 0; i < tier.size(); ++i, ++index) {
             const int level = levels.at(index);
@@ -153,10 +164,11 @@ void StackingPolicy::whenAtRest(QObject *context, std::function<void()> then, in
 
 QList<QWindow *> StackingPolicy::shownWindows() const
 {
+    // The program's own: another program's windows are that program's to wait for.
     QList<QWindow *> shown;
-    for (QWidget *window : flattened(m_tiers())) {
-        if (window && window->isVisible() && window->windowHandle())
-            shown.append(window->windowHandle());
+    for (const Window &window : flattened(m_tiers())) {
+        if (window.widget && window.widget->isVisible() && window.widget->windowHandle())
+            shown.append(window.widget->windowHandle());
     }
     return shown;
 }
@@ -190,13 +202,16 @@ void StackingPolicy::look()
 
 bool StackingPolicy::shownChanged(const Tiers &tiers, const QList<int> &levels)
 {
-    QSet<QWidget *> shown;
-    const QList<QWidget *> windows = flattened(tiers);
+    QList<Window> shown;
+    const QList<Window> windows = flattened(tiers);
     for (int i = 0; i < windows.size(); ++i) {
         if (levels.at(i) >= 0)
-            shown.insert(windows.at(i));
+            shown.append(windows.at(i));
     }
-    if (shown == m_lastShown)
+    const bool same = shown.size() == m_lastShown.size()
+                      && std::all_of(shown.cbegin(), shown.cend(),
+                                     [this](const Window &window) { return m_lastShown.contains(window); });
+    if (same)
         return false;
     m_lastShown = shown;
     return true;
@@ -208,13 +223,13 @@ void StackingPolicy::correct(const Tiers &tiers, const QList<int> &levels)
     // so that the later tiers are judged against the order the earlier moves leave.
     struct Placed
     {
-        QWidget *window;
+        Window window;
         int tier;
     };
     QList<QPair<int, Placed>> byLevel;
     int index = 0;
     for (int tier = 0; tier < tiers.size(); ++tier) {
-        for (QWidget *window : tiers.at(tier)) {
+        for (const Window &window : tiers.at(tier)) {
             if (levels.at(index) >= 0)
                 byLevel.append({levels.at(index), Placed{window, tier}});
             ++index;
@@ -241,18 +256,18 @@ void StackingPolicy::correct(const Tiers &tiers, const QList<int> &levels)
                 under.append(stack.at(i));
         }
         for (const Placed &moved : qAsConst(under)) {
-            QWidget *sibling = stack.at(reference).window;
+            const Window sibling = stack.at(reference).window;
             const int from = std::find_if(stack.begin(), stack.end(),
                                           [&moved](const Placed &p) { return p.window == moved.window; })
                              - stack.begin();
             stack.removeAt(from);
             --reference;
             if (m_episode.method() == StackingEpisode::Method::Restack) {
-                WindowSystem::restackAbove(moved.window->windowHandle(), sibling->windowHandle());
+                restack(moved.window, sibling, true);
                 stack.insert(reference + 1, moved);
                 reference += 1;
             } else {
-                WindowSystem::raiseAsUser(moved.window->windowHandle());
+                raiseAsUser(moved.window);
                 stack.append(moved);
                 reference = stack.size() - 1;
             }
@@ -268,6 +283,31 @@ void StackingPolicy::correct(const Tiers &tiers, const QList<int> &levels)
     } else {
         m_silence.start(SilenceMs);
     }
+}
+
+void StackingPolicy::restack(const Window &window, const Window &sibling, bool above)
+{
+    // The program's own windows through their handles, as ever; with another program's, by the ids.
+    if (window.widget && !sibling.id) {
+        QWindow *handle = window.widget->windowHandle();
+        QWindow *siblingHandle = sibling.widget ? sibling.widget->windowHandle() : nullptr;
+        if (above)
+            WindowSystem::restackAbove(handle, siblingHandle);
+        else
+            WindowSystem::restackBelow(handle, siblingHandle);
+    } else if (above) {
+        WindowSystem::restackAboveById(idOf(window), idOf(sibling));
+    } else {
+        WindowSystem::restackBelowById(idOf(window), idOf(sibling));
+    }
+}
+
+void StackingPolicy::raiseAsUser(const Window &window)
+{
+    if (window.widget)
+        WindowSystem::raiseAsUser(window.widget->windowHandle());
+    else
+        WindowSystem::raiseAsUserById(window.id);
 }
 
 void StackingPolicy::sayGivenUp()
@@ -286,25 +326,16 @@ void StackingPolicy::raiseWithinTier(QWidget *window, const QList<QWidget *> &di
         if (tiers.at(i).contains(window))
             tier = i;
     }
-    QList<QWidget *> above;
+    QList<Window> above;
     for (int i = tier + 1; tier >= 0 && i < tiers.size(); ++i)
         above.append(tiers.at(i));
-    QList<QWindow *> handles;
-    for (QWidget *each : qAsConst(above))
-        handles.append(each->isVisible() ? each->windowHandle() : nullptr);
-    const QList<int> levels = WindowSystem::stackLevels(handles);
-    QWidget *ceiling = nullptr;
-    int lowest = -1;
+    const QList<int> levels = levelsOf(above);
+    int ceiling = -1;
     for (int i = 0; i < above.size(); ++i) {
-        if (levels.at(i) >= 0 && (lowest < 0 || levels.at(i) < lowest)) {
-            lowest = levels.at(i);
-            ceiling = above.at(i);
-        }
+        if (levels.at(i) >= 0 && (ceiling < 0 || levels.at(i) < levels.at(ceiling)))
+            ceiling = i;
     }
-    if (ceiling)
-        WindowSystem::restackBelow(window->windowHandle(), ceiling->windowHandle());
-    else
-        WindowSystem::restackAbove(window->windowHandle(), nullptr);
+    restack(window, ceiling >= 0 ? above.at(ceiling) : Window(), ceiling < 0);
     QWidget *under = window;
     for (QWidget *dialog : dialogs) {
         if (!dialog->windowHandle())

@@ -4,8 +4,8 @@
 
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QTimer>
+#include <QtGui/qwindowdefs.h>
 
 #include <functional>
 
@@ -27,12 +27,34 @@ class QWindow;
 // order, and a fight would only keep it and the program busy. Giving up ends that episode only: the
 // program's next change of its windows, or the user's next action, starts a new one, as bounded. What
 // is decided when is StackingEpisode's; this class looks at the screen and moves the windows.
+//
+// A tier may hold windows of another program (DrawletApp's, while the pen is in use) by their ids: they
+// are judged and moved as the program's own are, but the policy waits for nothing of theirs (the
+// manager's taking them in, their showing), which is that program's to wait for.
 class StackingPolicy : public QObject
 {
     Q_OBJECT
 
 public:
-    using Tiers = QList<QList<QWidget *>>;
+    // A window of the tiers: one of the program's own, or one of another program's by its id.
+    struct Window
+    {
+        Window(QWidget *widget = nullptr)
+            : widget(widget)
+        {
+        }
+        static Window foreign(WId id)
+        {
+            Window window;
+            window.id = id;
+            return window;
+        }
+        bool operator==(const Window &other) const { return widget == other.widget && id == other.id; }
+
+        QWidget *widget = nullptr;
+        WId id = 0;
+    };
+    using Tiers = QList<QList<Window>>;
 
     // `tiers` gives the windows as they must lie now, bottom tier first; hidden ones are skipped.
     explicit StackingPolicy(std::function<Tiers()> tiers, QObject *parent = nullptr);
@@ -50,9 +72,9 @@ public:
     void check();
 
     // Raises a window of the tiers as far as its tier allows: directly under the lowest window of the
-    // tiers above that is on the screen (on top where none is), then `dialogs` directly above it, one
-    // above the other. The program's own raises so leave nothing to correct. A window of no tier goes
-    // on top.
+    // tiers above that is on the screen (another program's too), on top where none is, then `dialogs`
+    // directly above it, one above the other. The program's own raises so leave nothing to correct. A
+    // window of no tier goes on top.
     void raiseWithinTier(QWidget *window, const QList<QWidget *> &dialogs = {});
 
     // Corrections made so far (each one puts one or more windows back), and whether the policy gave up
@@ -92,14 +114,21 @@ private:
     // Whether windows were shown or hidden since the last look.
     bool shownChanged(const Tiers &tiers, const QList<int> &levels);
     void correct(const Tiers &tiers, const QList<int> &levels);
+    // Puts a window of the tiers directly above, or below, another (on top, or at the bottom, without
+    // one), or raises it as the user's latest action would.
+    static void restack(const Window &window, const Window &sibling, bool above);
+    static void raiseAsUser(const Window &window);
     static void sayGivenUp();
+    // The window's id while it is shown; 0 for none.
+    static WId idOf(const Window &window);
     // Where the tiers' windows lie now, in the order tiers() gives them; -1 when not on the screen.
     static QList<int> levelsOf(const Tiers &tiers);
+    static QList<int> levelsOf(const QList<Window> &windows);
     static bool holds(const Tiers &tiers, const QList<int> &levels);
 
     std::function<Tiers()> m_tiers;
     StackingEpisode m_episode;
-    QSet<QWidget *> m_lastShown;
+    QList<Window> m_lastShown;
     // A look once for all that happens in one pass of the event loop.
     QTimer m_look;
     QTimer m_silence;

@@ -6,15 +6,22 @@
 #include <QFile>
 #include <QString>
 
-// In KiB; of this process without a pid; -1 when it cannot be read.
-inline long residentKiB(qint64 pid = 0)
+// A line of the process's status in KiB ("VmRSS", or "RssAnon" for what no file backs); of this process
+// without a pid; -1 when it cannot be read.
+inline long statusKiB(const QByteArray &name, qint64 pid = 0)
 {
     QFile status(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
+    const QByteArray key = name + ':';
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+inline long residentKiB(qint64 pid = 0)
+{
+    return statusKiB("VmRSS", pid);
 }

@@ -9,10 +9,13 @@
 #include "styletoolbarhelper.h"
 #include "windowrelease.h"
 
+#include "desktop/windowsystem.h"
+
 #include <QAction>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
@@ -126,9 +129,10 @@ ShapeSelWidget::~ShapeSelWidget()
 void ShapeSelWidget::setUpAutoHide()
 {
     m_timer = new QTimer(this);
-    if (QWidget *panel = parentWidget())
-        connect(m_timer, &QTimer::timeout, panel, [panel] { WindowRelease::hideWindow(panel); });
-    connect(m_timer, &QTimer::timeout, m_timer, &QTimer::stop);
+    m_timer->setSingleShot(true);
+    // A coarse timer may run out early by a twentieth of its time.
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer, &QTimer::timeout, this, &ShapeSelWidget::hideUnlessPointedAt);
 }
 
 QList<QToolButton *> ShapeSelWidget::buttons() const
@@ -216,42 +220,59 @@ bool ShapeSelWidget::event(QEvent *event)
 void ShapeSelWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The user's time to pick counts from when the panel is on the screen: its window is made at its
-    // first showing, and a busy machine or window manager can take seconds to put it there.
-    stopWaitingForTheScreen();
-    QWindow *shown = window()->windowHandle();
-    if (!shown || shown->isExposed()) {
-        m_timer->start(m_hideDelay);
-        return;
-    }
     m_timer->stop();
-    m_awaitedWindow = shown;
-    shown->installEventFilter(this);
-}
-
-bool ShapeSelWidget::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_awaitedWindow && event->type() == QEvent::Expose && m_awaitedWindow->isExposed()) {
-        stopWaitingForTheScreen();
-        if (isVisible() && !m_pointerOn)
-            m_timer->start(m_hideDelay);
-    }
-    return QWidget::eventFilter(watched, event);
+    m_pointerOn = false;
+    // The user's time to pick counts from when the panel is on the screen as the user sees it: its window
+    // is made at its first showing, and a busy machine, window manager or compositor can take seconds to
+    // put it there.
+    QWindow *shown = window()->windowHandle();
+    // A window hidden and shown again at once, which the toolkit still takes for exposed, may not be
+    // exposed anew: its time starts now, and again once the user sees it.
+    if (!shown || shown->isExposed())
+        startHideDelay();
+    if (!shown)
+        return;
+    const QPointer<ShapeSelWidget> self(this);
+    platform::WindowSystem::onceShownOnScreen(
+            shown, "hide delay",
+            [self](QWindow *) {
+                if (self)
+                    self->startHideDelay();
+            },
+            platform::WindowSystem::OnScreen::Seen);
 }
 
 void ShapeSelWidget::hideEvent(QHideEvent *event)
 {
-    stopWaitingForTheScreen();
     m_timer->stop();
     m_pointerOn = false;
     QWidget::hideEvent(event);
 }
 
-void ShapeSelWidget::stopWaitingForTheScreen()
+void ShapeSelWidget::startHideDelay()
 {
-    if (m_awaitedWindow)
-        m_awaitedWindow->removeEventFilter(this);
-    m_awaitedWindow = nullptr;
+    if (isVisible() && !m_pointerOn)
+        m_timer->start(m_hideDelay);
+}
+
+void ShapeSelWidget::hideUnlessPointedAt()
+{
+    m_timer->stop();
+    QWidget *panel = parentWidget();
+    if (!panel || !isVisible())
+        return;
+    // A pointer resting on the panel keeps it, as its Enter event does: a program that could not run for a
+    // while reads that event only after its timer.
+    if (platform::WindowSystem::pointerOver(window()->windowHandle(), QRect(mapTo(window(), QPoint()), size()))) {
+        m_pointerOn = true;
+        return;
+    }
+    // What the user did before now that the program has yet to read goes first: a pointer that came and
+    // went starts the time again as it leaves, a click on an entry is the entry's.
+    platform::WindowSystem::afterEventsSentNow(this, [this, panel] {
+        if (isVisible() && !m_pointerOn && !m_timer->isActive())
+            WindowRelease::hideWindow(panel);
+    });
 }
 
 } // namespace ui

@@ -5,10 +5,8 @@
 
 #include <QColor>
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <QWindow>
 
 class QAction;
 class QButtonGroup;
@@ -25,7 +23,7 @@ class PaintInterface;
 // The pop-up row of six shape buttons (rectangle, circle and triangle, each outlined or filled).
 // Each button hands its own drawing tool and cursor to the editor and re-skins the toolbar's shape
 // button for the chosen shape. Without an editor it is only the auto-hiding content of a pop-up:
-// it hides its panel a while after it came on the screen, unless the pointer rests on it.
+// it hides its panel a while after the user saw it come on the screen, unless the pointer rests on it.
 class DRAWLETUI_EXPORT ShapeSelWidget : public QWidget
 {
     Q_OBJECT
@@ -43,7 +41,8 @@ public:
                                   const bool &checkable, const QString &objectName,
                                   QWidget *parent);
 
-    // How long the panel stays open without the pointer on it, from the moment it is on the screen.
+    // How long the panel stays open without the pointer on it, from the moment the user sees it on the
+    // screen.
     void setHideDelay(int milliseconds) { m_hideDelay = milliseconds; }
     int hideDelay() const { return m_hideDelay; }
     QTimer *hideTimer() const { return m_timer; }
@@ -65,18 +64,16 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
     void setUpAutoHide();
-    void stopWaitingForTheScreen();
+    void startHideDelay();
+    void hideUnlessPointedAt();
 
     QTimer *m_timer = nullptr;
     int m_hideDelay = DefaultHideDelayMs;
-    // The panel's window while it is shown and not yet on the screen.
-    QPointer<QWindow> m_awaitedWindow;
     bool m_pointerOn = false;
     AnnotationEditor *m_editor = nullptr;
     QButtonGroup *m_buttonGroup = nullptr;

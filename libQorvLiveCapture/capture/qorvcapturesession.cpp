@@ -412,6 +412,12 @@ void QorvCaptureSession::onWriterFinished(AVFMediaAssetWriter *writer, const QSt
     Q_EMIT recordingDidEnd(path, result);
 }
 
+int QorvCaptureSession::moviesBeingCompleted() const
+{
+    const bool current = m_writer && !m_writerActive && !m_writerEndReported;
+    return int(m_finishingWriters.size()) + (current ? 1 : 0);
+}
+
 int QorvCaptureSession::pauseRecording(bool pause)
 {
     qCInfo(lcCapture, "Pause Recording");

@@ -116,6 +116,8 @@ public:
     int pauseRecording(bool pause);
     void finishRecording();
     bool isRecording() const { return m_writerActive; }
+    // The movies finished or left behind by a start that are still being completed in the background.
+    int moviesBeingCompleted() const;
     QSharedPointer<AVFMediaAssetWriter> writer() const { return m_writer; }
     // Called with every new writer before it is set up (split size, encoder preset).
     void setWriterSetupHook(std::function<void(AVFMediaAssetWriter &)> hook);

@@ -1,5 +1,6 @@
 #include "telegate.h"
 
+#include "connectionstate.h"
 #include "logratelimit.h"
 #include "logsource.h"
 #include "peerowner.h"
@@ -66,9 +67,13 @@ Telegate::Telegate(const QHostAddress &address, quint16 port, QObject *parent)
     , m_connectedLog(std::make_unique<LogRateLimit>(
           LogRateLimit::toCategory(lcTelegate(), QtInfoMsg, "phone connections")))
     , m_holdLimit(new QTimer(this))
+    , m_paceCheck(new QTimer(this))
 {
+    m_clock.start();
     m_holdLimit->setSingleShot(true);
     connect(m_holdLimit, &QTimer::timeout, this, [this] { handOnWaiting(true); });
+    m_paceCheck->setSingleShot(true);
+    connect(m_paceCheck, &QTimer::timeout, this, [this] { handOnWaiting(false); });
     connect(m_server, &QTcpServer::newConnection, this, &Telegate::acceptClients);
     listen(address, port);
 }
@@ -151,8 +156,13 @@ void Telegate::addClient(QTcpSocket *client)
 {
     // Above a whole frame (64 KiB and its header), so a frame always fits.
     client->setReadBufferSize(ReadBufferBytes);
-    m_clients.push_back({client, ++m_heardCount, false});
+    Client added;
+    added.socket = client;
+    added.lastHeard = ++m_heardCount;
+    added.tookAt = m_clock.elapsed();
+    m_clients.push_back(added);
     connect(client, &QTcpSocket::readyRead, this, [this, client] { readFrames(client); });
+    connect(client, &QTcpSocket::bytesWritten, this, [this, client] { tookWritten(client); });
     connect(client, &QTcpSocket::disconnected, this, [this, client] { forgetClient(client); });
     QTimer::singleShot(m_firstFrameTimeout, Qt::PreciseTimer, client, [this, client] { closeIfStillQuiet(client); });
     // A program that connects in a loop must not fill the log at level 6 either.
@@ -163,6 +173,11 @@ void Telegate::addClient(QTcpSocket *client)
 
 void Telegate::makeRoom()
 {
+    // A connection its peer closed stays listed until its end is read, which may come after the next
+    // connections: a program that connects in a loop would otherwise fill the list and push the
+    // user's phone out.
+    if (dropEnded())
+        return;
     // A connection that never sent a command is no phone yet, and is closed first; a phone that stays
     // quiet for a while is still one.
     const auto quieter = [](const Client &a, const Client &b) {
@@ -175,6 +190,47 @@ void Telegate::makeRoom()
                                                        : "room for a further phone: this one sent no command");
 }
 
+bool Telegate::dropEnded()
+{
+    std::vector<QTcpSocket *> ended;
+    for (Client &client : m_clients) {
+        quint32 id = 0;
+        quint32 length = 0;
+        if (nextFrame(client, &id, &length) != NextFrame::Whole
+            && ConnectionState::closedByPeer(*client.socket))
+            ended.push_back(client.socket);
+    }
+    // Gone as a connection that closes is gone: nothing to log.
+    for (QTcpSocket *client : ended) {
+        forgetClient(client);
+        client->abort();
+    }
+    return !ended.empty();
+}
+
+Telegate::NextFrame Telegate::nextFrame(Client &client, quint32 *id, quint32 *length)
+{
+    // A socket with a bounded read buffer reads on only once all it holds was read: a frame's beginning
+    // left in it, the rest behind it in the kernel, would wait for good. So the frame is gathered here.
+    QByteArray &head = client.head;
+    if (head.size() < TelegateFrame::HeaderSize)
+        head += client.socket->read(TelegateFrame::HeaderSize - head.size());
+    if (head.size() < TelegateFrame::HeaderSize)
+        return NextFrame::Partial;
+    switch (TelegateFrame::readHeader(head.constData(), id, length)) {
+    case TelegateFrame::TooLarge:
+        return NextFrame::TooLarge;
+    case TelegateFrame::NotACommand:
+        return NextFrame::NotACommand;
+    case TelegateFrame::Valid:
+        break;
+    }
+    const int whole = TelegateFrame::HeaderSize + int(*length);
+    if (head.size() < whole)
+        head += client.socket->read(whole - head.size());
+    return head.size() < whole ? NextFrame::Partial : NextFrame::Whole;
+}
+
 void Telegate::readFrames(QTcpSocket *socket, bool oneCommand)
 {
     QPointer<Telegate> self(this);
@@ -182,9 +238,28 @@ void Telegate::readFrames(QTcpSocket *socket, bool oneCommand)
     int frames = 0;
     QElapsedTimer turn;
     turn.start();
-    while (self && client && findClient(client) && client->bytesAvailable() >= TelegateFrame::HeaderSize) {
-        if (heldBack() && !(oneCommand && frames == 0)) {
-            waitForTurn(client);
+    while (self && client && findClient(client)) {
+        Client &known = *findClient(client);
+        quint32 id = 0;
+        quint32 length = 0;
+        switch (nextFrame(known, &id, &length)) {
+        case NextFrame::Partial:
+            return; // the rest is on its way
+        case NextFrame::TooLarge:
+            dropClient(client, "a frame over 64 KiB");
+            return;
+        case NextFrame::NotACommand:
+            dropClient(client, "a frame that is not a command");
+            return;
+        case NextFrame::Whole:
+            break;
+        }
+        if (paced()) {
+            waitForTurn(client, m_paceCheck, StallMs);
+            return;
+        }
+        if (heldBack(id) && !(oneCommand && frames == 0)) {
+            waitForTurn(client, m_holdLimit, MaxHoldMs);
             return;
         }
         // Commands that each start a recording or a stream take long: the turn ends after a time too.
@@ -197,25 +272,8 @@ void Telegate::readFrames(QTcpSocket *socket, bool oneCommand)
             return;
         }
         ++frames;
-        char header[TelegateFrame::HeaderSize];
-        if (client->peek(header, sizeof header) != sizeof header)
-            return;
-        quint32 id = 0;
-        quint32 length = 0;
-        switch (TelegateFrame::readHeader(header, &id, &length)) {
-        case TelegateFrame::TooLarge:
-            dropClient(client, "a frame over 64 KiB");
-            return;
-        case TelegateFrame::NotACommand:
-            dropClient(client, "a frame that is not a command");
-            return;
-        case TelegateFrame::Valid:
-            break;
-        }
-        if (client->bytesAvailable() < TelegateFrame::HeaderSize + qint64(length))
-            return; // the rest is on its way
-        client->skip(TelegateFrame::HeaderSize);
-        const QByteArray payload = client->read(length);
+        const QByteArray payload = known.head.mid(TelegateFrame::HeaderSize);
+        known.head.clear();
         heardFrom(client);
         // What the command causes is logged as this phone's.
         const LogSource::Scope from("phone " + client->peerAddress().toString().toLatin1() + ':'
@@ -224,19 +282,51 @@ void Telegate::readFrames(QTcpSocket *socket, bool oneCommand)
     }
 }
 
-void Telegate::waitForTurn(QTcpSocket *client)
+bool Telegate::paced()
+{
+    const qint64 pace = m_maxBacklog / PaceShare;
+    const qint64 now = m_clock.elapsed();
+    bool behind = false;
+    for (Client &client : m_clients) {
+        if (client.socket->bytesToWrite() <= pace)
+            continue;
+        // Qt hears that the peer took some only once the kernel has room for much of what it holds,
+        // seconds later for a phone that reads slowly: the kernel's count tells at once.
+        const quint64 acknowledged = ConnectionState::bytesAcknowledged(*client.socket);
+        if (acknowledged != client.acknowledged) {
+            client.acknowledged = acknowledged;
+            client.tookAt = now;
+        }
+        behind = behind || now - client.tookAt < StallMs;
+    }
+    return behind;
+}
+
+bool Telegate::isHeldBack(Client &client)
+{
+    quint32 id = 0;
+    quint32 length = 0;
+    return nextFrame(client, &id, &length) == NextFrame::Whole && heldBack(id);
+}
+
+void Telegate::waitForTurn(QTcpSocket *client, QTimer *limit, int ms)
 {
     const bool waiting = std::any_of(m_waiting.cbegin(), m_waiting.cend(),
                                      [client](const QPointer<QTcpSocket> &each) { return each == client; });
     if (!waiting)
         m_waiting.emplace_back(client);
-    if (!m_holdLimit->isActive())
-        m_holdLimit->start(MaxHoldMs);
+    if (!limit->isActive())
+        limit->start(ms);
 }
 
 void Telegate::resume()
 {
     // From the event loop: the owner says so from inside what a command caused.
+    scheduleHandOn();
+}
+
+void Telegate::scheduleHandOn()
+{
     if (m_handOnScheduled || m_waiting.empty())
         return;
     m_handOnScheduled = true;
@@ -249,17 +339,33 @@ void Telegate::resume()
 void Telegate::handOnWaiting(bool oneCommandEach)
 {
     m_holdLimit->stop();
-    // Each takes its turn in the order it came; one held back again goes to the end of the line.
+    m_paceCheck->stop();
+    // Each takes its turn in the order it came. One whose next command is still held keeps its place;
+    // one held back again after its turn goes to the end of the line.
     QPointer<Telegate> self(this);
-    for (std::size_t turns = m_waiting.size(); self && turns > 0 && !m_waiting.empty(); --turns) {
-        if (!oneCommandEach && heldBack())
-            break;
-        const QPointer<QTcpSocket> client = m_waiting.front();
-        m_waiting.pop_front();
-        if (client && findClient(client))
+    std::deque<QPointer<QTcpSocket>> line;
+    line.swap(m_waiting);
+    std::deque<QPointer<QTcpSocket>> keepingPlace;
+    for (const QPointer<QTcpSocket> &client : line) {
+        if (!self)
+            return;
+        Client *known = client ? findClient(client) : nullptr;
+        if (!known)
+            continue;
+        if (paced() || (!oneCommandEach && isHeldBack(*known)))
+            keepingPlace.push_back(client);
+        else
             readFrames(client, oneCommandEach);
     }
-    if (self && !m_waiting.empty() && !m_holdLimit->isActive())
+    for (auto it = keepingPlace.rbegin(); it != keepingPlace.rend(); ++it) {
+        if (std::find(m_waiting.cbegin(), m_waiting.cend(), *it) == m_waiting.cend())
+            m_waiting.push_front(*it);
+    }
+    if (m_waiting.empty() || m_holdLimit->isActive() || m_paceCheck->isActive())
+        return;
+    if (paced())
+        m_paceCheck->start(StallMs);
+    else
         m_holdLimit->start(MaxHoldMs);
 }
 
@@ -293,14 +399,77 @@ int Telegate::sendDataToClient(unsigned id, QByteArray payload)
     for (const Client &client : m_clients)
         clients.push_back(client.socket);
     for (QTcpSocket *client : clients) {
-        if (client->bytesToWrite() + frame.size() > MaxBacklog) {
+        if (client->bytesToWrite() + frame.size() > m_maxBacklog) {
             dropClient(client, "it stopped reading");
             continue;
         }
+        // A phone behind is judged by what it takes from here on.
+        Client *known = findClient(client);
+        if (known && client->bytesToWrite() == 0)
+            known->tookAt = m_clock.elapsed();
         client->write(frame);
         ++sent;
     }
+    if (sent > 0)
+        scheduleFlush();
     return sent;
+}
+
+void Telegate::scheduleFlush()
+{
+    // Qt writes a socket's buffer a piece at each pass of the event loop, which a flood's turns, one
+    // after the other, make far slower than a phone reads.
+    if (m_flushScheduled)
+        return;
+    m_flushScheduled = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_flushScheduled = false;
+        flushClients();
+    }, Qt::QueuedConnection);
+}
+
+void Telegate::flushClients()
+{
+    std::vector<QPointer<QTcpSocket>> clients;
+    for (const Client &client : m_clients)
+        clients.emplace_back(client.socket);
+    for (const QPointer<QTcpSocket> &client : clients) {
+        // A write that fails closes the socket, which is then forgotten.
+        if (client && findClient(client) && client->bytesToWrite() > 0)
+            client->flush();
+    }
+}
+
+void Telegate::tookWritten(QTcpSocket *client)
+{
+    Client *known = findClient(client);
+    if (!known)
+        return;
+    known->tookAt = m_clock.elapsed();
+    // The socket wrote a piece as its peer made room: the rest goes as far as the peer takes it now.
+    if (client->bytesToWrite() > 0)
+        client->flush();
+    if (m_paceCheck->isActive() && !paced())
+        scheduleHandOn();
+}
+
+void Telegate::stopListening()
+{
+    m_server->close();
+}
+
+void Telegate::close()
+{
+    stopListening();
+    m_holdLimit->stop();
+    m_paceCheck->stop();
+    m_waiting.clear();
+    const std::vector<Client> clients = m_clients;
+    for (const Client &client : clients) {
+        forgetClient(client.socket);
+        client.socket->flush();
+        client.socket->disconnectFromHost();
+    }
 }
 
 void Telegate::dropClient(QTcpSocket *client, const char *reason)

@@ -19,8 +19,15 @@ class ScreenDrawing : public QObject
     Q_OBJECT
 
 public:
+    // Each rectangle drawn, or only the first drawing after each askAgain(): nothing while nobody asks.
+    enum class Told { EachRectangle, OnceAsked };
+
     explicit ScreenDrawing(QObject *parent = nullptr);
+    explicit ScreenDrawing(Told told, QObject *parent = nullptr);
     ~ScreenDrawing() override;
+
+    // Told once: the next drawing is told, and none before now.
+    void askAgain();
 
 signals:
     // The server drew this rectangle of the screen, in screen coordinates.

@@ -1,11 +1,15 @@
 #include "desktop/windowsystem.h"
 
 #include "desktop/onceanswer.h"
+#include "desktop/screendrawing.h"
 
 #include "x11/x11composition.h"
+#include "x11/x11eventmarks.h"
 #include "x11/x11windowmanager.h"
+#include "x11/x11windowsight.h"
 #include "x11/x11windowwatch.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -17,6 +21,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -93,70 +98,190 @@ bool WindowSystem::compositorDraws()
 
 namespace {
 
+// How long the screen is looked at for a window the program has drawn, at most: a compositor that never
+// shows it (another window covers it) keeps nothing waiting for good.
+const int SeenBoundMs = 5000;
+// How long a mark in the stream of events is waited for at most, should the connection fail.
+const int MarkBoundMs = 5000;
+
+// A rectangle of the window's coordinates in the window system's pixels.
+QRect nativeRect(const QWindow *window, const QRect &rect)
+{
+    const qreal ratio = window->devicePixelRatio();
+    return QRect((QPointF(rect.topLeft()) * ratio).toPoint(), (QSizeF(rect.size()) * ratio).toSize());
+}
+
+// What the program draws in the window, from its corner in the window system's pixels: its widget's own
+// rendering; null for a window without a widget, for which the server's copy is read.
+QImage renderingOf(QWindow *window)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return QImage();
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    const auto widget = std::find_if(widgets.cbegin(), widgets.cend(),
+                                     [window](const QWidget *each) { return each->windowHandle() == window; });
+    return widget != widgets.cend() ? (*widget)->grab().toImage() : QImage();
+}
+
+// Where the X server draws the screen, told once after each ask, for the windows that wait to be seen: one
+// for the program, kept once made, which tells nothing while nobody asks.
+ScreenDrawing *screenDrawnOnce()
+{
+    static QPointer<ScreenDrawing> drawing;
+    if (!drawing && x11())
+        drawing = new ScreenDrawing(ScreenDrawing::Told::OnceAsked, x11());
+    return drawing;
+}
+
 // Does a thing once the window is on the screen, at its next showing; forgotten if it is hidden first.
-// One of each name at a time.
-class OnceExposed : public QObject
+// One of each name at a time. To be seen, the window is looked for on the screen from its exposure on:
+// at once, once the program has drawn it, and again each time the server has drawn where it lies, until
+// the screen shows it.
+class OnceShown : public QObject
 {
 public:
     static bool pending(QWindow *window, const char *name)
     {
         // Without a meta-object of its own, the class is told from the window's other children by its
-        // type, not by the toolkit's cast.
+        // type, not by the toolkit's cast. One done has lost its name.
         const QObjectList children = window->children();
         return std::any_of(children.cbegin(), children.cend(), [name](QObject *child) {
-            return dynamic_cast<OnceExposed *>(child) && child->objectName() == QLatin1String(name);
+            return dynamic_cast<OnceShown *>(child) && child->objectName() == QLatin1String(name);
         });
     }
 
-    static void attach(QWindow *window, const char *name, std::function<void(QWindow *)> then)
+    static void attach(QWindow *window, const char *name, std::function<void(QWindow *)> then,
+                       WindowSystem::OnScreen onScreen = WindowSystem::OnScreen::Exposed)
     {
         if (!pending(window, name))
-            new OnceExposed(window, name, std::move(then));
+            new OnceShown(window, name, std::move(then), onScreen);
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *window = static_cast<QWindow *>(watched);
-        if (event->type() == QEvent::Expose && window->isExposed()) {
-            deleteLater();
-            if (m_then)
-                std::exchange(m_then, nullptr)(window);
+        if (event->type() == QEvent::Expose && window->isExposed() && !m_looking) {
+            if (m_sight)
+                startLooking(window);
+            else
+                finish(window);
         } else if (event->type() == QEvent::Hide) {
-            deleteLater();
+            end();
         }
         return false;
     }
 
 private:
-    OnceExposed(QWindow *window, const char *name, std::function<void(QWindow *)> then)
+    OnceShown(QWindow *window, const char *name, std::function<void(QWindow *)> then,
+              WindowSystem::OnScreen onScreen)
         : QObject(window)
         , m_then(std::move(then))
     {
         setObjectName(QLatin1String(name));
         window->installEventFilter(this);
+        // What the screen shows where the window is to come, read before it comes.
+        if (onScreen == WindowSystem::OnScreen::Seen && screenDrawnOnce() && window->handle())
+            m_sight = std::make_unique<X11WindowSight>(QX11Info::connection(), QX11Info::appRootWindow(), idOf(window),
+                                                       nativeRect(window, window->geometry()));
+    }
+
+    void startLooking(QWindow *window)
+    {
+        m_looking = true;
+        connect(screenDrawnOnce(), &ScreenDrawing::drawn, this, [this, window](const QRect &drawn) {
+            const QRect place = m_sight->lastPlace();
+            if (drawn.intersects(place.isEmpty() ? nativeRect(window, window->geometry()) : place))
+                lookSoon(window);
+            else
+                screenDrawnOnce()->askAgain();
+        });
+        QTimer::singleShot(SeenBoundMs, this, [this, window] { finish(window); });
+        lookSoon(window);
+    }
+
+    void lookSoon(QWindow *window)
+    {
+        if (m_lookPending)
+            return;
+        // Once the program has drawn what its exposure asked for, and once for all the server drew since.
+        m_lookPending = true;
+        QTimer::singleShot(0, this, [this, window] {
+            m_lookPending = false;
+            // Asked before the look: what is drawn from now on is told, what was drawn until now is seen.
+            screenDrawnOnce()->askAgain();
+            if (m_then && m_sight->seen(renderingOf(window)))
+                finish(window);
+        });
+    }
+
+    void finish(QWindow *window)
+    {
+        if (!m_then)
+            return;
+        const std::function<void(QWindow *)> then = std::exchange(m_then, nullptr);
+        end();
+        then(window);
+    }
+
+    void end()
+    {
+        m_then = nullptr;
+        setObjectName(QString());
+        deleteLater();
     }
 
     std::function<void(QWindow *)> m_then;
+    std::unique_ptr<X11WindowSight> m_sight;
+    bool m_looking = false;
+    bool m_lookPending = false;
 };
 
 } // namespace
 
-void WindowSystem::onceShownOnScreen(QWindow *window, const char *purpose, std::function<void(QWindow *)> then)
+void WindowSystem::onceShownOnScreen(QWindow *window, const char *purpose, std::function<void(QWindow *)> then,
+                                     OnScreen onScreen)
 {
     if (window)
-        OnceExposed::attach(window, purpose, std::move(then));
+        OnceShown::attach(window, purpose, std::move(then), onScreen);
+}
+
+bool WindowSystem::pointerOver(QWindow *window, const QRect &area)
+{
+    X11WindowManager *manager = x11();
+    if (!manager || !window || !window->handle() || !window->isVisible())
+        return false;
+    return manager->pointerOver(idOf(window), nativeRect(window, area));
+}
+
+void WindowSystem::afterEventsSentNow(QObject *context, std::function<void()> then)
+{
+    // The toolkit hands the program the events it read once it has read them, before the event loop's
+    // next turn.
+    const auto nextTurn = [context, then] { QTimer::singleShot(0, context, then); };
+    X11WindowManager *manager = x11();
+    if (!manager) {
+        nextTurn();
+        return;
+    }
+    X11EventMarks *marks = manager->eventMarks();
+    const quint64 ours = marks->mark();
+    OnceAnswer *wait = OnceAnswer::start(context, MarkBoundMs, nextTurn);
+    connect(marks, &X11EventMarks::read, wait, [ours, wait](quint64 read) {
+        if (read >= ours)
+            wait->answer();
+    });
 }
 
 void WindowSystem::needsNoAttentionOnceShown(QWindow *window)
 {
     X11WindowManager *manager = x11();
-    if (!manager || !window || window->isVisible() || OnceExposed::pending(window, "no attention"))
+    if (!manager || !window || window->isVisible() || OnceShown::pending(window, "no attention"))
         return;
     // Asking for attention at its last showing, it would ask again from the start of this one.
     if (window->handle() && manager->watch()->managedState(idOf(window)) == 0)
         manager->dropStateBeforeMap(idOf(window), X11Atoms::NetWmStateDemandsAttention);
-    OnceExposed::attach(window, "no attention", [](QWindow *shown) {
+    OnceShown::attach(window, "no attention", [](QWindow *shown) {
         if (X11WindowManager *manager = x11())
             manager->askForStates(idOf(shown), false, X11Atoms::NetWmStateDemandsAttention);
     });
@@ -191,10 +316,73 @@ void WindowSystem::neverTakesFocus(QWindow *window)
         manager->dropTakeFocus(idOf(window));
 }
 
+namespace {
+
+// Keeps a window standing on its own for the manager through its showings: the toolkit tells the
+// manager the window's owner as it maps it, after the show event, and this takes that away again on
+// the next pass of the event loop.
+class StandingAlone : public QObject
+{
+public:
+    static StandingAlone *of(QWindow *window)
+    {
+        // Told from the window's other children by its type, as OnceExposed is.
+        for (QObject *child : window->children()) {
+            if (auto *keeper = dynamic_cast<StandingAlone *>(child))
+                return keeper;
+        }
+        return nullptr;
+    }
+
+    static void keep(QWindow *window)
+    {
+        if (!of(window))
+            new StandingAlone(window);
+    }
+
+    static void drop(QWindow *window)
+    {
+        X11WindowManager *manager = x11();
+        if (manager && window->handle() && window->isVisible())
+            manager->dropTransientFor(idOf(window));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            QPointer<QWindow> shown(static_cast<QWindow *>(watched));
+            QTimer::singleShot(0, this, [shown] {
+                if (shown)
+                    drop(shown);
+            });
+        }
+        return false;
+    }
+
+private:
+    explicit StandingAlone(QWindow *window)
+        : QObject(window)
+    {
+        window->installEventFilter(this);
+    }
+};
+
+} // namespace
+
+void WindowSystem::standAlone(QWindow *window)
+{
+    if (!window || !x11())
+        return;
+    StandingAlone::keep(window);
+    StandingAlone::drop(window);
+}
+
 void WindowSystem::setTransientFor(QWindow *window, QWindow *owner)
 {
     if (!window)
         return;
+    delete StandingAlone::of(window);
     // For its next showings (the toolkit tells the manager as it maps the window), and for a window
     // shown now, at once.
     window->setTransientParent(owner);
@@ -402,17 +590,10 @@ bool WindowSystem::waitUntilOnScreen(QWindow *window, int timeoutMs)
 
 QList<int> WindowSystem::stackLevels(const QList<QWindow *> &windows)
 {
-    X11WindowManager *manager = x11();
-    if (!manager) {
-        QList<int> none;
-        for (int i = 0; i < windows.size(); ++i)
-            none.append(-1);
-        return none;
-    }
-    QList<xcb_window_t> ids;
+    QList<WId> ids;
     for (QWindow *window : windows)
-        ids.append(window && window->isVisible() ? idOf(window) : xcb_window_t(XCB_WINDOW_NONE));
-    return manager->watch()->stackLevels(ids);
+        ids.append(window && window->isVisible() ? WId(idOf(window)) : WId(0));
+    return stackLevelsById(ids);
 }
 
 void WindowSystem::restackAbove(QWindow *window, QWindow *sibling)
@@ -433,6 +614,51 @@ void WindowSystem::restackBelow(QWindow *window, QWindow *sibling)
     } else if (window && !sibling) {
         window->lower();
     }
+}
+
+QList<WindowSystem::ProcessWindow> WindowSystem::windowsOfProcess(qint64 pid)
+{
+    X11WindowManager *manager = x11();
+    if (!manager)
+        return {};
+    const bool valid = pid > 0 && pid <= std::numeric_limits<quint32>::max();
+    QList<ProcessWindow> windows;
+    for (const X11ProcessWindows::Window &window : manager->watch()->windowsOfProcess(valid ? quint32(pid) : 0))
+        windows.append({WId(window.id), window.size});
+    return windows;
+}
+
+QList<int> WindowSystem::stackLevelsById(const QList<WId> &windows)
+{
+    X11WindowManager *manager = x11();
+    if (!manager) {
+        QList<int> none;
+        for (int i = 0; i < windows.size(); ++i)
+            none.append(-1);
+        return none;
+    }
+    QList<xcb_window_t> ids;
+    for (WId window : windows)
+        ids.append(xcb_window_t(window));
+    return manager->watch()->stackLevels(ids);
+}
+
+void WindowSystem::restackAboveById(WId window, WId sibling)
+{
+    if (X11WindowManager *manager = x11(); manager && window)
+        manager->restackAbove(xcb_window_t(window), xcb_window_t(sibling));
+}
+
+void WindowSystem::restackBelowById(WId window, WId sibling)
+{
+    if (X11WindowManager *manager = x11(); manager && window)
+        manager->restackBelow(xcb_window_t(window), xcb_window_t(sibling));
+}
+
+void WindowSystem::raiseAsUserById(WId window)
+{
+    if (X11WindowManager *manager = x11(); manager && window)
+        manager->raiseAsUser(xcb_window_t(window), QX11Info::appUserTime());
 }
 
 bool WindowSystem::managerTakesRestacks()

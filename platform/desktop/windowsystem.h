@@ -2,9 +2,12 @@
 
 #include <QList>
 #include <QObject>
+#include <QSize>
+#include <QtGui/qwindowdefs.h>
 
 #include <functional>
 
+class QRect;
 class QWidget;
 class QWindow;
 
@@ -55,9 +58,17 @@ public:
     // states: hidden, the window is hinted to start as a normal window, with the states it asks for
     // (kept above). Call it after the window's flags are set, before its state changes.
     static void startNormalWhenMapped(QWindow *window);
-    // Calls `then` once the window is on the screen (exposed) at its next showing; forgotten if it is
-    // hidden first. One of each `purpose` waits at a time.
-    static void onceShownOnScreen(QWindow *window, const char *purpose, std::function<void(QWindow *)> then);
+    // What a window on the screen means: exposed to the program, which draws it then; or seen by the user,
+    // which under a compositing manager is when the compositor has drawn it, as long after as the
+    // compositor takes (a busy one, hundreds of milliseconds and more). Without one the server draws the
+    // window as the program does, at its exposure. Judged from what the screen shows where the window
+    // lies, whichever compositor draws it and however (faded in, half-transparent); a window the screen
+    // does not come to show within a few seconds (covered by another) counts as seen then.
+    enum class OnScreen { Exposed, Seen };
+    // Calls `then` once the window is on the screen at its next showing; forgotten if it is hidden first.
+    // One of each `purpose` waits at a time.
+    static void onceShownOnScreen(QWindow *window, const char *purpose, std::function<void(QWindow *)> then,
+                                  OnScreen onScreen = OnScreen::Exposed);
     // A window shown with Qt::WindowDoesNotAcceptFocus never takes the keyboard focus: it says so to the
     // window manager in full (ICCCM's No Input model). The toolkit hints no input but still offers to
     // take the focus when asked (WM_TAKE_FOCUS), which a manager then asks it to on a click, and falls
@@ -69,6 +80,12 @@ public:
     // beside another only while that one is shown: a window transient for one that is not mapped is
     // taken for one without an owner, or for a fault (mutter).
     static void setTransientFor(QWindow *window, QWindow *owner);
+    // A window that belongs to another (setTransientFor) stands on its own for the window manager from
+    // now on, until it is made to belong to one again: one shown now at once, one being shown once the
+    // toolkit has shown it (it tells the manager the window's owner at each showing), and so at each
+    // showing after. A manager that hides the tool windows of a program that has not the focus (kwin)
+    // leaves one that stands on its own on the screen, and shows again one it hid.
+    static void standAlone(QWindow *window);
     // Asks the window manager (or compositor) to draw no shadow around the window.
     static void setShadow(QWindow *window, bool shadow);
     // Makes the window system draw the window afresh (the caller marks what is to be painted).
@@ -137,6 +154,26 @@ public:
     // before says nothing of that, however late it comes. At once where no manager runs; from the
     // event loop otherwise, at the latest when the bound has passed, unless `context` is gone by then.
     static void whenManagerCaughtUp(QObject *context, std::function<void()> then, int boundMs = 1000);
+    // Another program's windows, for an order the program keeps with them (the pen's windows, of the
+    // suite's annotation program, above the camera windows), by their window system ids, each with its
+    // size: the top-level windows of the process that the window manager lists, or that the X server
+    // has where none runs (shown or not: stackLevelsById() tells). Only what tells whose they are and
+    // their sizes is read of the screen's windows, in a few round trips: ask it where the order is looked
+    // at. Where no manager runs, nothing but the windows themselves tells of their restacks: those found
+    // are heard from then on as changes of the stacking (stackingChanged()), until another process, or
+    // none (0), is asked for. None off X11.
+    struct ProcessWindow
+    {
+        WId id = 0;
+        QSize size;
+    };
+    static QList<ProcessWindow> windowsOfProcess(qint64 pid);
+    // stackLevels(), restackAbove(), restackBelow() and raiseAsUser() for windows by their ids, which may
+    // be another program's; 0 for none (for a window not on the screen too). Nothing happens off X11.
+    static QList<int> stackLevelsById(const QList<WId> &windows);
+    static void restackAboveById(WId window, WId sibling);
+    static void restackBelowById(WId window, WId sibling);
+    static void raiseAsUserById(WId window);
     // Whether the screen's windows changed in a way that stackingChanged() has yet to tell of.
     static bool stackingChangePending();
     // Returns once the X server has done everything the program asked of it until now (its drawing
@@ -146,6 +183,15 @@ public:
     // window's user time is that action's first, so that a manager that keeps programs from stealing
     // the focus takes the raise as the user's.
     static void raiseAsUser(QWindow *window);
+    // Whether the pointer lies over `area` of the window (in the window's coordinates) now, with nothing
+    // above the window there: asked of the window system, not told by the events read so far. A program
+    // that could not run for a while (a busy machine) reads the pointer's coming and going late, after
+    // timers that were due meanwhile. False off X11, where the events tell.
+    static bool pointerOver(QWindow *window, const QRect &area);
+    // Calls `then` once the program has handled every event the window system sent it until now: what the
+    // user did while the program could not run, read late, goes first. From the event loop, unless
+    // `context` is gone by then.
+    static void afterEventsSentNow(QObject *context, std::function<void()> then);
     // The window system's time of the user's latest press of a key or button in the program; it
     // changes with every such action (0 off X11).
     static quint32 lastUserActionTime();

@@ -186,6 +186,8 @@ bool SimulatedUvcDevice::handle(UsbControlRequest &request)
         if (!accepted && request.isDeviceToHost())
             request.data.clear();
         m_log.append({request, accepted});
+        if (m_log.size() > MaxLoggedRequests)
+            m_log.removeFirst();
         if (accepted && request.bmRequestType == SetRequestType)
             observer = m_changeObserver;
     }

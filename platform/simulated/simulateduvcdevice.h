@@ -13,7 +13,10 @@
 namespace platform {
 
 // The video-control interface of a virtual UVC camera: its units and controls, the configuration
-// descriptor that names them, a log of every request it saw, and failures on demand.
+// descriptor that names them, a log of the latest requests it saw, and failures on demand.
+//
+// The simulated cameras are also what a user tries the program with: a phone changing camera settings
+// in a loop sends requests by the million, so the log keeps only the last MaxLoggedRequests.
 class SimulatedUvcDevice
 {
 public:
@@ -27,6 +30,8 @@ public:
         GetInfo = 0x86,
         GetDef = 0x87,
     };
+
+    static constexpr int MaxLoggedRequests = 4096;
 
     struct LoggedRequest
     {
@@ -70,6 +75,7 @@ public:
     using ChangeObserver = std::function<void(quint8 unit, quint8 selector)>;
     void setChangeObserver(ChangeObserver observer);
 
+    // The latest requests, oldest first.
     QList<LoggedRequest> requestLog() const;
     void clearRequestLog();
 

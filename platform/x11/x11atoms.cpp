@@ -27,6 +27,7 @@ const char *const AtomNames[X11Atoms::AtomCount] = {
     "_NET_RESTACK_WINDOW",
     "_NET_CLIENT_LIST",
     "_NET_CLIENT_LIST_STACKING",
+    "_NET_WM_PID",
     "_NET_ACTIVE_WINDOW",
     "_NET_SUPPORTING_WM_CHECK",
     "_NET_WM_USER_TIME",
@@ -37,6 +38,7 @@ const char *const AtomNames[X11Atoms::AtomCount] = {
     "_NET_FRAME_EXTENTS",
     "TARGETS",
     "_LUMIDESK_MANAGER_ANSWER",
+    "_LUMIDESK_EVENT_MARK",
     nullptr, // WM_Sn, named after the screen
 };
 

@@ -32,6 +32,8 @@ public:
         NetRestackWindow,
         NetClientList,
         NetClientListStacking,
+        // The process a window belongs to, as the window says (EWMH).
+        NetWmPid,
         NetActiveWindow,
         NetSupportingWmCheck,
         NetWmUserTime,
@@ -47,6 +49,8 @@ public:
         Targets,
         // Where the manager puts that answer, on a window of the program's.
         ManagerAnswer,
+        // A property of the program's own that marks the stream of events (X11EventMarks).
+        EventMark,
         // WM_Sn of the connection's screen: owned by the window manager that manages it (ICCCM).
         ScreenManager,
         AtomCount

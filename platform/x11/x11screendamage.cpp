@@ -9,7 +9,7 @@
 namespace platform {
 
 X11ScreenDamage::X11ScreenDamage(xcb_connection_t *connection, xcb_window_t root,
-                                 std::function<void(const QRect &)> drawn)
+                                 std::function<void(const QRect &)> drawn, Reports reports)
     : m_connection(connection)
     , m_drawn(std::move(drawn))
 {
@@ -23,7 +23,10 @@ X11ScreenDamage::X11ScreenDamage(xcb_connection_t *connection, xcb_window_t root
         return;
     m_notifyType = uint8_t(extension->first_event + XCB_DAMAGE_NOTIFY);
     m_damage = xcb_generate_id(connection);
-    xcb_damage_create(connection, m_damage, root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+    // Once asked: reported as what was drawn turns from none to some, which it stays until asked again.
+    xcb_damage_create(connection, m_damage, root,
+                      reports == OnceAsked ? XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY
+                                           : XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
     xcb_flush(connection);
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -34,6 +37,15 @@ X11ScreenDamage::~X11ScreenDamage()
         return;
     QCoreApplication::instance()->removeNativeEventFilter(this);
     xcb_damage_destroy(m_connection, m_damage);
+    xcb_flush(m_connection);
+}
+
+void X11ScreenDamage::askAgain()
+{
+    if (!m_damage)
+        return;
+    // What was drawn until now is taken as seen.
+    xcb_damage_subtract(m_connection, m_damage, XCB_NONE, XCB_NONE);
     xcb_flush(m_connection);
 }
 

@@ -9,15 +9,22 @@
 
 namespace platform {
 
-// The X server's reports of what it draws of the screen (Damage extension, one rectangle at a time),
-// on the toolkit's connection: a damage object on the root window covers every window drawn on it.
+// The X server's reports of what it draws of the screen (Damage extension), on the toolkit's connection:
+// a damage object on the root window covers every window drawn on it. Each rectangle drawn, or, asked
+// for once, the first drawing after each ask alone: nothing is reported while nobody asks.
 class X11ScreenDamage : public QAbstractNativeEventFilter
 {
 public:
-    X11ScreenDamage(xcb_connection_t *connection, xcb_window_t root, std::function<void(const QRect &)> drawn);
+    enum Reports { EachRectangle, OnceAsked };
+
+    X11ScreenDamage(xcb_connection_t *connection, xcb_window_t root, std::function<void(const QRect &)> drawn,
+                    Reports reports = EachRectangle);
     ~X11ScreenDamage() override;
     X11ScreenDamage(const X11ScreenDamage &) = delete;
     X11ScreenDamage &operator=(const X11ScreenDamage &) = delete;
+
+    // Reported once: the next drawing is reported, and none before now.
+    void askAgain();
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, long *result) override;
 

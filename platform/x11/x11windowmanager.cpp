@@ -1,7 +1,9 @@
 #include "x11/x11windowmanager.h"
 
 #include "x11/x11clientmessage.h"
+#include "x11/x11eventmarks.h"
 #include "x11/x11reply.h"
+#include "x11/x11windowtree.h"
 #include "x11/x11windowwatch.h"
 
 #include <QCoreApplication>
@@ -134,6 +136,12 @@ void X11WindowManager::setTransientFor(xcb_window_t window, xcb_window_t owner)
     xcb_flush(m_connection);
 }
 
+void X11WindowManager::dropTransientFor(xcb_window_t window)
+{
+    xcb_delete_property(m_connection, window, XCB_ATOM_WM_TRANSIENT_FOR);
+    xcb_flush(m_connection);
+}
+
 void X11WindowManager::askForStates(xcb_window_t window, bool add, X11Atoms::Atom first, X11Atoms::Atom second)
 {
     // Without a manager the message reaches nobody, which costs less than asking whether one runs.
@@ -221,6 +229,29 @@ bool X11WindowManager::holdsState(xcb_window_t window, X11Atoms::Atom state)
 void X11WindowManager::roundTrip()
 {
     free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+bool X11WindowManager::pointerOver(xcb_window_t window, const QRect &area)
+{
+    // Asked together: where the pointer lies in the window, and which of the root's children it is over
+    // (the server goes by the windows' stacking and shapes).
+    const xcb_query_pointer_cookie_t inWindowAsked = xcb_query_pointer(m_connection, window);
+    const xcb_query_pointer_cookie_t onScreenAsked = xcb_query_pointer(m_connection, m_root);
+    xcb_generic_error_t *gone = nullptr;
+    const X11Reply<xcb_query_pointer_reply_t> inWindow(xcb_query_pointer_reply(m_connection, inWindowAsked, &gone));
+    free(gone);
+    const X11Reply<xcb_query_pointer_reply_t> onScreen(xcb_query_pointer_reply(m_connection, onScreenAsked, nullptr));
+    if (!inWindow || !onScreen || !inWindow->same_screen || !area.contains(inWindow->win_x, inWindow->win_y)
+        || onScreen->child == XCB_WINDOW_NONE)
+        return false;
+    return onScreen->child == X11WindowTree::topOf(m_connection, m_root, window);
+}
+
+X11EventMarks *X11WindowManager::eventMarks()
+{
+    if (!m_eventMarks)
+        m_eventMarks = new X11EventMarks(m_connection, m_root, m_atoms[X11Atoms::EventMark], this);
+    return m_eventMarks;
 }
 
 } // namespace platform

@@ -4,11 +4,13 @@
 
 #include <QList>
 #include <QObject>
+#include <QRect>
 
 #include <xcb/xcb.h>
 
 namespace platform {
 
+class X11EventMarks;
 class X11WindowWatch;
 
 // What the programs ask of the X11 window manager about their own windows, in one place: their states
@@ -44,6 +46,8 @@ public:
     // Makes `window` transient for `owner` (ICCCM's WM_TRANSIENT_FOR), whether it is mapped or not; a
     // manager keeps a transient window above its owner. Without an owner, for the program's group.
     void setTransientFor(xcb_window_t window, xcb_window_t owner);
+    // Takes the window's WM_TRANSIENT_FOR away: it stands on its own for the manager.
+    void dropTransientFor(xcb_window_t window);
     // Asks the manager to add or remove up to two states of a mapped window.
     void askForStates(xcb_window_t window, bool add, X11Atoms::Atom first,
                       X11Atoms::Atom second = X11Atoms::AtomCount);
@@ -71,6 +75,13 @@ public:
     // Returns once the server has handled every request the toolkit sent before.
     void roundTrip();
 
+    // Whether the pointer lies now over `area` of the window (in the window's coordinates), and over the
+    // window itself there, not over a window above it or a part its shape leaves out: asked of the server,
+    // one round trip and one for each step up from the window to the frame a manager put it in.
+    bool pointerOver(xcb_window_t window, const QRect &area);
+    // The marks in the stream of the server's events, made on first use.
+    X11EventMarks *eventMarks();
+
 private:
     X11WindowManager(xcb_connection_t *connection, int screen, xcb_window_t root);
     void restack(xcb_window_t window, xcb_window_t sibling, quint32 mode);
@@ -81,6 +92,7 @@ private:
     xcb_window_t m_root;
     const X11Atoms m_atoms;
     X11WindowWatch *m_watch;
+    X11EventMarks *m_eventMarks = nullptr;
 };
 
 } // namespace platform

@@ -96,6 +96,47 @@ QList<int> X11WindowWatch::stackLevels(const QList<xcb_window_t> &windows)
     return m_stack.levels(windows);
 }
 
+QVector<X11ProcessWindows::Window> X11WindowWatch::windowsOfProcess(quint32 pid)
+{
+    start();
+    const QVector<X11ProcessWindows::Window> found
+            = pid == 0 ? QVector<X11ProcessWindows::Window>()
+                       : X11ProcessWindows::of(m_connection, m_root, m_atoms, pid, managerRunning());
+    QSet<xcb_window_t> windows;
+    for (const X11ProcessWindows::Window &window : found)
+        windows.insert(window.id);
+    // Where they lay is kept no longer for those no longer asked for: none tells when they go.
+    for (xcb_window_t window : qAsConst(m_foreign)) {
+        if (!windows.contains(window))
+            m_stack.destroyed(window);
+    }
+    m_foreign = windows;
+    followForeign(managerRunning() ? QSet<xcb_window_t>() : windows);
+    return found;
+}
+
+void X11WindowWatch::followForeign(const QSet<xcb_window_t> &windows)
+{
+    // Each client chooses what it hears of a window for itself. A window gone meanwhile answers with an
+    // error, which is no news and is dropped unread.
+    const auto listen = [this](xcb_window_t window, quint32 mask) {
+        const xcb_void_cookie_t cookie
+                = xcb_change_window_attributes_checked(m_connection, window, XCB_CW_EVENT_MASK, &mask);
+        xcb_discard_reply(m_connection, cookie.sequence);
+    };
+    for (xcb_window_t window : qAsConst(m_foreignFollowed)) {
+        if (!windows.contains(window))
+            listen(window, XCB_EVENT_MASK_NO_EVENT);
+    }
+    for (xcb_window_t window : windows) {
+        if (!m_foreignFollowed.contains(window))
+            listen(window, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    }
+    if (windows != m_foreignFollowed)
+        xcb_flush(m_connection);
+    m_foreignFollowed = windows;
+}
+
 bool X11WindowWatch::nativeEventFilter(const QByteArray &eventType, void *message, long *result)
 {
     Q_UNUSED(result)
@@ -196,8 +237,8 @@ void X11WindowWatch::handle(const xcb_generic_event_t *event)
     case XCB_REPARENT_NOTIFY:
         hearReparent(reinterpret_cast<const xcb_reparent_notify_event_t *>(event));
         break;
-    // One of the program's own windows, or a frame a manager put one in, moved or was restacked (by
-    // the manager, by another client too), shown or hidden.
+    // One of the program's own windows, a frame a manager put one in, or a window of another process
+    // listened to, moved or was restacked (by the manager, by another client too), shown or hidden.
     case XCB_CONFIGURE_NOTIFY:
         noticeOwn(reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window);
         break;
@@ -233,7 +274,7 @@ void X11WindowWatch::hearAnswer(xcb_window_t window)
 
 void X11WindowWatch::noticeOwn(xcb_window_t window)
 {
-    if (m_frames.contains(window) || isOwnTopLevel(window))
+    if (m_frames.contains(window) || m_foreignFollowed.contains(window) || isOwnTopLevel(window))
         notice();
 }
 
@@ -252,6 +293,8 @@ void X11WindowWatch::hearReparent(const xcb_reparent_notify_event_t *reparent)
 void X11WindowWatch::hearDestroy(xcb_window_t window)
 {
     m_frames.remove(window);
+    m_foreign.remove(window);
+    m_foreignFollowed.remove(window);
     m_managedStates.remove(window);
     m_stack.destroyed(window);
     if (window == m_managerOwner && m_managerOwner != XCB_WINDOW_NONE)

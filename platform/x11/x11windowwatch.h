@@ -2,6 +2,7 @@
 
 #include "x11/x11answerwindows.h"
 #include "x11/x11atoms.h"
+#include "x11/x11processwindows.h"
 #include "x11/x11stacklevels.h"
 
 #include <QAbstractNativeEventFilter>
@@ -19,7 +20,8 @@ namespace platform {
 // read once after each change it hears of. It asks the server for nothing while nothing changes, and
 // other programs' windows moving cost it nothing:
 // - the program's own top-level windows, and the frames a manager put them in, tell of each of their
-//   moves and restacks (whoever made them), their showing and hiding;
+//   moves and restacks (whoever made them), their showing and hiding; so do, where no manager runs,
+//   the windows of another process the program keeps an order with, while it does (windowsOfProcess);
 // - a manager's stacking list, a property of the root, tells of the order it keeps;
 // - the WM_STATE a manager gives each window of the program tells when it took the window in or let
 //   it go (ICCCM);
@@ -69,6 +71,12 @@ public:
     // bottom (under a manager, where the frame it gave the window lies), as the events read so far
     // tell; -1 for none and for a window that is not on the screen.
     QList<int> stackLevels(const QList<xcb_window_t> &windows);
+    // The top-level windows of another process of the user's that the program keeps an order with (the
+    // pen's annotation program), as its windows say (X11ProcessWindows): none for 0. Where no manager
+    // runs, nothing tells of their restacks but they themselves: those found are listened to, their
+    // restacks, showings and hidings heard as the program's own are, until another process or none is
+    // asked for. Under a manager its stacking list tells. Nothing else of other programs is heard.
+    QVector<X11ProcessWindows::Window> windowsOfProcess(quint32 pid);
     // Whether a burst of changes has begun that stackingChanged() has yet to tell of.
     bool stackingChangePending() const { return m_burstPending; }
 
@@ -103,6 +111,8 @@ private:
     void readSupported();
     xcb_window_t windowIn(xcb_window_t window, X11Atoms::Atom property) const;
     bool isOwnTopLevel(xcb_window_t window) const;
+    // Listens to these windows of another process, and to no others of it any more.
+    void followForeign(const QSet<xcb_window_t> &windows);
 
     xcb_connection_t *m_connection; // the toolkit's
     xcb_window_t m_root;
@@ -117,6 +127,9 @@ private:
     // The frames managers put the program's windows in, listened to.
     QSet<xcb_window_t> m_frames;
     X11StackLevels m_stack;
+    // Another process's windows last asked for, and those of them listened to.
+    QSet<xcb_window_t> m_foreign;
+    QSet<xcb_window_t> m_foreignFollowed;
     // The WM_STATE of the program's windows, by window, from the last read after a change on.
     QHash<xcb_window_t, quint32> m_managedStates;
     quint32 m_lastUserPress = 0;

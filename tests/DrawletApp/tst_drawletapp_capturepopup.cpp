@@ -6,14 +6,19 @@
 // shows what it painted, and the pen's overlay shows the desktop under it, from the first use of the pen
 // on, also when the window manager lags behind the program. Every pop-up of the toolbar, and the record and
 // live panel that the main program's bar opens, comes up as a window the user asked for: kept out of the
-// taskbar and the pager, asking for no attention; and the first colour the user picks is the pen's.
+// taskbar and the pager, asking for no attention; and the first colour the user picks is the pen's. A
+// pop-up left alone stays on the screen for its time as the user sees it, however late the manager draws
+// it, and one never goes from under the pointer resting on it, however late the program reads of it.
 #include "busymanager.h"
+#include "firstmapwatch.h"
 #include "linkrawserver.h"
 #include "linkrawsocket.h"
 #include "xdotool.h"
 #include "desktoppicture.h"
 #include "screenjudge.h"
+#include "screenpixelwatch.h"
 #include "testdesktop.h"
+#include "waitpast.h"
 #include "windowmanagerrun.h"
 #include "xdesktopread.h"
 #include "xmanagerview.h"
@@ -33,6 +38,7 @@
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 
@@ -67,6 +73,12 @@ QPoint handedOverAt(int edge)
 const int ButtonSize = 44;
 const int CaptureAlong = 245;
 const int ColourAlong = 645;
+
+// The colours pop-up is as large as its skin, and its fourth entry is the blue that the pen takes.
+const QSize ColoursSize(322, 58);
+const QRgb Blue = qRgb(0x29, 0xAA, 0xE1);
+// How long a pop-up stays on the screen without the pointer on it, from when it is seen there.
+const int PopUpStayMs = 3000;
 
 QPoint buttonCentre(int edge, const QRect &toolbar, int along)
 {
@@ -367,6 +379,8 @@ private slots:
     void popUpsAskForNothing();
     void firstColourIsTaken_data();
     void firstColourIsTaken();
+    void popUpStaysItsTimeOnTheScreen_data();
+    void popUpStaysItsTimeOnTheScreen();
     void panelAsksForNothing_data();
     void panelAsksForNothing();
     void panelStaysAboveThePen_data();
@@ -387,6 +401,14 @@ private:
     // Holds the next showing of the program's window of that title back from the screen for a while
     // (its test host does); false when the program did not say it holds it.
     bool holdBack(const QString &title, int ms);
+    // Whether the pop-up of that title counts down its time without the pointer on it, as the program
+    // says (its test host): "running", "idle" or "none"; empty when it does not answer.
+    QByteArray hideTimer(const QString &title);
+    // Opens the colours with their button and, once their time runs, stops the program and moves the
+    // pointer onto their blue, where it rests until well past their time; then lets the program go on,
+    // which reads of the pointer's coming only after its own timer. Empty, with where the colours opened,
+    // when they stayed under the pointer; else what went wrong.
+    QString restOnWhileStarved(const QPoint &colourButton, QRect *colours);
     // Gives the screen back with the toolbar's close button and waits until the program said so.
     bool giveBack(LinkRawServer &server, int edge, const QRect &toolbar);
     // A row for each desktop of the run (and each edge, or the right one), with a column of whether the
@@ -535,6 +557,57 @@ bool TestDrawletAppCapturePopUp::holdBack(const QString &title, int ms)
                 return false;
             },
             WaitMs);
+}
+
+QByteArray TestDrawletAppCapturePopUp::hideTimer(const QString &title)
+{
+    m_program.write("hidetimer " + title.toUtf8() + '\n');
+    QByteArray answer;
+    const bool answered = QTest::qWaitFor(
+            [&] {
+                while (answer.isEmpty() && m_program.canReadLine()) {
+                    const QByteArray line = m_program.readLine();
+                    if (line.startsWith("hidetimer "))
+                        answer = line.mid(10).trimmed();
+                }
+                return !answer.isEmpty();
+            },
+            WaitMs);
+    return answered ? answer : QByteArray();
+}
+
+QString TestDrawletAppCapturePopUp::restOnWhileStarved(const QPoint &colourButton, QRect *colours)
+{
+    const QString title = QStringLiteral("DrawletApp - Colors");
+    const pid_t program = pid_t(m_program.processId());
+    // A test held up for longer than their time stops the program too late: the colours are opened again.
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        if (!clickOnToolbar(colourButton))
+            return QStringLiteral("the colour button cannot be clicked");
+        if (!QTest::qWaitFor([&] { return hideTimer(title) == "running"; }, WaitMs))
+            return QStringLiteral("the colours' time never began: %1").arg(QString::fromUtf8(hideTimer(title)));
+        // The time began before now: it runs out while the program is stopped.
+        QElapsedTimer counting;
+        counting.start();
+        ::kill(program, SIGSTOP);
+        auto goingOn = qScopeGuard([program] { ::kill(program, SIGCONT); });
+        const quint32 popUp = windowIdNamed(title);
+        if (!popUp)
+            continue;
+        *colours = geometryOf(QString::number(popUp));
+        const QPoint blue = entryCentre(*colours, 3);
+        xcb_warp_pointer(QX11Info::connection(), XCB_WINDOW_NONE, QX11Info::appRootWindow(), 0, 0, 0, 0,
+                         int16_t(blue.x()), int16_t(blue.y()));
+        if (!WindowManagerRun::settle() || !waitPast(int(qMax<qint64>(0, PopUpStayMs + 1000 - counting.elapsed()))))
+            return QStringLiteral("the pointer's move was not done");
+        goingOn.dismiss();
+        ::kill(program, SIGCONT);
+        // It has had its turn since: its time ran out, and it read of the pointer's coming.
+        if (hideTimer(title).isEmpty())
+            return QStringLiteral("the program does not answer");
+        return viewable(popUp) ? QString() : QStringLiteral("the colours pop-up went from under the pointer resting on it");
+    }
+    return QStringLiteral("the program was never stopped within the colours' time");
 }
 
 bool TestDrawletAppCapturePopUp::giveBack(LinkRawServer &server, int edge, const QRect &toolbar)
@@ -833,20 +906,26 @@ void TestDrawletAppCapturePopUp::firstColourIsTaken_data()
 {
     addDesktopColumns();
     QTest::addColumn<int>("lateMs");
+    QTest::addColumn<bool>("starved");
     for (int kind : TestDesktop::ofThisRun()) {
-        addDesktopRow(kind) << 0;
+        addDesktopRow(kind) << 0 << false;
         // On a busy machine the pop-up's window, made at its first showing, can reach the screen
         // seconds after the program showed it.
-        addDesktopRow(kind, QStringLiteral("pop-up late")) << 2000;
+        addDesktopRow(kind, QStringLiteral("pop-up late")) << 2000 << false;
+        // A machine too busy to run the program while the pointer comes onto the pop-up, until after the
+        // pop-up's time ran out: the program reads of the pointer's coming only after its own timer.
+        addDesktopRow(kind, QStringLiteral("program starved")) << 0 << true;
     }
 }
 
 // The first colour the user picks in the colours pop-up is the one the pen draws with next, as every
 // later one is: the click on it is the pop-up's, whatever the manager makes of the pop-up's first showing,
-// and however late the pop-up reaches the screen, the user has its whole time there to pick.
+// and however late the pop-up reaches the screen, the user has its whole time there to pick. A pop-up
+// never goes from under the pointer resting on it, however late the program learns that it does.
 void TestDrawletAppCapturePopUp::firstColourIsTaken()
 {
     QFETCH(int, lateMs);
+    QFETCH(bool, starved);
     TestDesktop run(rowDesktop());
     const QString why = run.start();
     QVERIFY2(why.isEmpty(), qPrintable(why));
@@ -860,9 +939,12 @@ void TestDrawletAppCapturePopUp::firstColourIsTaken()
 
     // Blue, the fourth entry, as a user picks it: the pointer goes onto it, then clicks.
     const QPoint colourButton = buttonCentre(Bottom, toolbar, ColourAlong);
-    QVERIFY(clickOnToolbar(colourButton));
     QRect colours;
-    if (lateMs > 0) {
+    if (starved) {
+        const QString wrong = restOnWhileStarved(colourButton, &colours);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    } else if (lateMs > 0) {
+        QVERIFY(clickOnToolbar(colourButton));
         // The user's own time: the pick comes a while after the pop-up came on the screen, within the
         // three seconds it stays there without the pointer on it. The moment it comes is read from the
         // X server at once, not through the slower look a user's tool takes.
@@ -879,6 +961,7 @@ void TestDrawletAppCapturePopUp::firstColourIsTaken()
         QVERIFY2(!went && viewable(late),
                  "the colours pop-up went before the user picked, 2.5 s after it came on the screen");
     } else {
+        QVERIFY(clickOnToolbar(colourButton));
         QTRY_VERIFY_WITH_TIMEOUT((colours = windowNamed(title)).isValid(), WaitMs);
     }
     // The pointer is moved from the test's own connection, at once: a helper program started first
@@ -894,7 +977,7 @@ void TestDrawletAppCapturePopUp::firstColourIsTaken()
     // has had its turn (mutter) lets the click go on where the pointer is by then: a pointer moved on
     // at once, as a script can and a hand does not, takes the click along. The button is read in the
     // toolbar itself, as the program drew it; the stroke is judged on the screen.
-    const QRgb picked = qRgb(0x29, 0xAA, 0xE1);
+    const QRgb picked = Blue;
     const quint32 toolbarWindow = windowIdNamed(ToolbarTitle);
     const QPoint onButton = colourButton - toolbar.topLeft();
     QRgb button = 0;
@@ -915,6 +998,82 @@ void TestDrawletAppCapturePopUp::firstColourIsTaken()
         QFAIL(qPrintable(QStringLiteral("the stroke shows #%1, not the blue picked; ")
                                  .arg(drawn & 0xffffff, 6, 16, QLatin1Char('0'))
                          + heldAt(QStringLiteral("DrawletApp - Annotation"), middle)));
+
+    server.close();
+    QVERIFY(m_program.waitForFinished(WaitMs));
+}
+
+void TestDrawletAppCapturePopUp::popUpStaysItsTimeOnTheScreen_data()
+{
+    addDesktopColumns();
+    QTest::addColumn<int>("lateMs");
+    for (int kind : TestDesktop::ofThisRun()) {
+        addDesktopRow(kind) << 0;
+        // A compositing manager (or compositor) that draws the pop-up late: held right as the pop-up's
+        // window is mapped, as on a busy machine, so that the screen shows it only once it goes on.
+        if (TestDesktop::composites(kind))
+            addDesktopRow(kind, QStringLiteral("drawn late")) << 1500;
+    }
+}
+
+// A pop-up left alone stays on the screen for its time as the user sees it: counted from when the screen
+// shows it, however long after its mapping the manager draws it, and then goes by itself. Judged from the
+// screen's pixels, watched from a connection of the test's own; the figures only bracket the stay, so a
+// busy machine widens them and never fails the row.
+void TestDrawletAppCapturePopUp::popUpStaysItsTimeOnTheScreen()
+{
+    QFETCH(int, lateMs);
+    TestDesktop run(rowDesktop());
+    const QString why = run.start();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    LinkRawServer server;
+    QVERIFY(startProgram(server));
+    BusyManager busy({m_program.processId()});
+    const QRect toolbar = handOver(server, Bottom);
+    QVERIFY2(toolbar.isValid(), qPrintable(QStringLiteral("the toolbar did not dock at the edge; ") + toolbarState()));
+
+    // Where the colours will open, and their blue there, watched from before they do.
+    const QPoint colourButton = buttonCentre(Bottom, toolbar, ColourAlong);
+    const QPoint colourCorner = colourButton - QPoint(ButtonSize / 2, ButtonSize / 2);
+    const QRect expected(popUpPlace(Bottom, colourCorner, ColoursSize), ColoursSize);
+    const QPoint blue = entryCentre(expected, 3);
+    QVERIFY2(screenAt(blue) != Blue, "the screen shows the colours' blue before they open");
+    ScreenPixelWatch watch;
+    QVERIFY(watch.open());
+    watch.start(blue, Blue);
+    FirstMapWatch mapped([&busy, lateMs] {
+        if (lateMs > 0)
+            busy.holdFor(lateMs);
+    });
+    QVERIFY(mapped.open());
+
+    // Opened with a click, and left alone: the pointer goes on, away from the pop-up and its button.
+    QString shown;
+    QVERIFY2(QTest::qWaitFor([&] { return (shown = titleOnTopAt(colourButton)) == ToolbarTitle; }, WaitMs),
+             qPrintable(shown + QStringLiteral(" lies over the toolbar")));
+    QVERIFY(xdotool({"mousemove", QString::number(colourButton.x()), QString::number(colourButton.y()), "click", "1",
+                     "mousemove", "960", "300"}));
+    const QString title = QStringLiteral("DrawletApp - Colors");
+    quint32 popUp = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((popUp = windowIdNamed(title, false)) != 0, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(viewable(popUp), WaitMs);
+    // Where the manager put it, once it goes on.
+    QTRY_VERIFY_WITH_TIMEOUT(!busy.held(), WaitMs);
+    const QRect opened = geometryOf(QString::number(popUp));
+    QVERIFY2(opened == expected, qPrintable(QStringLiteral("the colours opened at %1, not at %2")
+                                                    .arg(text(opened), text(expected))));
+    // Gone from the server and from the screen, within a bound far past its time.
+    QVERIFY2(QTest::qWaitFor([&] { return !viewable(popUp) && !busy.held() && screenAt(blue) != Blue; }, WaitMs),
+             "the colours pop-up left alone did not go");
+    const ScreenPixelWatch::Sighting sighting = watch.stop();
+    QVERIFY2(sighting.seen, "the colours pop-up never showed on the screen");
+    qInfo("%s: on the screen for %lld to %lld ms (%d looks)", qPrintable(TestDesktop::name(run.kind())),
+          sighting.atLeastMs, sighting.atMostMs, sighting.polls);
+    // It cannot have stayed shorter than the longest stay the looks allow.
+    const int shortestMs = PopUpStayMs - 200;
+    QVERIFY2(sighting.atMostMs >= shortestMs,
+             qPrintable(QStringLiteral("the colours pop-up was on the screen for at most %1 ms, not its %2 ms")
+                                .arg(sighting.atMostMs).arg(PopUpStayMs)));
 
     server.close();
     QVERIFY(m_program.waitForFinished(WaitMs));

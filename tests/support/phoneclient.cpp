@@ -87,14 +87,23 @@ bool PhoneClient::request(quint32 id, const QByteArray &payload, QByteArray *ans
     return true;
 }
 
+bool PhoneClient::echoed(quint32 id, const QByteArray &payload, int timeoutMs)
+{
+    return sendAndWaitForEcho(id, payload, timeoutMs) >= 0;
+}
+
 bool PhoneClient::sync(qint32 currentView, int timeoutMs)
 {
-    const QByteArray view = int32s({currentView});
-    const int from = m_messages.size();
-    send(ViewId, view);
-    const auto echo = [&view](const Message &m) { return m.id == ViewId && m.payload == view; };
-    m_syncIndex = waitFor(from, echo, timeoutMs);
+    m_syncIndex = sendAndWaitForEcho(ViewId, int32s({currentView}), timeoutMs);
     return m_syncIndex >= 0;
+}
+
+int PhoneClient::sendAndWaitForEcho(quint32 id, const QByteArray &payload, int timeoutMs)
+{
+    const int from = m_messages.size();
+    send(id, payload);
+    const Message sent{id, payload};
+    return waitFor(from, [&sent](const Message &m) { return m == sent; }, timeoutMs);
 }
 
 int PhoneClient::waitFor(int from, const std::function<bool(const Message &)> &wanted, int timeoutMs)
@@ -129,15 +138,18 @@ QList<PhoneClient::Message> PhoneClient::messagesBeforeSync() const
 
 void PhoneClient::read()
 {
+    // What arrived is taken off the front once: a phone beside a flood reads megabytes at a time.
     m_buffer += m_socket.readAll();
-    while (m_buffer.size() >= 8) {
-        const quint32 length = readU32(m_buffer.constData() + 4);
-        if (quint32(m_buffer.size() - 8) < length)
-            return;
+    int used = 0;
+    while (m_buffer.size() - used >= 8) {
+        const quint32 length = readU32(m_buffer.constData() + used + 4);
+        if (quint32(m_buffer.size() - used - 8) < length)
+            break;
         Message message;
-        message.id = readU32(m_buffer.constData());
-        message.payload = m_buffer.mid(8, int(length));
+        message.id = readU32(m_buffer.constData() + used);
+        message.payload = m_buffer.mid(used + 8, int(length));
         m_messages.append(message);
-        m_buffer.remove(0, 8 + int(length));
+        used += 8 + int(length);
     }
+    m_buffer.remove(0, used);
 }

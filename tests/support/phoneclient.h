@@ -39,12 +39,17 @@ public:
     bool waitForCount(int count, int timeoutMs = 15000);
     // Sends a command and waits for the next message under the same id; false when none comes.
     bool request(quint32 id, const QByteArray &payload, QByteArray *answer, int timeoutMs = 15000);
+    // Sends a command and waits for the same message back, as views are answered; false when it does
+    // not come, or the connection closes first.
+    bool echoed(quint32 id, const QByteArray &payload, int timeoutMs = 15000);
     // Every message the program handles before this one has been answered once this returns true:
     // sends the view command with the given view (which changes nothing when it is the current one)
     // and waits for its echo.
     bool sync(qint32 currentView, int timeoutMs = 15000);
 
     QList<Message> messages() const { return m_messages; }
+    // Whether the message arrived as the from-th or later.
+    bool received(const Message &message, int from) const { return m_messages.indexOf(message, from) >= 0; }
     QList<QByteArray> payloadsOf(quint32 id) const;
     // The messages since the last sync (the sync's own echo left out).
     QList<Message> messagesBeforeSync() const;
@@ -56,6 +61,8 @@ public:
 
 private:
     void read();
+    // The index of the message echoing the command sent, waiting for it; -1 if none came.
+    int sendAndWaitForEcho(quint32 id, const QByteArray &payload, int timeoutMs);
     // The index of the first message from index from on that is wanted, waiting for it; -1 if none came.
     int waitFor(int from, const std::function<bool(const Message &)> &wanted, int timeoutMs);
 

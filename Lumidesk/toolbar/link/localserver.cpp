@@ -157,6 +157,8 @@ LocalServer::LocalServer(QObject *parent)
         _LumideskLog::log(ErrorLevel, QStringLiteral("Unable to start the server: %s"),
                           error.toLatin1().constData());
     connect(m_listener, &LocalListener::newConnection, this, &LocalServer::socketConnected);
+    // Given back before the toolbar hears of it.
+    connect(this, &LocalServer::lumideskShow, this, [this] { setScreenHolder(nullptr); });
 }
 
 LocalServer::~LocalServer()
@@ -338,6 +340,25 @@ void LocalServer::handBack(const QList<Awaited> &awaited)
 void LocalServer::hideLumidesk(int x, int y)
 {
     sendMessage(LocalCommandText::build(QStringLiteral("cap_hideLumidesk"), {number(x), number(y)}));
+    if (isPanelConnected())
+        setScreenHolder(m_socket);
+}
+
+qint64 LocalServer::screenHolder() const
+{
+    const auto holder = m_peers.constFind(m_screenHolder);
+    if (!m_screenHolder || holder == m_peers.cend())
+        return 0;
+    const Peer &peer = *holder;
+    return isPanelProcess(peer) ? peer.pid : 0;
+}
+
+void LocalServer::setScreenHolder(QLocalSocket *socket)
+{
+    if (m_screenHolder == socket)
+        return;
+    m_screenHolder = socket;
+    emit screenHolderChanged();
 }
 
 void LocalServer::changeLang(const QString &lang)
@@ -570,6 +591,8 @@ void LocalServer::forgetSocket(QObject *object)
     }
     if (static_cast<QObject *>(m_socket) == object)
         serve(connectionToServe());
+    if (static_cast<QObject *>(m_screenHolder) == object)
+        setScreenHolder(nullptr);
     handBack(awaited);
 }
 
@@ -681,6 +704,15 @@ bool LocalServer::isBehind() const
     if (!m_received.isEmpty())
         return true;
     return std::any_of(m_peers.cbegin(), m_peers.cend(), [](const Peer &peer) { return !peer.awaited.isEmpty(); });
+}
+
+bool LocalServer::awaitsTime(bool record) const
+{
+    const QString word = record ? QStringLiteral("cap_getRecordTime") : QStringLiteral("cap_getLiveTime");
+    return std::any_of(m_peers.cbegin(), m_peers.cend(), [&word](const Peer &peer) {
+        return std::any_of(peer.awaited.cbegin(), peer.awaited.cend(),
+                           [&word](const Awaited &each) { return each.word == word; });
+    });
 }
 
 void LocalServer::reportIfCaughtUp()

@@ -93,6 +93,8 @@ public:
     // Whether commands are still to be carried out: messages read and waiting their turn, or commands
     // sent whose echo has not come. caughtUp() says when none are left.
     bool isBehind() const;
+    // Whether the answer to getRecordTime() (record) or getLiveTime() is still to come.
+    bool awaitsTime(bool record) const;
 
     // The program file of DrawletApp: from now on a connection of a process running it is preferred
     // for the panel's place (see above). Connections made before are judged anew.
@@ -105,7 +107,12 @@ public:
     void disconnectSocket();
     void setEchoDeadline(int ms, const DeadlineKeeper &keeper = {});
 
+    // Hands the screen to the panel (the pen): it holds it until it gives it back (lumideskShow) or its
+    // connection goes.
     void hideLumidesk(int x, int y);
+    // The process of the panel that holds the screen now; 0 while none does, and while the one that
+    // does is not the DrawletApp this program starts.
+    qint64 screenHolder() const;
     void changeLang(const QString &lang);
     void showRecordWidget();
     void showLiveWidget();
@@ -135,6 +142,8 @@ signals:
     void localSocketReady();
     void caughtUp();
     void lumideskShow(int x, int y);
+    // The screen was handed to the panel, or given back.
+    void screenHolderChanged();
     void recordStart();
     void recordPause();
     void recordStop(int time);
@@ -217,6 +226,7 @@ private:
     void forgetSocket(QObject *object);
     void closeSocket(QLocalSocket *socket);
     void closeIdleConnections(QLocalSocket *newcomer);
+    void setScreenHolder(QLocalSocket *socket);
     QLocalSocket *connectionToClose(QLocalSocket *newcomer) const;
     QLocalSocket *connectionToServe() const;
 
@@ -231,6 +241,8 @@ private:
     int m_echoDeadlineMs = EchoDeadlineMs;
     QString m_panelProgram;
     QList<qint64> m_panelProcesses;
+    // The connection the screen was handed to; null while none holds it, and once it went.
+    QLocalSocket *m_screenHolder = nullptr;
     DeadlineKeeper m_deadlineKeeper;
     QList<Received> m_received;
     bool m_carryOutScheduled = false;

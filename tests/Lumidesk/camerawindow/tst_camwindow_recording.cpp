@@ -73,6 +73,7 @@ private slots:
     void highQualityPictureAlwaysReads_data();
     void highQualityPictureAlwaysReads();
     void movieEndedBeforeItsFirstFrameIsToldSo();
+    void memoryIsGivenBackOnceTheMoviesEnded();
 
 private:
     std::unique_ptr<CameraMainWidget> openWindow(quint16 product = 0x0815);
@@ -636,6 +637,22 @@ void TestCamWindowRecording::movieEndedBeforeItsFirstFrameIsToldSo()
     QCOMPARE(log.count("Camera recording too short to hold a frame: nothing written at " + QFile::encodeName(none)), 1);
     QCOMPARE(log.count("Camera recording written: " + QFile::encodeName(movie)), 1);
     QCOMPARE(log.count("written: " + QFile::encodeName(none)), 0);
+}
+
+// What the window's recordings let go is given back to the system once their movies ended, on the
+// next pass of the event loop, once for the movies that ended by then: a phone that starts and stops
+// recordings in a loop leaves the program no larger.
+void TestCamWindowRecording::memoryIsGivenBackOnceTheMoviesEnded()
+{
+    CapturedLog log;
+    const LogCapture capture(log, Journix::Debug);
+    QVERIFY(capture.started());
+    auto window = openWindow(0x0815);
+    log.clear();
+    for (int movie = 0; movie < 3; ++movie)
+        emit window->captureSession()->recordingDidEnd(tivlo(QStringLiteral("Video/gone.mov")), 0);
+    QVERIFY(drainQueued());
+    QCOMPARE(log.count("Recording over:"), 1);
 }
 
 QTEST_MAIN(TestCamWindowRecording)

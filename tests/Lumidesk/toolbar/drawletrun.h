@@ -5,6 +5,7 @@
 #include "toolbar/lumidesk.h"
 #include "screenjudge.h"
 #include "xdesktopread.h"
+#include "xstackorder.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -13,6 +14,8 @@
 
 const QString AnnotationTitle = QStringLiteral("DrawletApp - Annotation");
 const QString ToolbarTitle = QStringLiteral("DrawletApp - Annotation Toolbar");
+const QString PanelTitle = QStringLiteral("DrawletApp - Deskpad");
+const QString CaptureTitle = QStringLiteral("DrawletApp - Capture");
 
 // The real DrawletApp with its record-and-live panel, linked to the bar's own local server, for as long
 // as the object lives.
@@ -71,6 +74,17 @@ public:
         return read.windows.value(annotationToolbar(read)).geometry;
     }
 
+    // Its window of that title on the screen; 0 when none is.
+    quint32 window(const XDesktopRead &read, const QString &title) const
+    {
+        for (quint32 window : read.clientsOf(pid())) {
+            const XDesktopRead::Window &each = read.windows.value(window);
+            if (each.title == title && each.viewable)
+                return window;
+        }
+        return 0;
+    }
+
     // Where its window of that title lies on the screen, and the root's child that holds it; null when it
     // is not on the screen.
     QPair<QRect, quint32> shownWindow(const QString &title) const
@@ -82,6 +96,12 @@ public:
                 return {each.geometry, each.top};
         }
         return {};
+    }
+
+    // Whether its window of that title comes to lie uppermost at the point, where the user clicks it.
+    bool seenAt(const QString &title, const QPoint &point) const
+    {
+        return QTest::qWaitFor([&] { return XStackOrder::topAt(point) == shownWindow(title).second; }, 20000);
     }
 
     // Whether the toolbar is the whiteboard's.
@@ -98,9 +118,11 @@ public:
         const int across = (far ? 8 : 3) + 22;
         return toolbar.topLeft() + (vertical ? QPoint(across, along + 22) : QPoint(along + 22, across));
     }
-    // How far along their buttons begin: the mouse mode first, the whiteboard second, and off the
-    // whiteboard the pen seventh, after two separators of 4.
+    // How far along their buttons begin: the mouse mode first, the whiteboard second, the capture
+    // fifth after a separator of 4, and off the whiteboard the pen seventh, after two separators of 4.
+    static const int MouseAlong = 65;
     static const int WhiteboardAlong = 65 + 44;
+    static const int CaptureAlong = 65 + 4 * 44 + 4;
     static const int PenAlong = 65 + 6 * 44 + 2 * 4;
     // The colours, the fourteenth button (the fifteenth on the whiteboard), after two separators of 4.
     static int colourAlong(const QRect &toolbar) { return 65 + (onWhiteboard(toolbar) ? 14 : 13) * 44 + 2 * 4; }
@@ -112,6 +134,9 @@ public:
         return toolbar.topLeft() + (toolbar.height() > toolbar.width() ? QPoint(toolbar.width() / 2, along)
                                                                         : QPoint(along, toolbar.height() / 2));
     }
+
+    // Where the close button of the record panel is on the screen, at the end of its title row.
+    static QPoint panelCloseButton(const QRect &panel) { return panel.topLeft() + QPoint(193 + 11, 11); }
 
     // Where a colour of the colours' pop-up is on the screen: 44 square each, from 3 in, one after another.
     static QPoint colourEntry(const QRect &popUp, int entry)

@@ -101,6 +101,9 @@ public:
     void drewOnBoard(const QRegion &area) { m_drawnOnBoard += area; }
     // The rows each capture-mode menu shown from now on must have, as the test knows them.
     void setMenuRows(const MenuRows &menus) { m_menuRows = menus; }
+    // Whether the pen's layer lets the clicks through to the windows under it (mouse mode), from now on:
+    // a camera window the user clicks then takes the keyboard, as it does without the pen.
+    void setMouseMode(bool on) { m_mouseMode = on; }
 
     // Waits until nothing has changed on the screen for 100 ms, past every correction, then reads the
     // screen once and checks it. False when something does not hold: faults() says what.
@@ -147,7 +150,7 @@ public:
             m_faults << QStringLiteral("the active window %1 is not on the screen")
                                 .arg(nameOf(read, read.activeWindow));
         // The keys go to the pen, not to a camera window under it.
-        if (penInUse && read.clientsOf(QCoreApplication::applicationPid()).contains(read.activeWindow))
+        if (penInUse && !m_mouseMode && read.clientsOf(QCoreApplication::applicationPid()).contains(read.activeWindow))
             m_faults << QStringLiteral("the keyboard focus is on %1 while the pen is in use")
                                 .arg(nameOf(read, read.activeWindow));
         if (extra)
@@ -553,6 +556,7 @@ private:
     bool m_whiteboard = false;
     QRegion m_drawnOnBoard;
     MenuRows m_menuRows;
+    bool m_mouseMode = false;
     QList<const QWidget *> m_mustSee;
     int m_corrections;
     int m_fallBacks;

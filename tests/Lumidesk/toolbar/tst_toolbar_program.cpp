@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <csignal>
@@ -468,7 +469,13 @@ void TestProgram::endRequestFinishesTheRecording()
     QTRY_VERIFY_WITH_TIMEOUT(movieBytes() > 100000, WaitMs);
 
     QCOMPARE(::kill(pid_t(program.processId()), signalNumber), 0);
-    QVERIFY2(program.waitForFinished(WaitMs), "the program did not end");
+    // The phone hears that the program closes; from then on the program takes no phone in, though it
+    // still finishes the recording: one connecting is refused, not taken in and left unanswered.
+    QTRY_VERIFY_WITH_TIMEOUT(!phone.payloadsOf(0x80000003).isEmpty(), WaitMs);
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, quint16(port.captured(1).toUInt()));
+    QVERIFY(!late.waitForConnected(WaitMs));
+    QVERIFY2(program.state() == QProcess::NotRunning || program.waitForFinished(WaitMs), "the program did not end");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QFile::remove(userInfo);

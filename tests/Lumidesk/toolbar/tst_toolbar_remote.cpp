@@ -25,6 +25,7 @@
 
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 using namespace toolbar;
 using platform::SimulatedCamera;
@@ -212,6 +213,7 @@ private slots:
     void shortPayloadsToWindows_data();
     void shortPayloadsToWindows();
     void randomCommandsLeaveTheServerServing();
+    void closingTellsThePhoneAndTakesNoFurther();
     void floodsOfBadCommandsCostAFewLines_data();
     void floodsOfBadCommandsCostAFewLines();
     void noticeFlagSharedWithTheCameraWindows();
@@ -934,6 +936,33 @@ void TestCoreRemote::shortPayloadsToWindows()
 
 // Random payloads under every id, with the views changing among them: afterwards a phone that
 // connects anew is served as before. Runs in seconds; CI runs it again under ASan and UBSan.
+// The toolbar's close takes no further phone from its first moment on, while it still closes its camera
+// windows and finishes the session; it tells the phone (the windows' messages first) and closes its
+// connection.
+void TestCoreRemote::closingTellsThePhoneAndTakesNoFurther()
+{
+    auto bar = toolbarWithLayout(2);
+    const quint16 port = bar->remoteServer()->serverPort();
+    QList<bool> listeningAsAWindowCloses;
+    for (CameraMainWidget *window : {bar->firstCameraWindow(), bar->secondCameraWindow()}) {
+        connect(window, &CameraMainWidget::SendToClient, this, [&](unsigned id) {
+            if (id == CameraMainWidget::CameraStateChangedId)
+                listeningAsAWindowCloses.append(bar->remoteServer()->isListening());
+        });
+    }
+    QVERIFY(m_phone->sync(0));
+    m_phone->clear();
+    bar->close();
+    QCOMPARE(listeningAsAWindowCloses, (QList<bool>{false, false}));
+    QTRY_VERIFY(!m_phone->isConnected());
+    // Each window's, then the toolbar's.
+    QVERIFY(m_phone->payloadsOf(CameraMainWidget::CameraStateChangedId).size() >= 3);
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(!late.waitForConnected(5000));
+    QCOMPARE(late.error(), QAbstractSocket::ConnectionRefusedError);
+}
+
 void TestCoreRemote::randomCommandsLeaveTheServerServing()
 {
     const QList<quint32> ids{0x80000003, 0x80000004, 0x80000005, 0x80000006, 0x80000007, 0x80000200, 0x80000201,

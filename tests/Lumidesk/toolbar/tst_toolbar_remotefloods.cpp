@@ -1,12 +1,14 @@
 #include "toolbarfixture.h"
 
 #include "capturedlog.h"
+#include "passingconnections.h"
 #include "phoneclient.h"
 #include "standarderrorcapture.h"
 
 #include "../camerawindow/camwindowfixture.h"
 
 #include "camerawindow/cameramainwidget.h"
+#include "capture/qorvcapturesession.h"
 #include "capture/qorvframesourceimpl.h"
 #include "common/lumidesklog.h"
 #include "logratelimit.h"
@@ -32,28 +34,45 @@ const QList<quint32> CommandIds{
     0x80000777};
 
 constexpr quint32 Record = 0x80000004;
+constexpr quint32 RecordTime = 0x80000005;
 constexpr quint32 Live = 0x80000006;
+constexpr quint32 LiveTime = 0x80000007;
 constexpr quint32 View = 0x80000243;
 constexpr quint32 Greeting = 0x80000443;
+// The view command echoes its payload whole: a second number tells one asking apart from another.
+constexpr qint32 FloodEnd = -1;
+// The phones a server serves at a time.
+constexpr int MostPhones = 8;
+// Far below what a flood's answers come to: the phones that read never come near it, whatever the flood.
+constexpr qint64 SmallBacklog = 256 * 1024;
+// A bound on the user's phone's worst answer that only a phone left waiting reaches.
+constexpr qint64 WorstAnswerMs = 10000;
 
 QByteArray ints(std::initializer_list<qint32> values)
 {
     return PhoneClient::int32s(values);
 }
 
+QByteArray garbage(int size, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &byte : bytes)
+        byte = char(random.bounded(256));
+    return bytes;
+}
+
 // What a phone may send under any id: nothing, too little, each small value (record and live actions,
-// views, capture modes), the greeting's versions, a window, a value out of every range, garbage.
+// views, capture modes), the greeting's versions, a window, a value out of every range, garbage, and
+// as much as a command may carry (many commands answer with what they were sent).
 QList<QByteArray> payloads()
 {
     QList<QByteArray> all{QByteArray(), QByteArray("\x01\x00", 2)};
     for (const qint32 value : {0, 1, 2, 3, 4, -1, 99, 100, 101, 102, 103, 1000000})
         all.append(ints({value}));
     all.append(QByteArray::fromHex("0000000010001000"));
-    QRandomGenerator random(20261214);
-    QByteArray garbage(12, Qt::Uninitialized);
-    for (char &byte : garbage)
-        byte = char(random.bounded(256));
-    all.append(garbage);
+    all.append(garbage(12, 20261214));
+    all.append(ints({1}) + garbage(64 * 1024 - 4, 20261215));
     return all;
 }
 
@@ -115,14 +134,26 @@ int commandsTo(const ScriptedPanel &panel)
            + panel.count(QStringLiteral("cap_pauseRecord"));
 }
 
+// What a flood of commands that are carried out later could pile up.
+enum Backlog {
+    // Record commands sent to the panel and not yet echoed.
+    RecordsForThePanel,
+    // Time questions sent to the panel and not yet answered.
+    TimeQuestionsForThePanel,
+    // Movies of the first camera window still being completed.
+    MoviesOfTheWindow,
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Condition)
+Q_DECLARE_METATYPE(Backlog)
 
 // A phone (or any program of the user on the loopback interface) that sends one command in a loop,
-// under every id of the protocol, in every view, with valid and invalid payloads: what the log and
-// standard error gain stays within a few lines of each kind, and the program carries the commands out
-// at its own pace, the user's own phone served meanwhile.
+// under every id of the protocol, in every view, with valid and invalid payloads, or that connects and
+// greets in a loop: what the log and standard error gain stays within a few lines of each kind, the
+// program carries the commands out at its own pace, and the user's own phone, reading what it is sent
+// at once, is answered all along and never closed.
 class TestRemoteFloods : public QObject
 {
     Q_OBJECT
@@ -130,25 +161,39 @@ class TestRemoteFloods : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void everyCommandFloodedCostsAFewLines_data();
-    void everyCommandFloodedCostsAFewLines();
-    void recordFloodIsCarriedOutAtTheProgramsPace();
+    void everyCommandFlooded_data();
+    void everyCommandFlooded();
+    void connectionsThatComeAndGo_data();
+    void connectionsThatComeAndGo();
+    void floodsAreCarriedOutAtTheProgramsPace_data();
+    void floodsAreCarriedOutAtTheProgramsPace();
+    void aCommandAwaitingThePanelHoldsOnlyItself();
 
 private:
-    // The toolbar with both camera windows, its panel and a phone, for the condition; made anew when
-    // the condition changes.
+    // The toolbar with both camera windows, its panel, a phone and the user's own phone, for the
+    // condition; made anew when the condition changes.
     void prepare(Condition condition);
     void logAt(int level);
     // Stops what the earlier row left running, in every view.
     void calmDown();
+    // Lets what the row caused settle, the log and standard error read from here on.
+    void startCounting();
+    // What the log and standard error gained since startCounting(): a few lines of each kind.
+    void verifyFewLines(int level);
+    // The user's phone asks for the view it shows and is answered; the time it took counts.
+    void askAsTheUser(qint32 view);
 
     CapturedLog m_log;
     std::unique_ptr<StandardErrorCapture> m_errors;
     std::unique_ptr<Lumidesk> m_bar;
     std::unique_ptr<ScriptedPanel> m_panel;
     std::unique_ptr<PhoneClient> m_phone;
+    std::unique_ptr<PhoneClient> m_user;
     Condition m_condition = Ordinary;
     quint16 m_closedPort = 0;
+    int m_errorsBefore = 0;
+    int m_asked = 0;
+    qint64 m_worstAnswerMs = 0;
 };
 
 void TestRemoteFloods::initTestCase()
@@ -170,6 +215,7 @@ void TestRemoteFloods::initTestCase()
 
 void TestRemoteFloods::cleanupTestCase()
 {
+    m_user.reset();
     m_phone.reset();
     m_panel.reset();
     m_bar.reset();
@@ -183,8 +229,10 @@ void TestRemoteFloods::cleanupTestCase()
 
 void TestRemoteFloods::prepare(Condition condition)
 {
-    if (m_bar && condition == m_condition)
+    // A row that failed may have left a phone closed: the next starts anew.
+    if (m_bar && condition == m_condition && m_phone->isConnected() && m_user->isConnected())
         return;
+    m_user.reset();
     m_phone.reset();
     m_panel.reset();
     m_bar.reset();
@@ -214,9 +262,15 @@ void TestRemoteFloods::prepare(Condition condition)
     m_panel = std::make_unique<ScriptedPanel>();
     QVERIFY(m_panel->connectToToolbar());
     QTRY_VERIFY(m_bar->localServer()->isPanelConnected());
+    m_bar->remoteServer()->setMaxBacklog(SmallBacklog);
     m_phone = std::make_unique<PhoneClient>();
     QVERIFY(m_phone->connectTo(m_bar->remoteServer()->serverPort()));
     QTRY_COMPARE(m_bar->remoteServer()->clientCount(), 1);
+    m_user = std::make_unique<PhoneClient>();
+    QVERIFY(m_user->connectTo(m_bar->remoteServer()->serverPort()));
+    QByteArray answer;
+    QVERIFY(m_user->request(Greeting, ints({102}), &answer));
+    QCOMPARE(m_bar->remoteServer()->clientCount(), 2);
 }
 
 void TestRemoteFloods::logAt(int level)
@@ -246,7 +300,45 @@ void TestRemoteFloods::calmDown()
     QVERIFY(runQueued(*m_bar));
 }
 
-void TestRemoteFloods::everyCommandFloodedCostsAFewLines_data()
+void TestRemoteFloods::startCounting()
+{
+    // The kinds' limits are the process's: every row has a minute of its own.
+    LogRateLimit::summariseKinds();
+    m_log.clear();
+    m_errorsBefore = m_errors->text().size();
+    m_user->clear();
+    m_asked = 0;
+    m_worstAnswerMs = 0;
+}
+
+void TestRemoteFloods::verifyFewLines(int level)
+{
+    QVERIFY(m_panel->settle(*m_bar));
+    QVERIFY(runQueued(*m_bar));
+    const QList<QByteArray> logLines = m_log.lines();
+    const QByteArray errors = m_errors->text().mid(m_errorsBefore);
+    int count = 0;
+    QByteArray shape = mostRepeated(logLines, &count);
+    QVERIFY2(shape.isEmpty(), qPrintable(QStringLiteral("%1 times in the log: %2").arg(count).arg(QString(shape))));
+    shape = mostRepeated(linesOf(errors), &count);
+    QVERIFY2(shape.isEmpty(),
+             qPrintable(QStringLiteral("%1 times on standard error: %2").arg(count).arg(QString(shape))));
+    // A line a command would be tens of kilobytes; the traces of level 7 take their hundreds of lines.
+    const qint64 mostLog = level >= Journix::Debug ? 256 * 1024 : 8 * 1024;
+    QVERIFY2(m_log.bytes() <= mostLog, qPrintable(QString::number(m_log.bytes())));
+    QVERIFY2(errors.size() <= 2048, errors.right(2048).constData());
+}
+
+void TestRemoteFloods::askAsTheUser(qint32 view)
+{
+    QElapsedTimer answer;
+    answer.start();
+    QVERIFY2(m_user->echoed(View, ints({view, ++m_asked}), 240000),
+             m_user->isConnected() ? "the user's phone was not answered" : "the user's phone was closed");
+    m_worstAnswerMs = qMax(m_worstAnswerMs, answer.elapsed());
+}
+
+void TestRemoteFloods::everyCommandFlooded_data()
 {
     QTest::addColumn<Condition>("condition");
     QTest::addColumn<int>("level");
@@ -254,7 +346,7 @@ void TestRemoteFloods::everyCommandFloodedCostsAFewLines_data()
     QTest::addColumn<quint32>("id");
     QTest::addColumn<int>("rounds");
 
-    // Each payload a round: 17 commands.
+    // Each payload a round: 18 commands.
     for (const qint32 view : {0, 1, 2}) {
         for (const quint32 id : CommandIds)
             QTest::addRow("view %d, 0x%x", view, id) << Ordinary << int(Journix::Warning) << view << id << 12;
@@ -271,7 +363,9 @@ void TestRemoteFloods::everyCommandFloodedCostsAFewLines_data()
     }
 }
 
-void TestRemoteFloods::everyCommandFloodedCostsAFewLines()
+// Every answer goes to every phone: the flood's answers reach the user's phone too, without piling up
+// before it, and its own questions are answered in their turn.
+void TestRemoteFloods::everyCommandFlooded()
 {
     QFETCH(Condition, condition);
     QFETCH(int, level);
@@ -284,66 +378,176 @@ void TestRemoteFloods::everyCommandFloodedCostsAFewLines()
     calmDown();
     m_phone->send(View, ints({view}));
     QVERIFY(m_phone->sync(view));
-    // The kinds' limits are the process's: every row has a minute of its own.
-    LogRateLimit::summariseKinds();
-    m_log.clear();
-    const int errorsBefore = m_errors->text().size();
+    startCounting();
 
     const QList<QByteArray> each = payloads();
     for (int round = 0; round < rounds; ++round) {
         for (const QByteArray &payload : each)
             m_phone->send(id, payload);
     }
-    // The greeting goes back to the toolbar's view; the view's own command is answered.
-    QVERIFY(m_phone->sync(view, 240000));
-    QVERIFY(m_panel->settle(*m_bar));
-    QVERIFY(runQueued(*m_bar));
-
-    const QList<QByteArray> logLines = m_log.lines();
-    const QByteArray errors = m_errors->text().mid(errorsBefore);
-    int count = 0;
-    QByteArray shape = mostRepeated(logLines, &count);
-    QVERIFY2(shape.isEmpty(), qPrintable(QStringLiteral("%1 times in the log: %2").arg(count).arg(QString(shape))));
-    shape = mostRepeated(linesOf(errors), &count);
-    QVERIFY2(shape.isEmpty(),
-             qPrintable(QStringLiteral("%1 times on standard error: %2").arg(count).arg(QString(shape))));
-    // A line a command would be tens of kilobytes; the traces of level 7 take their hundreds of lines.
-    const qint64 mostLog = level >= Journix::Debug ? 256 * 1024 : 8 * 1024;
-    QVERIFY2(m_log.bytes() <= mostLog, qPrintable(QString::number(m_log.bytes())));
-    QVERIFY2(errors.size() <= 2048, errors.right(2048).constData());
+    // The view's own command is answered whatever the flood did: its echo marks the flood's end.
+    const PhoneClient::Message end{View, ints({view, FloodEnd})};
+    const int from = m_phone->messages().size();
+    m_phone->send(end.id, end.payload);
+    do {
+        askAsTheUser(view);
+        QVERIFY2(m_phone->isConnected(), "the phone flooding, which reads all it is sent, was closed");
+    } while (!m_phone->received(end, from));
+    QVERIFY(m_user->isConnected());
+    QVERIFY2(m_worstAnswerMs <= WorstAnswerMs, qPrintable(QString::number(m_worstAnswerMs)));
+    verifyFewLines(level);
 }
 
-// A phone's record starts and stops go round the panel, which echoes each: the phone server hands on
-// the next command once the program has carried out the last one, so at no time does the panel hold
-// a backlog of recordings that the program is yet to start.
-void TestRemoteFloods::recordFloodIsCarriedOutAtTheProgramsPace()
+void TestRemoteFloods::connectionsThatComeAndGo_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("greets");
+
+    const QByteArray greeting = PhoneClient::frame(Greeting, ints({102}));
+    QTest::newRow("a greeting") << greeting << true;
+    QTest::newRow("a greeting and half a command") << greeting + greeting.left(6) << true;
+    QTest::newRow("half a command") << greeting.left(6) << false;
+    QTest::newRow("nothing") << QByteArray() << false;
+}
+
+// A program of the user that connects, greets and goes in a loop: each of its connections is answered,
+// and goes as the next come, the server taking them in before it reads the ends. The user's phone is
+// answered all along and never makes room for them.
+void TestRemoteFloods::connectionsThatComeAndGo()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, greets);
+
+    prepare(Ordinary);
+    logAt(Journix::Warning);
+    calmDown();
+    startCounting();
+    constexpr int Passing = MostPhones - 2;
+    PassingConnections passing(m_bar->remoteServer()->serverPort());
+    for (int burst = 1; burst <= 20; ++burst) {
+        QVERIFY(passing.next(Passing, bytes));
+        askAsTheUser(0);
+        // Every greeting is answered to every phone: the user's too.
+        if (greets)
+            QTRY_COMPARE(m_user->payloadsOf(Greeting).size(), burst * Passing);
+        QVERIFY(m_phone->isConnected());
+    }
+    passing.close();
+    askAsTheUser(0);
+    QVERIFY(m_user->isConnected());
+    QVERIFY2(m_worstAnswerMs <= WorstAnswerMs, qPrintable(QString::number(m_worstAnswerMs)));
+    verifyFewLines(Journix::Warning);
+}
+
+void TestRemoteFloods::floodsAreCarriedOutAtTheProgramsPace_data()
+{
+    QTest::addColumn<qint32>("view");
+    QTest::addColumn<quint32>("id");
+    QTest::addColumn<QList<QByteArray>>("payloads");
+    QTest::addColumn<Backlog>("backlog");
+
+    const QList<QByteArray> startAndStop{ints({1}), ints({0})};
+    QTest::newRow("the toolbar's record starts and stops") << 0 << Record << startAndStop << RecordsForThePanel;
+    QTest::newRow("live time questions") << 0 << LiveTime << QList<QByteArray>{QByteArray()} << TimeQuestionsForThePanel;
+    QTest::newRow("a camera window's record starts and stops") << 1 << Record << startAndStop << MoviesOfTheWindow;
+}
+
+// What a phone's record, live and time commands start is carried out later: the panel echoes the
+// toolbar's record commands and answers the time questions, a camera window's movie is completed in
+// the background after its stop. The phone server hands on the next such command once the program
+// has carried out the last one, so at no time does the program hold a backlog of them.
+void TestRemoteFloods::floodsAreCarriedOutAtTheProgramsPace()
+{
+    QFETCH(qint32, view);
+    QFETCH(quint32, id);
+    QFETCH(QList<QByteArray>, payloads);
+    QFETCH(Backlog, backlog);
+
+    prepare(Ordinary);
+    logAt(Journix::Warning);
+    calmDown();
+    m_phone->send(View, ints({view}));
+    QVERIFY(m_phone->sync(view));
+    QSignalSpy starts(m_bar->localServer(), &LocalServer::recordStart);
+    QSignalSpy stops(m_bar->localServer(), &LocalServer::recordStop);
+    QSignalSpy pauses(m_bar->localServer(), &LocalServer::recordPause);
+    QSignalSpy times(m_bar->localServer(), &LocalServer::liveTimeGet);
+    const int recordsBefore = commandsTo(*m_panel);
+    const int questionsBefore = m_panel->count(QStringLiteral("cap_getLiveTime"));
+    QorvCaptureSession *movies = m_bar->firstCameraWindow()->captureSession();
+    const auto outstanding = [&] {
+        switch (backlog) {
+        case RecordsForThePanel:
+            return commandsTo(*m_panel) - recordsBefore - int(starts.count() + stops.count() + pauses.count());
+        case TimeQuestionsForThePanel:
+            return m_panel->count(QStringLiteral("cap_getLiveTime")) - questionsBefore - int(times.count());
+        case MoviesOfTheWindow:
+            return movies->moviesBeingCompleted();
+        }
+        return 0;
+    };
+    // Looked at as each command has been carried out, and as each echo or answer comes (the panel has
+    // what was sent before it by then).
+    int most = 0;
+    const auto look = [&] { most = qMax(most, outstanding()); };
+    const QList<QMetaObject::Connection> looking{
+            connect(m_bar->remoteServer(), &Telegate::fromClientCmd, this, look),
+            connect(m_bar->localServer(), &LocalServer::recordStart, this, look),
+            connect(m_bar->localServer(), &LocalServer::recordStop, this, look),
+            connect(m_bar->localServer(), &LocalServer::recordPause, this, look),
+            connect(m_bar->localServer(), &LocalServer::liveTimeGet, this, look)};
+
+    constexpr int Rounds = 60;
+    for (int i = 0; i < Rounds; ++i) {
+        for (const QByteArray &payload : payloads)
+            m_phone->send(id, payload);
+    }
+    QVERIFY(m_phone->sync(view, 240000));
+    QVERIFY(m_panel->settle(*m_bar));
+    for (const QMetaObject::Connection &each : looking)
+        disconnect(each);
+    // One movie still completing as the next one stops.
+    const int allowed = backlog == MoviesOfTheWindow ? 2 : 3;
+    QVERIFY2(most <= allowed, qPrintable(QString::number(most)));
+    QTRY_COMPARE_WITH_TIMEOUT(movies->moviesBeingCompleted(), 0, 60000);
+}
+
+// A phone's record starts wait for the panel's echo, which a panel that froze after it was served never
+// sends: the phone's further starts wait, and every other command of every phone goes on meanwhile (a
+// greeting, views, time questions, the picture request).
+void TestRemoteFloods::aCommandAwaitingThePanelHoldsOnlyItself()
 {
     prepare(Ordinary);
     logAt(Journix::Warning);
     calmDown();
-    QSignalSpy starts(m_bar->localServer(), &LocalServer::recordStart);
-    QSignalSpy stops(m_bar->localServer(), &LocalServer::recordStop);
-    QSignalSpy pauses(m_bar->localServer(), &LocalServer::recordPause);
-    const int sentBefore = commandsTo(*m_panel);
-    int mostOutstanding = 0;
-    const auto look = [&] {
-        const int carried = starts.count() + stops.count() + pauses.count();
-        mostOutstanding = qMax(mostOutstanding, commandsTo(*m_panel) - sentBefore - carried);
-    };
-    const QMetaObject::Connection onStart = connect(m_bar->localServer(), &LocalServer::recordStart, this, look);
-    const QMetaObject::Connection onStop = connect(m_bar->localServer(), &LocalServer::recordStop, this, look);
-
-    constexpr int Pairs = 30;
-    for (int i = 0; i < Pairs; ++i) {
+    m_panel->clear();
+    m_panel->echo = false;
+    constexpr int Starts = 5;
+    for (int i = 0; i < Starts; ++i)
         m_phone->send(Record, ints({1}));
-        m_phone->send(Record, ints({0}));
+    QTRY_COMPARE(m_panel->count(QStringLiteral("cap_startRecord")), 1);
+    QVERIFY(m_bar->localServer()->isBehind());
+
+    QByteArray answer;
+    QVERIFY(m_user->request(Greeting, ints({102}), &answer));
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(m_user->echoed(View, ints({0, i})));
+        QVERIFY(m_user->request(RecordTime, QByteArray(), &answer));
+        QCOMPARE(answer, ints({0, 0}));
     }
-    QVERIFY(m_phone->sync(0, 240000));
-    QVERIFY(m_panel->settle(*m_bar));
-    disconnect(onStart);
-    disconnect(onStop);
-    QVERIFY(starts.count() >= 1);
-    QVERIFY2(mostOutstanding <= 3, qPrintable(QString::number(mostOutstanding)));
+    QVERIFY(m_user->echoed(0x80000200, "picture"));
+    // Only the hold's own limit lets a further start go meanwhile.
+    const int starts = m_panel->count(QStringLiteral("cap_startRecord"));
+    QVERIFY2(starts <= 2, qPrintable(QString::number(starts)));
+
+    // The panel's echo comes after all: the program records, and the rows after start anew.
+    m_panel->echo = true;
+    m_panel->send(QStringLiteral("cap_startRecord"));
+    calmDown();
+    m_user.reset();
+    m_phone.reset();
+    m_panel.reset();
+    m_bar.reset();
 }
 
 QTEST_MAIN(TestRemoteFloods)

@@ -284,6 +284,19 @@ bool penRed(const QColor &colour)
     return colour.red() > 200 && colour.green() < 60 && colour.blue() < 60;
 }
 
+// A button of the DrawletApp window of that title (the `drawlet` of the test function), clicked where the
+// user sees it: no other window lies over it.
+#define CLICK_WHERE_SEEN(title, point)                                                                                 \
+    do {                                                                                                               \
+        const QPoint at = point;                                                                                       \
+        QVERIFY2(drawlet.seenAt(title, at), qPrintable(QStringLiteral("the button of \"%1\" at %2,%3 lies under "     \
+                                                                      "another window")                                \
+                                                                   .arg(title)                                         \
+                                                                   .arg(at.x())                                        \
+                                                                   .arg(at.y())));                                     \
+        QVERIFY(clickAt(at));                                                                                          \
+    } while (false)
+
 const QPoint BottomPlace(716, 1025);
 // The right edge is where the camera windows stand.
 const QPoint RightPlace(1865, 300);
@@ -350,6 +363,8 @@ private slots:
     void penStartMovesNothing();
     void whiteboardLiesOverTheCameras_data();
     void whiteboardLiesOverTheCameras();
+    void mouseModeLeavesTheDrawingsShown_data();
+    void mouseModeLeavesTheDrawingsShown();
     void minimiseLeavesAWayBack_data();
     void minimiseLeavesAWayBack();
     void barWholeWhereverDocked_data();
@@ -362,6 +377,29 @@ private slots:
 
 private:
     std::unique_ptr<Lumidesk> barWithLayout(const QPoint &place, int mode);
+    struct PenOverPictures;
+    // Sets the scene up; empty when all of it came, else what did not.
+    QString setUp(PenOverPictures &scene);
+};
+
+// Picture in picture docked at the bottom on a desktop of the kind, judged at rest, and the real
+// DrawletApp linked to the bar: where the rows of the pen over the camera windows begin.
+struct TestStacking::PenOverPictures
+{
+    explicit PenOverPictures(int server)
+        : server(server)
+        , desktop(server)
+    {
+    }
+
+    int server;
+    TestDesktop desktop;
+    std::unique_ptr<Lumidesk> bar;
+    CameraMainWidget *large = nullptr;
+    CameraMainWidget *small = nullptr;
+    QList<const QWidget *> layout;
+    std::unique_ptr<StepCheck> check;
+    Drawlet drawlet;
 };
 
 void TestStacking::initTestCase()
@@ -410,6 +448,26 @@ std::unique_ptr<Lumidesk> TestStacking::barWithLayout(const QPoint &place, int m
     if (!QTest::qWaitFor(shown, 10000))
         return nullptr;
     return bar;
+}
+
+QString TestStacking::setUp(PenOverPictures &scene)
+{
+    const QString started = scene.desktop.start();
+    if (!started.isEmpty())
+        return started;
+    scene.bar = barWithLayout(BottomPlace, PipWidget::PipCamera);
+    if (!scene.bar || cameraWindowsOf(*scene.bar).size() != 2)
+        return QStringLiteral("picture in picture did not come");
+    std::tie(scene.large, scene.small) = largeAndSmall(*scene.bar);
+    scene.layout = {scene.bar.get(), scene.large, scene.small};
+    scene.check = std::make_unique<StepCheck>(*scene.bar, scene.server);
+    scene.check->mustSee(scene.layout);
+    if (!scene.check->holdAfter(QStringLiteral("picture in picture chosen")))
+        return scene.check->faults();
+    if (!scene.drawlet.start(*scene.bar))
+        return QStringLiteral("DrawletApp did not start");
+    scene.check->setDrawlet(&scene.drawlet);
+    return QString();
 }
 
 void TestStacking::eachStepOfTheUser_data()
@@ -1030,37 +1088,15 @@ void TestStacking::whiteboardLiesOverTheCameras()
 {
     QFETCH(int, server);
 
-    TestDesktop desktop(server);
-    const QString started = desktop.start();
-    QVERIFY2(started.isEmpty(), qPrintable(started));
-    auto bar = barWithLayout(BottomPlace, PipWidget::PipCamera);
-    QVERIFY(bar);
-    const QList<CameraMainWidget *> windows = cameraWindowsOf(*bar);
-    QCOMPARE(windows.size(), 2);
-    CameraMainWidget *large = nullptr;
-    CameraMainWidget *small = nullptr;
-    std::tie(large, small) = largeAndSmall(*bar);
-    StepCheck check(*bar, server);
+    PenOverPictures scene(server);
+    const QString ready = setUp(scene);
+    QVERIFY2(ready.isEmpty(), qPrintable(ready));
+    const auto &bar = scene.bar;
+    StepCheck &check = *scene.check;
+    Drawlet &drawlet = scene.drawlet;
+    CameraMainWidget *large = scene.large;
+    CameraMainWidget *small = scene.small;
 #define STEP_HOLDS(...) QVERIFY2(check.holdAfter(__VA_ARGS__), qPrintable(check.faults()))
-    const QList<const QWidget *> layout{bar.get(), large, small};
-    check.mustSee(layout);
-    STEP_HOLDS("picture in picture chosen");
-    Drawlet drawlet;
-    QVERIFY(drawlet.start(*bar));
-    check.setDrawlet(&drawlet);
-    // DrawletApp's buttons are clicked where the user sees them: no other window lies over them.
-    const auto seenAt = [&drawlet](const QString &title, const QPoint &point) {
-        return QTest::qWaitFor([&] { return XStackOrder::topAt(point) == drawlet.shownWindow(title).second; }, 20000);
-    };
-#define CLICK_WHERE_SEEN(title, point)                                                                                 \
-    do {                                                                                                               \
-        const QPoint at = point;                                                                                       \
-        QVERIFY2(seenAt(title, at), qPrintable(QStringLiteral("the button of \"%1\" at %2,%3 lies under another window") \
-                                                       .arg(title)                                                     \
-                                                       .arg(at.x())                                                    \
-                                                       .arg(at.y())));                                                 \
-        QVERIFY(clickAt(at));                                                                                          \
-    } while (false)
 
     QVERIFY(clickAt(centreOf(bar->drawletBtn)));
     QTRY_VERIFY(!bar->isVisible());
@@ -1113,7 +1149,7 @@ void TestStacking::whiteboardLiesOverTheCameras()
     // Closed on the whiteboard, and the pen pressed again: the board comes back where it was.
     CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::closeButton(toolbar));
     QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 20000);
-    check.mustSee(layout);
+    check.mustSee(scene.layout);
     STEP_HOLDS("the screen given back from the whiteboard");
     QVERIFY(clickAt(centreOf(bar->drawletBtn)));
     QTRY_VERIFY(!bar->isVisible());
@@ -1137,9 +1173,189 @@ void TestStacking::whiteboardLiesOverTheCameras()
 
     CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::closeButton(toolbar));
     QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 20000);
-    check.mustSee(layout);
+    check.mustSee(scene.layout);
     STEP_HOLDS("the screen given back");
-#undef CLICK_WHERE_SEEN
+#undef STEP_HOLDS
+}
+
+void TestStacking::mouseModeLeavesTheDrawingsShown_data()
+{
+    rowPerDesktop(TestDesktop::all());
+}
+
+// Mouse mode, what it is for: the pen's layer lets every click through to what lies under it, the
+// camera windows (their pictures, to zoom, pan or take a snapshot, their title rows and zoom columns) and
+// the desktop. After each click the drawings stay on the screen in their colour: the layer lies above
+// both camera windows, and DrawletApp's toolbar and record panel lie above the layer, on the screen,
+// not hidden by the window manager (kwin hides the tool windows of a program without the focus) and
+// inside the screen, whichever program has the focus. Back to drawing, a stroke still draws; closed,
+// the pen gives the bar back.
+void TestStacking::mouseModeLeavesTheDrawingsShown()
+{
+    QFETCH(int, server);
+
+    PenOverPictures scene(server);
+    const auto printCorrections = qScopeGuard([&scene] {
+        if (scene.check)
+            qInfo("corrections per step: %s", qPrintable(scene.check->correctionsPerStep()));
+    });
+    const QString ready = setUp(scene);
+    QVERIFY2(ready.isEmpty(), qPrintable(ready));
+    StepCheck &check = *scene.check;
+    Drawlet &drawlet = scene.drawlet;
+#define STEP_HOLDS(...) QVERIFY2(check.holdAfter(__VA_ARGS__), qPrintable(check.faults()))
+
+    // The record panel, opened from the bar, stays up while the pen is in use.
+    QVERIFY(clickAt(centreOf(scene.bar->recordBtn)));
+    QTRY_VERIFY_WITH_TIMEOUT(!drawlet.shownWindow(PanelTitle).first.isNull(), 20000);
+    QVERIFY(clickAt(centreOf(scene.bar->drawletBtn)));
+    QTRY_VERIFY(!scene.bar->isVisible());
+    QRect toolbar;
+    QTRY_VERIFY_WITH_TIMEOUT(!(toolbar = drawlet.annotationToolbarPlace()).isNull(), 20000);
+    check.mustSee({scene.large, scene.small});
+    STEP_HOLDS("the pen took the screen", true);
+    const XDesktopRead taken = XDesktopRead::take();
+    const quint32 toolbarWindow = drawlet.annotationToolbar(taken);
+    const quint32 panelWindow = drawlet.window(taken, PanelTitle);
+    QVERIFY(toolbarWindow && panelWindow);
+    // DrawletApp's windows over its layer stay on the screen, inside it, over the layer.
+    // A pop-up may close by itself (DrawletApp lets it go): the manager hides none while it is open.
+    QList<QPair<QString, quint32>> popUps;
+    const StepCheck::Extra overTheLayer = [&](const XDesktopRead &read) {
+        QStringList faults;
+        const quint32 layer = drawlet.annotationWindow(read);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QList<QPair<QString, quint32>> windows{{QStringLiteral("the annotation toolbar"), toolbarWindow},
+                                               {QStringLiteral("the record panel"), panelWindow}};
+        for (const QPair<QString, quint32> &popUp : qAsConst(popUps)) {
+            if (read.clients.contains(popUp.second))
+                windows.append(popUp);
+        }
+        for (const QPair<QString, quint32> &each : qAsConst(windows)) {
+            const XDesktopRead::Window window = read.windows.value(each.second);
+            if (!window.viewable || window.states.contains(QStringLiteral("_NET_WM_STATE_HIDDEN")))
+                faults << each.first + QStringLiteral(" is not on the screen: ")
+                                  + window.states.join(QLatin1Char(' '));
+            else if (!screen.contains(window.geometry))
+                faults << each.first + QStringLiteral(" lies outside the screen");
+            else if (!layer || read.serverLevel(each.second) <= read.serverLevel(layer))
+                faults << each.first + QStringLiteral(" lies under the annotation layer");
+        }
+        return faults;
+    };
+
+    // A stroke across each camera's picture, where no other window of ours lies over it.
+    const QRect largePicture = screenRectOf(scene.large->previewWindow());
+    const QRect smallPicture = screenRectOf(scene.small->previewWindow());
+    const auto across = [](const QPoint &middle) {
+        return QList<QPoint>{middle + QPoint(-60, 0), middle + QPoint(-20, 0), middle + QPoint(20, 0),
+                             middle + QPoint(60, 0)};
+    };
+    const QPoint largeMiddle(largePicture.left() + largePicture.width() / 4, largePicture.center().y());
+    QList<QList<QPoint>> strokes{across(largeMiddle), across(smallPicture.center())};
+    QVERIFY(!smallPicture.intersects(QRect(strokes.first().first(), strokes.first().last()).adjusted(0, -2, 0, 2)));
+    const auto drawn = [](const QList<QPoint> &stroke) {
+        const QRect area = QRect(stroke.first(), stroke.last()).adjusted(-2, -2, 2, 2);
+        const QImage screen = ScreenJudge::screen(area);
+        return std::all_of(stroke.cbegin() + 1, stroke.cend() - 1, [&](const QPoint &point) {
+            return penRed(screen.pixelColor(point - area.topLeft()));
+        });
+    };
+    const auto allDrawn = [&] { return std::all_of(strokes.cbegin(), strokes.cend(), drawn); };
+    const auto overlay = [&drawlet] { return drawlet.annotationWindow(XDesktopRead::take()); };
+    for (const QList<QPoint> &stroke : qAsConst(strokes)) {
+        QVERIFY2(!drawn(stroke), "the picture shows the pen's colour where the stroke goes before it is drawn");
+        QVERIFY(dragAlong(stroke.first(), stroke.mid(1)));
+        QVERIFY2(ScreenJudge::waitUntilShown([&] { return drawn(stroke); }, overlay(), 10000),
+                 "the stroke is not seen on the screen in the pen's colour");
+    }
+    // DrawletApp keeps its toolbar and panel over the layer each stroke's click raises: nothing is left
+    // to correct.
+    STEP_HOLDS("a stroke drawn over each camera", true, overTheLayer, 0);
+
+    // Mouse mode, and the user's clicks through the layer; after each the drawings are seen.
+#define DRAWINGS_SHOWN_AFTER(step, budget)                                                                             \
+    do {                                                                                                               \
+        STEP_HOLDS(step, true, overTheLayer, budget);                                                                  \
+        QVERIFY2(ScreenJudge::waitUntilShown(allDrawn, overlay(), 10000),                                              \
+                 qPrintable(QStringLiteral("after \"%1\": the drawings are not seen in their colour").arg(step)));     \
+    } while (false)
+    CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::button(toolbar, Drawlet::MouseAlong));
+    check.setMouseMode(true);
+    const int anyStep = StepCheck::correctionsPerStep(server);
+    const int click = StepCheck::correctionsPerClick(server);
+    DRAWINGS_SHOWN_AFTER(QStringLiteral("mouse mode"), anyStep);
+    for (CameraMainWidget *window : {scene.large, scene.small}) {
+        const QString name = QStringLiteral("the %1 camera's ").arg(window == scene.large ? "large" : "small");
+        // Its picture, away from the stroke across it.
+        const QRect picture = screenRectOf(window->previewWindow());
+        QVERIFY(clickAt(QPoint(picture.center().x(), picture.top() + picture.height() / 4)));
+        DRAWINGS_SHOWN_AFTER(name + QStringLiteral("picture clicked"), click);
+        QVERIFY(clickAt(freeSpotOf(window->topBar)));
+        DRAWINGS_SHOWN_AFTER(name + QStringLiteral("title row clicked"), click);
+        // Its zoom column, which the pointer over the picture brings up, where none of its controls lies.
+        QVERIFY(movePointer(QPoint(picture.center().x(), picture.top() + picture.height() / 4)));
+        QTRY_VERIFY(window->verticalWidgetRight->isVisible());
+        QWidget *column = window->verticalWidgetRight;
+        QPoint spot;
+        for (int y = column->height() / 2; y < column->height() && spot.isNull(); y += 2) {
+            for (int x = 0; x < column->width() && spot.isNull(); ++x) {
+                if (!column->childAt(x, y))
+                    spot = column->mapToGlobal(QPoint(x, y));
+            }
+        }
+        QVERIFY2(!spot.isNull(), "the zoom column has no spot of its own");
+        QVERIFY(clickAt(spot));
+        DRAWINGS_SHOWN_AFTER(name + QStringLiteral("zoom column clicked"), click);
+    }
+    // The capture pop-up, opened for a snapshot, and the large camera's picture clicked while it is up.
+    CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::button(toolbar, Drawlet::CaptureAlong));
+    QTRY_VERIFY2_WITH_TIMEOUT(drawlet.window(XDesktopRead::take(), CaptureTitle),
+                              "the capture pop-up does not come on the screen", 20000);
+    popUps.append({QStringLiteral("the capture pop-up"), drawlet.window(XDesktopRead::take(), CaptureTitle)});
+    DRAWINGS_SHOWN_AFTER(QStringLiteral("the capture pop-up opened"), anyStep);
+    const QRect largePictureNow = screenRectOf(scene.large->previewWindow());
+    QVERIFY(clickAt(QPoint(largePictureNow.center().x(), largePictureNow.top() + largePictureNow.height() / 4)));
+    DRAWINGS_SHOWN_AFTER(QStringLiteral("the large camera's picture clicked under the capture pop-up"), click);
+
+    // The desktop, clear of every window, and a key.
+    const QPoint desktopSpot(300, 80);
+    const QRect panel = drawlet.shownWindow(PanelTitle).first;
+    for (const QRect &area : {screenRectOf(scene.large), screenRectOf(scene.small), toolbar, panel})
+        QVERIFY(!area.contains(desktopSpot));
+    QVERIFY(clickAt(desktopSpot));
+    DRAWINGS_SHOWN_AFTER(QStringLiteral("the desktop clicked"), click);
+    QVERIFY(xdotool({"key", "Escape"}));
+    DRAWINGS_SHOWN_AFTER(QStringLiteral("Escape pressed"), anyStep);
+#undef DRAWINGS_SHOWN_AFTER
+
+    // Back to drawing: a stroke still draws.
+    CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::button(toolbar, Drawlet::PenAlong));
+    check.setMouseMode(false);
+    STEP_HOLDS("back to drawing", true, overTheLayer);
+    strokes.append(across(largeMiddle + QPoint(0, 60)));
+    QVERIFY(!drawn(strokes.last()));
+    // The pointer brought over the layer, which asks for the focus as it comes (another program has it
+    // since the clicks), and the press once the manager has handed it over, as a hand is slower than
+    // that: a press before would race the asking, which mutter takes for older than the press then.
+    QVERIFY(movePointer(strokes.last().first()));
+    const auto layerFocused = [&drawlet] {
+        const XDesktopRead read = XDesktopRead::take();
+        return read.activeWindow == drawlet.annotationWindow(read);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!WindowManagerRun::managing() || layerFocused(), 10000);
+    QVERIFY(dragAlong(strokes.last().first(), strokes.last().mid(1)));
+    QVERIFY2(ScreenJudge::waitUntilShown(allDrawn, overlay(), 10000),
+             "the stroke drawn after mouse mode is not seen in the pen's colour");
+    STEP_HOLDS("a stroke drawn after mouse mode", true, overTheLayer, 0);
+
+    // The panel closed, and the pen: the bar comes back.
+    CLICK_WHERE_SEEN(PanelTitle, Drawlet::panelCloseButton(drawlet.shownWindow(PanelTitle).first));
+    QTRY_VERIFY_WITH_TIMEOUT(drawlet.shownWindow(PanelTitle).first.isNull(), 20000);
+    CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::closeButton(drawlet.annotationToolbarPlace()));
+    QTRY_VERIFY_WITH_TIMEOUT(scene.bar->isVisible(), 20000);
+    check.mustSee(scene.layout);
+    STEP_HOLDS("the screen given back");
 #undef STEP_HOLDS
 }
 

@@ -1,14 +1,80 @@
 #include "desktop/windowsystem.h"
 #include "tardymanager.h"
 #include "toolbar/stackingpolicy.h"
+#include "xmanagerview.h"
 #include "xstackorder.h"
 
 #include <QtTest>
+#include <QScopeGuard>
 #include <QWidget>
+
+#include <xcb/xcb.h>
 
 using platform::WindowSystem;
 
 namespace {
+
+// A window of another program, made on a connection of its own and saying it belongs to a process of
+// that program's (EWMH's _NET_WM_PID), which moves it as that program would.
+class OtherProgramsWindow
+{
+public:
+    // Not this process: the program's own windows are never taken for the other program's.
+    static constexpr quint32 Process = 0x7ffffff0;
+
+    explicit OtherProgramsWindow(const QRect &place)
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection))
+            return;
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_root = screen->root;
+        m_window = xcb_generate_id(m_connection);
+        const quint32 background = screen->white_pixel;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, qint16(place.x()), qint16(place.y()),
+                          quint16(place.width()), quint16(place.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BACK_PIXEL, &background);
+        const quint32 process = Process;
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XManagerView::atom("_NET_WM_PID"),
+                            XCB_ATOM_CARDINAL, 32, 1, &process);
+        xcb_map_window(m_connection, m_window);
+        xcb_flush(m_connection);
+    }
+
+    ~OtherProgramsWindow()
+    {
+        if (m_connection)
+            xcb_disconnect(m_connection);
+    }
+
+    // The list of windows a manager gone left on the root (icewm's stays), naming none of this window's
+    // program's; none at all for an empty one.
+    void leaveClientList(const QList<quint32> &windows)
+    {
+        const xcb_atom_t list = XManagerView::atom("_NET_CLIENT_LIST");
+        if (windows.isEmpty())
+            xcb_delete_property(m_connection, m_root, list);
+        else
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, list, XCB_ATOM_WINDOW, 32,
+                                quint32(windows.size()), windows.toVector().constData());
+        xcb_flush(m_connection);
+    }
+
+    // Lowered to the bottom of the stack, by the program itself.
+    void lower()
+    {
+        const quint32 values[] = {XCB_STACK_MODE_BELOW};
+        xcb_configure_window(m_connection, m_window, XCB_CONFIG_WINDOW_STACK_MODE, values);
+        xcb_flush(m_connection);
+    }
+
+    int level() const { return XStackOrder::rootStack().indexOf(m_window); }
+
+private:
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    xcb_window_t m_window = XCB_WINDOW_NONE;
+};
 
 // A camera window and the bar above it, the bar shown first; the policy keeps the bar on top.
 struct CameraUnderBar
@@ -59,6 +125,7 @@ private slots:
     void answersToOtherQuestionsAreNotTheCorrections_data();
     void answersToOtherQuestionsAreNotTheCorrections();
     void aManagerThatTakesNoRestacksIsRaisedOn();
+    void anotherProgramsWindowsLieAboveTheirTier();
 };
 
 // The windows of a layout, shown at once, that a busy manager takes in one after the other, putting
@@ -161,6 +228,55 @@ void TestStackingPolicy::aManagerThatTakesNoRestacksIsRaisedOn()
     QVERIFY2(windows.barAboveCamera(), "the bar is not above the camera");
     QCOMPARE(windows.policy.corrections(), 1);
     QCOMPARE(windows.policy.fallBacks(), 0);
+}
+
+// Another program's windows in a tier above the program's own (the pen's, over the camera windows), on
+// a bare server (a manager gone may have left its list of windows on the root, which tells nothing any
+// more), where nothing but the windows themselves tells of their restacks: put back above the
+// program's window it raised over them, and above it when their own program lowers them under it, which
+// the policy hears of though nothing of the program's own moved; the program's window raised within its
+// tier stays under them, and leaves nothing to correct.
+void TestStackingPolicy::anotherProgramsWindowsLieAboveTheirTier()
+{
+    QWidget camera(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    camera.setGeometry(100, 100, 400, 300);
+    camera.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&camera));
+    OtherProgramsWindow other(QRect(200, 150, 400, 300));
+    QTRY_VERIFY(other.level() >= 0);
+    // Without a manager the server's windows tell, whatever a manager gone left on the root.
+    other.leaveClientList({quint32(camera.winId())});
+    const auto listGone = qScopeGuard([&other] { other.leaveClientList({}); });
+    StackingPolicy policy([&camera] {
+        StackingPolicy::Tiers tiers{{&camera}, {}};
+        for (const WindowSystem::ProcessWindow &window : WindowSystem::windowsOfProcess(OtherProgramsWindow::Process))
+            tiers.last().append(StackingPolicy::Window::foreign(window.id));
+        return tiers;
+    });
+    const auto otherAbove = [&] { return other.level() > XStackOrder::levelOf(&camera); };
+    const auto atRest = [&policy] {
+        return XManagerView::waitUntilQuiet(100) && QTest::qWaitFor([&policy] { return !policy.lookPending(); });
+    };
+
+    camera.raise();
+    QTRY_VERIFY(!otherAbove());
+    policy.check();
+    QTRY_VERIFY2(otherAbove(), "the other program's window is not put back above the program's");
+    QVERIFY(atRest());
+    QCOMPARE(policy.corrections(), 1);
+
+    other.lower();
+    QTRY_VERIFY2(otherAbove(), "the other program's window lowered under the program's is not put back above it");
+    QVERIFY(atRest());
+    QCOMPARE(policy.corrections(), 2);
+
+    camera.lower();
+    QTRY_COMPARE(XStackOrder::levelOf(&camera), 0);
+    policy.raiseWithinTier(&camera);
+    QTRY_VERIFY(XStackOrder::levelOf(&camera) > 0);
+    QVERIFY(atRest());
+    QVERIFY2(otherAbove(), "the program's window raised itself over the other program's");
+    QCOMPARE(policy.corrections(), 2);
 }
 
 QTEST_MAIN(TestStackingPolicy)

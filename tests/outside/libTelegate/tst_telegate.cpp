@@ -1,4 +1,5 @@
 #include "logratelimit.h"
+#include "passingconnections.h"
 #include "peerowner.h"
 #include "telegate.h"
 #include "telegateframe.h"
@@ -8,9 +9,14 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <QAbstractEventDispatcher>
+#include <QDeadlineTimer>
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,6 +25,20 @@ Q_DECLARE_METATYPE(QList<QByteArray>)
 Q_DECLARE_METATYPE(PeerOwner::Method)
 Q_DECLARE_METATYPE(std::optional<uint>)
 Q_DECLARE_METATYPE(QHostAddress)
+
+namespace {
+
+// How a phone beside a flood reads what it is sent.
+enum Reading {
+    AtOnce,
+    // A little at a time, as a phone on a slow network.
+    Slowly,
+    Never,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Reading)
 
 namespace {
 
@@ -43,14 +63,16 @@ public:
     QList<QPair<quint32, QByteArray>> frames()
     {
         m_buffer.append(m_socket.readAll());
-        while (m_buffer.size() >= TelegateFrame::HeaderSize) {
-            const quint32 id = qFromLittleEndian<quint32>(m_buffer.constData());
-            const quint32 length = qFromLittleEndian<quint32>(m_buffer.constData() + 4);
-            if (quint32(m_buffer.size()) < TelegateFrame::HeaderSize + length)
+        int used = 0;
+        while (m_buffer.size() - used >= TelegateFrame::HeaderSize) {
+            const quint32 id = qFromLittleEndian<quint32>(m_buffer.constData() + used);
+            const quint32 length = qFromLittleEndian<quint32>(m_buffer.constData() + used + 4);
+            if (quint32(m_buffer.size() - used) < TelegateFrame::HeaderSize + length)
                 break;
-            m_frames.append({id, m_buffer.mid(TelegateFrame::HeaderSize, int(length))});
-            m_buffer.remove(0, TelegateFrame::HeaderSize + int(length));
+            m_frames.append({id, m_buffer.mid(used + TelegateFrame::HeaderSize, int(length))});
+            used += TelegateFrame::HeaderSize + int(length);
         }
+        m_buffer.remove(0, used);
         return m_frames;
     }
 
@@ -163,6 +185,18 @@ void keepInfo(QtMsgType type, const QMessageLogContext &context, const QString &
         infoLines.append(message);
 }
 
+// Runs the event loop until done() holds, looking again at each signal the spy sees; unlike QTest's
+// waits, with no sleep between passes, which would hold a flood back as much as its reader.
+bool waitOn(QSignalSpy &spy, const std::function<bool()> &done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired() || !spy.wait(int(qMax<qint64>(1, deadline.remainingTime()))))
+            return done();
+    }
+    return true;
+}
+
 bool canRunAs(uint uid)
 {
     return QProcess::execute(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(uid),
@@ -202,6 +236,14 @@ private slots:
     void aClientSendingWithoutPauseTakesTurns();
     void commandsWaitWhileTheProgramCatchesUp();
     void aProgramThatStaysBehindHoldsPhonesOnlyAWhile();
+    void onlyTheCommandsHeldBackWait();
+    void largeCommandsHeldBackArriveWhole();
+    void aMessageGoesOutAsFastAsThePhoneTakesIt();
+    void aFloodGoesAtThePaceOfThePhonesThatRead_data();
+    void aFloodGoesAtThePaceOfThePhonesThatRead();
+    void connectionsThatComeAndGoPushNoPhoneOut_data();
+    void connectionsThatComeAndGoPushNoPhoneOut();
+    void closingTakesNoFurtherPhone();
 };
 
 void TestTelegate::listensOnLoopbackAtTheBuildPort()
@@ -757,7 +799,7 @@ void TestTelegate::commandsWaitWhileTheProgramCatchesUp()
     constexpr int Flood = 50;
     Telegate server(QHostAddress::LocalHost, 0);
     bool behind = false;
-    server.setHoldBack([&behind] { return behind; });
+    server.setHoldBack([&behind](quint32) { return behind; });
     QList<quint32> ids;
     connect(&server, &Telegate::fromClientCmd, &server, [&](unsigned id, const QByteArray &) {
         ids.append(id);
@@ -788,7 +830,7 @@ void TestTelegate::commandsWaitWhileTheProgramCatchesUp()
 void TestTelegate::aProgramThatStaysBehindHoldsPhonesOnlyAWhile()
 {
     Telegate server(QHostAddress::LocalHost, 0);
-    server.setHoldBack([] { return true; });
+    server.setHoldBack([](quint32) { return true; });
     QList<quint32> ids;
     connect(&server, &Telegate::fromClientCmd, &server, [&ids](unsigned id, const QByteArray &) { ids.append(id); });
     Phone flooder(server.serverPort());
@@ -817,6 +859,232 @@ void TestTelegate::phoneThatStopsReadingIsGivenUp()
     QVERIFY2(reached < 20, qPrintable(QString::number(reached)));
     QCOMPARE(reached, int(Telegate::MaxBacklog / (picture.size() + TelegateFrame::HeaderSize)));
     QCOMPARE(server.clientCount(), 0);
+}
+
+// The hold is for some commands only (a record start that the panel echoes): while one waits, the
+// other phones' commands go on in their turns, whatever the program still owes.
+void TestTelegate::onlyTheCommandsHeldBackWait()
+{
+    constexpr quint32 Held = 0x80000004;
+    Telegate server(QHostAddress::LocalHost, 0);
+    // Each held command leaves the program behind for good, as a panel that never echoes does.
+    bool behind = false;
+    server.setHoldBack([&behind](quint32 id) { return id == Held && behind; });
+    QList<quint32> ids;
+    connect(&server, &Telegate::fromClientCmd, &server, [&](unsigned id, const QByteArray &) {
+        ids.append(id);
+        behind = behind || id == Held;
+    });
+    Phone holder(server.serverPort());
+    Phone ours(server.serverPort());
+    QVERIFY(holder.connected() && ours.connected());
+    QTRY_COMPARE(server.clientCount(), 2);
+
+    constexpr int Records = 5;
+    holder.write(TelegateFrame::encode(Held, QByteArray(4, '\x01')).repeated(Records));
+    QTRY_COMPARE(ids.size(), 1);
+    const QList<quint32> others{0x80000005, 0x80000243, 0x80000443, 0x80000007, 0x80000201};
+    QByteArray frames;
+    for (int round = 0; round < 2; ++round) {
+        for (const quint32 id : others)
+            frames += TelegateFrame::encode(id, QByteArray(4, '\0'));
+    }
+    ours.write(frames);
+    QTRY_COMPARE_WITH_TIMEOUT(ids.size() - ids.count(Held), 2 * others.size(), 30000);
+    // Only the hold's own limit lets a further record go meanwhile.
+    QVERIFY2(ids.count(Held) <= 2, qPrintable(QString::number(ids.count(Held))));
+}
+
+// What is sent goes to the connection as far as the peer takes it, not a piece at each pass of the event
+// loop: a phone reading at once has some megabytes of messages within a few passes.
+void TestTelegate::aMessageGoesOutAsFastAsThePhoneTakesIt()
+{
+    Telegate server(QHostAddress::LocalHost, 0);
+    QTcpSocket phone;
+    qint64 took = 0;
+    connect(&phone, &QTcpSocket::readyRead, &phone, [&] { took += phone.readAll().size(); });
+    phone.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QVERIFY(phone.waitForConnected(5000));
+    QTRY_COMPARE(server.clientCount(), 1);
+
+    constexpr int Messages = 4096;
+    const QByteArray answer(1024 - TelegateFrame::HeaderSize, 'a');
+    int passes = 0;
+    const QMetaObject::Connection counting = connect(QAbstractEventDispatcher::instance(),
+                                                     &QAbstractEventDispatcher::awake, [&passes] { ++passes; });
+    for (int i = 0; i < Messages; ++i)
+        QCOMPARE(server.sendDataToClient(0x80000201, answer), 1);
+    QSignalSpy reads(&phone, &QTcpSocket::readyRead);
+    QVERIFY(waitOn(reads, [&] { return took == Messages * 1024; }, 30000));
+    disconnect(counting);
+    // Qt alone writes a socket's buffer 16 KiB a pass: 256 passes.
+    QVERIFY2(passes <= 64, qPrintable(QString::number(passes)));
+}
+
+// Large commands held back fill the server's read buffer, which then reads on only once emptied: the
+// command whose beginning ends the buffer still arrives whole.
+void TestTelegate::largeCommandsHeldBackArriveWhole()
+{
+    Telegate server(QHostAddress::LocalHost, 0);
+    // Never caught up: the hold's limit lets one command at a time go.
+    server.setHoldBack([](quint32) { return true; });
+    QSignalSpy received(&server, &Telegate::fromClientCmd);
+    Phone phone(server.serverPort());
+    QVERIFY(phone.connected());
+
+    const QByteArray largest = TelegateFrame::encode(0x80000200, QByteArray(TelegateFrame::MaxPayload, 'x'));
+    const int frames = int(Telegate::ReadBufferBytes / largest.size()) + 2;
+    phone.write(largest.repeated(frames));
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), frames, 30000);
+    QCOMPARE(received.last().at(1).toByteArray(), QByteArray(TelegateFrame::MaxPayload, 'x'));
+}
+
+void TestTelegate::aFloodGoesAtThePaceOfThePhonesThatRead_data()
+{
+    QTest::addColumn<Reading>("flooderReads");
+    QTest::addColumn<bool>("slowPhone");
+
+    QTest::newRow("every phone reads at once") << AtOnce << false;
+    QTest::newRow("a third phone reads slowly") << AtOnce << true;
+    QTest::newRow("the flooder does not read") << Never << false;
+}
+
+// A phone sending commands as fast as it can, each answered to every phone: every phone that reads,
+// however slowly, is sent all of it and never given up, the flood going at its pace; the phone that
+// floods and does not read is given up; ours is answered throughout.
+void TestTelegate::aFloodGoesAtThePaceOfThePhonesThatRead()
+{
+    QFETCH(Reading, flooderReads);
+    QFETCH(bool, slowPhone);
+
+    constexpr int Flood = 16000;
+    constexpr int AnswerBytes = 1024;
+    constexpr quint32 FloodId = 0x80000200;
+    constexpr quint32 OursId = 0x80000005;
+    Telegate server(QHostAddress::LocalHost, 0);
+    // Far below the flood's answers: what piles up for a phone that reads never comes near it.
+    server.setMaxBacklog(1024 * 1024);
+    int flooded = 0;
+    int answered = 0;
+    connect(&server, &Telegate::fromClientCmd, &server, [&](unsigned id, const QByteArray &) {
+        flooded += id == FloodId ? 1 : 0;
+        ++answered;
+        server.sendDataToClient(id, QByteArray(AnswerBytes, 'a'));
+    });
+    server.setFirstFrameTimeout(10 * 60 * 1000);
+
+    QTcpSocket flooder;
+    qint64 flooderTook = 0;
+    if (flooderReads == AtOnce)
+        connect(&flooder, &QTcpSocket::readyRead, &flooder, [&] { flooderTook += flooder.readAll().size(); });
+    else
+        flooder.setReadBufferSize(4096);
+    flooder.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QVERIFY(flooder.waitForConnected(5000));
+    Phone ours(server.serverPort());
+    QVERIFY(ours.connected());
+    QTcpSocket slow;
+    qint64 slowTook = 0;
+    QTimer slowReads;
+    if (slowPhone) {
+        slow.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        QVERIFY(slow.waitForConnected(5000));
+        slow.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 32 * 1024);
+        slow.setReadBufferSize(16 * 1024);
+        connect(&slowReads, &QTimer::timeout, &slow, [&] { slowTook += slow.read(16 * 1024).size(); });
+        slowReads.start(2);
+    }
+    QTRY_COMPARE(server.clientCount(), slowPhone ? 3 : 2);
+
+    flooder.write(TelegateFrame::encode(FloodId, QByteArray()).repeated(Flood));
+    int probes = 0;
+    const auto answersToOurs = [&ours, OursId] {
+        const auto frames = ours.frames();
+        return int(std::count_if(frames.cbegin(), frames.cend(), [OursId](const auto &f) { return f.first == OursId; }));
+    };
+    // A socket that reads nothing learns nothing of its end: the server's count tells.
+    const int phones = server.clientCount();
+    QSignalSpy oursReads(&ours.m_socket, &QTcpSocket::readyRead);
+    while (flooded < Flood && server.clientCount() == phones) {
+        ours.write(TelegateFrame::encode(OursId, QByteArray()));
+        ++probes;
+        QVERIFY(waitOn(oursReads, [&] { return answersToOurs() == probes; }, 30000));
+    }
+    if (flooderReads == Never) {
+        QTRY_COMPARE_WITH_TIMEOUT(server.clientCount(), phones - 1, 30000);
+    } else {
+        QCOMPARE(flooded, Flood);
+        const qint64 sent = qint64(answered) * (TelegateFrame::HeaderSize + AnswerBytes);
+        QSignalSpy flooderReads(&flooder, &QTcpSocket::readyRead);
+        QVERIFY(waitOn(flooderReads, [&] { return flooderTook == sent; }, 30000));
+        QSignalSpy slowTicks(&slowReads, &QTimer::timeout);
+        if (slowPhone)
+            QVERIFY(waitOn(slowTicks, [&] { return slowTook == sent; }, 60000));
+        QCOMPARE(flooder.state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(server.clientCount(), phones);
+    }
+    QVERIFY(ours.isOpen());
+}
+
+void TestTelegate::connectionsThatComeAndGoPushNoPhoneOut_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("commands");
+
+    const QByteArray greeting = TelegateFrame::encode(0x80000443, QByteArray::fromHex("66000000"));
+    QTest::newRow("a greeting") << greeting << 1;
+    QTest::newRow("a greeting and half a command") << greeting + greeting.left(6) << 1;
+    QTest::newRow("half a command") << greeting.left(6) << 0;
+    QTest::newRow("nothing") << QByteArray() << 0;
+}
+
+// A program of the user that connects, greets and goes in a loop: each of its connections is heard,
+// and goes as the next come, the server taking them in before it reads the ends. The phone in use
+// stays, however often the server is full of such connections.
+void TestTelegate::connectionsThatComeAndGoPushNoPhoneOut()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, commands);
+
+    constexpr quint32 OursId = 0x80000005;
+    constexpr int Passing = MostPhones - 1;
+    Telegate server(QHostAddress::LocalHost, 0);
+    QList<quint32> ids;
+    connect(&server, &Telegate::fromClientCmd, &server, [&ids](unsigned id, const QByteArray &) { ids.append(id); });
+    Phone ours(server.serverPort());
+    QVERIFY(ours.connected());
+    PassingConnections passing(server.serverPort());
+    for (int burst = 1; burst <= 20; ++burst) {
+        QVERIFY(passing.next(Passing, bytes));
+        ours.write(TelegateFrame::encode(OursId, QByteArray()));
+        QTRY_COMPARE(ids.count(OursId), burst);
+        QTRY_COMPARE(ids.size() - ids.count(OursId), burst * Passing * commands);
+    }
+    QVERIFY(server.sendDataToClient(0x80000003, QByteArray("still here")) >= 1);
+    QTRY_VERIFY(ours.frames().contains(qMakePair(quint32(0x80000003), QByteArray("still here"))));
+    QVERIFY(ours.isOpen());
+}
+
+// A program that ends takes no phone in while it takes its windows down: a phone that connects then
+// is refused, and those connected have what was sent them before their connections close.
+void TestTelegate::closingTakesNoFurtherPhone()
+{
+    Telegate server(QHostAddress::LocalHost, 0);
+    const quint16 port = server.serverPort();
+    Phone phone(port);
+    QVERIFY(phone.connected());
+    QTRY_COMPARE(server.clientCount(), 1);
+
+    QCOMPARE(server.sendDataToClient(0x80000003, QByteArray("closing")), 1);
+    server.close();
+    QVERIFY(!server.isListening());
+    QCOMPARE(server.clientCount(), 0);
+    QTRY_VERIFY(!phone.isOpen());
+    QCOMPARE(phone.frames(), (QList<QPair<quint32, QByteArray>>{{0x80000003, QByteArray("closing")}}));
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(!late.waitForConnected(5000));
+    QCOMPARE(late.error(), QAbstractSocket::ConnectionRefusedError);
 }
 
 QTEST_GUILESS_MAIN(TestTelegate)

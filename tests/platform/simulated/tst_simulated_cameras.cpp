@@ -54,6 +54,7 @@ private slots:
     void uvcRequests_data();
     void uvcRequests();
     void failureInjection();
+    void requestLogKeepsTheLatest();
     void channels();
     void plugAndUnplug();
     void sleepAndWake();
@@ -226,6 +227,26 @@ void TestSimulatedCameras::failureInjection()
     QVERIFY(uvc.requestLog().at(2).request.data.isEmpty());
     uvc.clearRequestLog();
     QVERIFY(uvc.requestLog().isEmpty());
+}
+
+// A phone changing settings in a loop, to a program tried out on the simulated cameras, costs no
+// memory without end.
+void TestSimulatedCameras::requestLogKeepsTheLatest()
+{
+    platform::SimulatedUvcDevice &uvc = firstCamera()->uvc();
+    constexpr int Most = platform::SimulatedUvcDevice::MaxLoggedRequests;
+    constexpr int Beyond = 10;
+    // Brightness values in turn, each request told apart by its value.
+    const auto brightness = [](int i) { return char(i % 64); };
+    for (int i = 0; i < Most + Beyond; ++i) {
+        UsbControlRequest set = request(0x21, 0x01, 0x0200, 0x0200, 2, QByteArray(2, '\0'));
+        set.data[0] = brightness(i);
+        QVERIFY(uvc.handle(set));
+    }
+    const QList<platform::SimulatedUvcDevice::LoggedRequest> log = uvc.requestLog();
+    QCOMPARE(log.size(), Most);
+    QCOMPARE(log.first().request.data.at(0), brightness(Beyond));
+    QCOMPARE(log.last().request.data.at(0), brightness(Most + Beyond - 1));
 }
 
 void TestSimulatedCameras::channels()

@@ -146,7 +146,8 @@ void TestLinkPair::commands()
     QFETCH(QString, serverSignal);
     QFETCH(QString, clientSignal);
 
-    LinkSignalRecorder serverSide(m_server.get());
+    // Who holds the screen is the server's own state, told beside the command that changes it.
+    LinkSignalRecorder serverSide(m_server.get(), {"screenHolderChanged"});
     LinkSignalRecorder clientSide(m_client.get(), {"serverShutdown"});
     call(*m_server, *m_client);
     QTRY_COMPARE(serverSide.pending() + clientSide.pending(), 1);

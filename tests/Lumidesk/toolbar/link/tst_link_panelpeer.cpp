@@ -19,7 +19,13 @@ class TestLinkPanelPeer : public QObject
 
 private slots:
     void strangerNeverTakesThePanelsPlace();
+    void theScreenIsHeldUntilGivenBack_data();
+    void theScreenIsHeldUntilGivenBack();
 };
+
+// How the panel that holds the screen lets it go.
+enum class LetGo { GivenBack, ConnectionGone };
+Q_DECLARE_METATYPE(LetGo)
 
 void TestLinkPanelPeer::strangerNeverTakesThePanelsPlace()
 {
@@ -83,6 +89,68 @@ void TestLinkPanelPeer::strangerNeverTakesThePanelsPlace()
     QCOMPARE(got, QStringList{QStringLiteral("got cap_getRecordTime")});
     stranger.kill();
     stranger.waitForFinished();
+}
+
+void TestLinkPanelPeer::theScreenIsHeldUntilGivenBack_data()
+{
+    QTest::addColumn<LetGo>("letGo");
+    QTest::addColumn<bool>("stranger");
+    QTest::newRow("given back") << LetGo::GivenBack << false;
+    QTest::newRow("its connection gone") << LetGo::ConnectionGone << false;
+    QTest::newRow("a stranger's, given back") << LetGo::GivenBack << true;
+}
+
+// The pen hands the screen to the panel: its process holds it (the main program keeps its windows in
+// order with the panel's) until it gives the screen back, as the toolbar hears of it, or its connection
+// goes; each change told once. Another program of the user that answers as the panel does, served while
+// DrawletApp has no connection, is handed the screen as the panel is, but never named its holder: the
+// main program does nothing with its windows.
+void TestLinkPanelPeer::theScreenIsHeldUntilGivenBack()
+{
+    QFETCH(LetGo, letGo);
+    QFETCH(bool, stranger);
+
+    LocalServer server;
+    QVERIFY(server.isListening());
+    // This test's own program stands for DrawletApp.
+    server.setPanelProgram(QCoreApplication::applicationFilePath());
+    QSignalSpy served(&server, &LocalServer::localSocketReady);
+    QSignalSpy changes(&server, &LocalServer::screenHolderChanged);
+    LinkRawSocket panel;
+    QProcess other;
+    if (stranger) {
+        other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        other.start(QStringLiteral(STRANGER_PANEL), QStringList());
+        QVERIFY(other.waitForStarted());
+    } else {
+        QVERIFY(panel.connectTo(platform::LocalSocketPath::fullPath(QLatin1String(LocalServer::ServerName))));
+        panel.writeFrame(QStringLiteral("cap_panelReady"));
+        QTRY_VERIFY(panel.messages().contains(QStringLiteral("cap_getRecordTime")));
+        panel.writeFrame(QStringLiteral("cap_getRecordTime/p0"));
+    }
+    QTRY_COMPARE(served.count(), 1);
+    QCOMPARE(server.screenHolder(), 0);
+
+    server.hideLumidesk(10, 20);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(server.screenHolder(), stranger ? 0 : QCoreApplication::applicationPid());
+
+    // Let go before the toolbar hears it is given back.
+    qint64 holderAsShown = -1;
+    connect(&server, &LocalServer::lumideskShow, this, [&] { holderAsShown = server.screenHolder(); });
+    if (letGo == LetGo::GivenBack && stranger)
+        other.write("cap_showLumidesk/p10/p20\n");
+    else if (letGo == LetGo::GivenBack)
+        panel.writeFrame(QStringLiteral("cap_showLumidesk/p10/p20"));
+    else
+        panel.socket()->disconnectFromServer();
+    QTRY_COMPARE(changes.count(), 2);
+    QCOMPARE(server.screenHolder(), 0);
+    QCOMPARE(holderAsShown, letGo == LetGo::GivenBack ? 0 : -1);
+    if (stranger) {
+        other.kill();
+        other.waitForFinished();
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLinkPanelPeer)
