@@ -226,6 +226,9 @@ void Lumidesk::showEvent(QShowEvent *e)
     QMainWindow::showEvent(e);
     // Before the manager takes it in (BarFlags).
     platform::WindowSystem::neverTakesFocus(windowHandle());
+    // Shown anew where a camera window kept above may lie, or after the annotation toolbar handed the
+    // screen back, the bar is the user's doing: a manager would mark it as asking for attention (mutter).
+    platform::WindowSystem::needsNoAttentionOnceShown(windowHandle());
     updateShape();
     // Shown again (docking, the narrow form) the bar is mapped anew.
     m_stacking->check();
