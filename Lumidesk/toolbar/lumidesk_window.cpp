@@ -287,8 +287,10 @@ StackingPolicy::Tiers Lumidesk::stackingTiers() const
     using Window = StackingPolicy::Window;
     StackingPolicy::Tiers tiers;
     QList<Window> cameras;
+    // A minimised camera window has no place in the order: a manager asked to restack or raise the icon
+    // it keeps takes that for a wish for attention (mutter).
     for (CameraMainWidget *camera : {m_firstCamera, m_secondCamera}) {
-        if (camera && camera->isVisible())
+        if (camera && camera->isVisible() && !camera->isMinimized())
             cameras.append(camera);
     }
     const auto area = [](const QWidget *window) { return qint64(window->width()) * window->height(); };

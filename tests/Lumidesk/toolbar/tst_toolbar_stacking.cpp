@@ -363,6 +363,8 @@ private slots:
     void penStartMovesNothing();
     void whiteboardLiesOverTheCameras_data();
     void whiteboardLiesOverTheCameras();
+    void penLeavesAMinimisedWindowAlone_data();
+    void penLeavesAMinimisedWindowAlone();
     void mouseModeLeavesTheDrawingsShown_data();
     void mouseModeLeavesTheDrawingsShown();
     void minimiseLeavesAWayBack_data();
@@ -1357,6 +1359,40 @@ void TestStacking::mouseModeLeavesTheDrawingsShown()
     check.mustSee(scene.layout);
     STEP_HOLDS("the screen given back");
 #undef STEP_HOLDS
+}
+
+void TestStacking::penLeavesAMinimisedWindowAlone_data()
+{
+    rowPerDesktop(TestDesktop::all());
+}
+
+// Either camera window of picture in picture minimised, the pen takes the screen over the other one: the
+// window kept as an icon stays one, asking for nothing, and the order holds for those shown.
+void TestStacking::penLeavesAMinimisedWindowAlone()
+{
+    QFETCH(int, server);
+
+    for (const bool smallMinimised : {true, false}) {
+        PenOverPictures scene(server);
+        const QString ready = setUp(scene);
+        QVERIFY2(ready.isEmpty(), qPrintable(ready));
+        CameraMainWidget *minimised = smallMinimised ? scene.small : scene.large;
+        CameraMainWidget *shown = smallMinimised ? scene.large : scene.small;
+        const QString which = smallMinimised ? QStringLiteral("small") : QStringLiteral("large");
+        QTRY_COMPARE(XStackOrder::topAt(centreOf(minimised->btnMainMin)), XStackOrder::topOf(idOf(minimised)));
+        QVERIFY(clickAt(centreOf(minimised->btnMainMin)));
+        QTRY_VERIFY(XStackOrder::levelOf(minimised) < 0);
+        scene.check->mustSee({scene.bar.get(), shown});
+        QVERIFY2(scene.check->holdAfter("the " + which + " window minimised"), qPrintable(scene.check->faults()));
+
+        QVERIFY(clickAt(centreOf(scene.bar->drawletBtn)));
+        QTRY_VERIFY(!scene.bar->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!scene.drawlet.annotationToolbarPlace().isNull(), 20000);
+        scene.check->mustSee({shown});
+        QVERIFY2(scene.check->holdAfter("the pen took the screen, the " + which + " window minimised", true),
+                 qPrintable(scene.check->faults()));
+        QCOMPARE(XStackOrder::levelOf(minimised), -1);
+    }
 }
 
 void TestStacking::minimiseLeavesAWayBack_data()
