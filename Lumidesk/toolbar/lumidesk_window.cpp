@@ -305,6 +305,12 @@ StackingPolicy::Tiers Lumidesk::stackingTiers() const
     } else {
         tiers << cameras;
     }
+    // A camera window's dialogs lie over the camera windows, as their manager keeps them over their own,
+    // and under all that lies over the camera windows: the pen's layer shows the drawings over them too.
+    for (const Window &camera : qAsConst(cameras)) {
+        for (QWidget *dialog : static_cast<CameraMainWidget *>(camera.widget)->openDialogs())
+            tiers.last().append(dialog);
+    }
     // While the pen is in use, DrawletApp's windows lie over the camera windows: its annotation layer
     // (the window over the whole screen), which shows the drawings, and above it its toolbar, pop-ups and
     // the record panel, in the order DrawletApp keeps among them. Asked of the window system only then.
