@@ -381,6 +381,8 @@ private:
     OtherSettingDialog *m_settingDialog = nullptr;
     AbstractCaptureScreenAction *m_dockHelper = nullptr;
     platform::ScreenEdge m_dockEdge = platform::ScreenEdge::Bottom;
+    // Where the bar was docked last: it shows there again whatever a manager said of it meanwhile.
+    QRect m_docked;
     QorvCaptureSession *m_session = nullptr;
     QorvFrameSource *m_screenSource = nullptr;
     QorvAudioSource *m_audioSource = nullptr;

@@ -144,6 +144,7 @@ void Lumidesk::adjustPosition(platform::ScreenEdge edge)
     verticleWidget->setVisible(vertical);
     horizontalWidget->setVisible(!vertical);
     setGeometry(r);
+    m_docked = r;
     // The camera windows move out of the way before the bar is shown there: shown where a window kept
     // on top lies, the bar would be taken for covered by it (mutter, metacity).
     keepCameraWindowsClear();
@@ -202,15 +203,20 @@ void Lumidesk::updateNarrowTip()
 void Lumidesk::reshow()
 {
     // Hiding and showing again makes the native window take the new size and place at once; the show
-    // event takes the new shape. Each waits for the manager to catch up with the last.
+    // event takes the new shape. Each waits for the manager to catch up with the last. A manager that
+    // lets go of the bar before it took the bar's new size and place tells the bar of the ones it gave
+    // it last (openbox, icewm), which the bar would show in: it shows where it was docked.
     const quint64 ticket = ++m_showingTicket;
     platform::WindowSystem::whenSettled(windowHandle(), this, [this, ticket] {
         if (ticket != m_showingTicket)
             return;
         hide();
         platform::WindowSystem::whenSettled(windowHandle(), this, [this, ticket] {
-            if (ticket == m_showingTicket)
-                show();
+            if (ticket != m_showingTicket)
+                return;
+            if (!m_docked.isNull())
+                setGeometry(m_docked);
+            show();
         });
     });
 }
@@ -220,6 +226,9 @@ void Lumidesk::showEvent(QShowEvent *e)
     QMainWindow::showEvent(e);
     // Before the manager takes it in (BarFlags).
     platform::WindowSystem::neverTakesFocus(windowHandle());
+    // Shown anew where a camera window kept above may lie, or after the annotation toolbar handed the
+    // screen back, the bar is the user's doing: a manager would mark it as asking for attention (mutter).
+    platform::WindowSystem::needsNoAttentionOnceShown(windowHandle());
     updateShape();
     // Shown again (docking, the narrow form) the bar is mapped anew.
     m_stacking->check();
@@ -234,10 +243,15 @@ void Lumidesk::updateShape()
 {
     // Without a compositor the clear parts of the translucent window come out black: the window then
     // takes the shape of what it paints (its bar's rounded plate, without its faint rim), so the desktop
-    // shows around the plate. With one, the window takes no shape.
+    // shows around the plate. With one, the window shows its plate's rim blended, and is cut only to
+    // the bar it shows: narrow, the bar keeps the window's size, and the rest of the window, where the
+    // user sees what lies below, must neither take the clicks meant for that nor cast a shadow.
     if (SeeThroughMask::compositing()) {
-        // Should a compositor stop between the two questions, the whole bar stays visible.
-        SeeThroughMask::apply(this, QRegion(rect()));
+        const QWidget *bar = verticleWidget->isVisibleTo(this) ? verticleWidget : horizontalWidget;
+        const QRect shown(bar->mapTo(this, QPoint(0, 0)), bar->size());
+        const QRegion cut = shown.contains(rect()) ? QRegion() : QRegion(shown);
+        if (mask() != cut)
+            setMask(cut);
         return;
     }
     SeeThroughMask::apply(this, PlateShape::plateOf(this, PlateShape::Painted));
@@ -273,8 +287,10 @@ StackingPolicy::Tiers Lumidesk::stackingTiers() const
     using Window = StackingPolicy::Window;
     StackingPolicy::Tiers tiers;
     QList<Window> cameras;
+    // A minimised camera window has no place in the order: a manager asked to restack or raise the icon
+    // it keeps takes that for a wish for attention (mutter).
     for (CameraMainWidget *camera : {m_firstCamera, m_secondCamera}) {
-        if (camera && camera->isVisible())
+        if (camera && camera->isVisible() && !camera->isMinimized())
             cameras.append(camera);
     }
     const auto area = [](const QWidget *window) { return qint64(window->width()) * window->height(); };
@@ -288,6 +304,12 @@ StackingPolicy::Tiers Lumidesk::stackingTiers() const
         tiers << QList<Window>{cameras.at(0)} << QList<Window>{cameras.at(1)};
     } else {
         tiers << cameras;
+    }
+    // A camera window's dialogs lie over the camera windows, as their manager keeps them over their own,
+    // and under all that lies over the camera windows: the pen's layer shows the drawings over them too.
+    for (const Window &camera : qAsConst(cameras)) {
+        for (QWidget *dialog : static_cast<CameraMainWidget *>(camera.widget)->openDialogs())
+            tiers.last().append(dialog);
     }
     // While the pen is in use, DrawletApp's windows lie over the camera windows: its annotation layer
     // (the window over the whole screen), which shows the drawings, and above it its toolbar, pop-ups and

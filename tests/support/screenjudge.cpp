@@ -850,8 +850,10 @@ ScreenJudge::Window ScreenJudge::of(QWidget *window, const QString &name)
 QList<ScreenJudge::Window> ScreenJudge::ownWindows()
 {
     QList<Window> windows;
+    // A minimised window is the program's still, kept off the screen as an icon by its manager.
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && XManagerView::windowOf(widget) && widget->windowType() != Qt::ToolTip
+        if (widget->isVisible() && !widget->isMinimized() && XManagerView::windowOf(widget)
+            && widget->windowType() != Qt::ToolTip
             && widget->windowType() != Qt::Desktop && !widget->testAttribute(Qt::WA_DontShowOnScreen)) {
             windows.append(of(widget));
             windows.last().opaque = !isOverlay(widget->size());

@@ -372,10 +372,14 @@ private slots:
     void whiteboardLiesOverTheCameras();
     void mouseModeHoldsWhenThePenComesBack_data();
     void mouseModeHoldsWhenThePenComesBack();
+    void penLeavesAMinimisedWindowAlone_data();
+    void penLeavesAMinimisedWindowAlone();
     void mouseModeLeavesTheDrawingsShown_data();
     void mouseModeLeavesTheDrawingsShown();
     void minimiseLeavesAWayBack_data();
     void minimiseLeavesAWayBack();
+    void barWholeWhereverDocked_data();
+    void barWholeWhereverDocked();
     void settingsDialogLeavesTheBarAbove_data();
     void settingsDialogLeavesTheBarAbove();
     void burstOfChangesKeepsTheOrder_data();
@@ -1490,6 +1494,40 @@ void TestStacking::mouseModeLeavesTheDrawingsShown()
 #undef STEP_HOLDS
 }
 
+void TestStacking::penLeavesAMinimisedWindowAlone_data()
+{
+    rowPerDesktop(TestDesktop::all());
+}
+
+// Either camera window of picture in picture minimised, the pen takes the screen over the other one: the
+// window kept as an icon stays one, asking for nothing, and the order holds for those shown.
+void TestStacking::penLeavesAMinimisedWindowAlone()
+{
+    QFETCH(int, server);
+
+    for (const bool smallMinimised : {true, false}) {
+        PenOverPictures scene(server);
+        const QString ready = setUp(scene);
+        QVERIFY2(ready.isEmpty(), qPrintable(ready));
+        CameraMainWidget *minimised = smallMinimised ? scene.small : scene.large;
+        CameraMainWidget *shown = smallMinimised ? scene.large : scene.small;
+        const QString which = smallMinimised ? QStringLiteral("small") : QStringLiteral("large");
+        QTRY_COMPARE(XStackOrder::topAt(centreOf(minimised->btnMainMin)), XStackOrder::topOf(idOf(minimised)));
+        QVERIFY(clickAt(centreOf(minimised->btnMainMin)));
+        QTRY_VERIFY(XStackOrder::levelOf(minimised) < 0);
+        scene.check->mustSee({scene.bar.get(), shown});
+        QVERIFY2(scene.check->holdAfter("the " + which + " window minimised"), qPrintable(scene.check->faults()));
+
+        QVERIFY(clickAt(centreOf(scene.bar->drawletBtn)));
+        QTRY_VERIFY(!scene.bar->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!scene.drawlet.annotationToolbarPlace().isNull(), 20000);
+        scene.check->mustSee({shown});
+        QVERIFY2(scene.check->holdAfter("the pen took the screen, the " + which + " window minimised", true),
+                 qPrintable(scene.check->faults()));
+        QCOMPARE(XStackOrder::levelOf(minimised), -1);
+    }
+}
+
 void TestStacking::minimiseLeavesAWayBack_data()
 {
     rowPerDesktop(TestDesktop::all());
@@ -1530,6 +1568,90 @@ void TestStacking::minimiseLeavesAWayBack()
 // Where the camera window whose settings are opened lies.
 enum class SettingsOf { OneCamera, WindowOverTheBar, LargePicture };
 Q_DECLARE_METATYPE(SettingsOf)
+
+void TestStacking::barWholeWhereverDocked_data()
+{
+    rowPerDesktop(TestDesktop::all());
+}
+
+// The bar in its two forms, narrowed and enlarged where it starts and then dragged by its handle to each
+// edge and narrowed and enlarged there: each time it shows whole where the user put it, each of its
+// buttons there to click, and beside the narrow bar the user sees what lies below and clicks it, on
+// every desktop (a manager that lets go of the bar as it is shown anew tells it of the size it last gave
+// it; a compositor shows the window's clear part).
+void TestStacking::barWholeWhereverDocked()
+{
+    QFETCH(int, server);
+    TestDesktop desktop(server);
+    const QString started = desktop.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    writeSettings({});
+    auto bar = makeToolbar();
+    StepCheck check(*bar, server);
+    QTRY_VERIFY(XStackOrder::levelOf(bar->layoutChooser()) >= 0);
+    QVERIFY(clickAt(centreOf(bar->layoutChooser()->form()->closeBtn)));
+    QTRY_VERIFY(!bar->layoutChooser()->isVisible());
+    check.mustSee({bar.get()});
+    // Every button of the form the bar is in lies on the screen where the bar has it, and is the bar's.
+    const StepCheck::Extra buttonsShown = [&](const XDesktopRead &read) {
+        const XDesktopRead::Window shown = read.windows.value(idOf(bar.get()));
+        const QWidget *form = ToolbarStyle::isVertical(bar->dockEdge()) ? bar->verticleWidget : bar->horizontalWidget;
+        QStringList faults;
+        for (const QToolButton *button : form->findChildren<QToolButton *>()) {
+            const QPoint at = shown.geometry.topLeft() + button->mapTo(bar.get(), button->rect().center());
+            if (button->isVisibleTo(bar.get()) && XStackOrder::topAt(at) != shown.top)
+                faults << QStringLiteral("its %1 at %2,%3 is not seen there").arg(button->objectName()).arg(at.x()).arg(at.y());
+        }
+        // Beside the narrow bar, where the window it keeps goes on, a click reaches what the user sees there.
+        const QRect barArea(form->mapTo(bar.get(), QPoint(0, 0)), form->size());
+        const QPoint beside = shown.geometry.topLeft()
+                              + (form == bar->verticleWidget ? QPoint(barArea.width() / 2, barArea.height() + 40)
+                                                             : QPoint(barArea.width() + 40, barArea.height() / 2));
+        if (bar->isNarrow() && XStackOrder::topAt(beside) == shown.top)
+            faults << QStringLiteral("beside the narrow bar, at %1,%2, a click is still the bar's").arg(beside.x()).arg(beside.y());
+        return faults;
+    };
+#define STEP_HOLDS(step) QVERIFY2(check.holdAfter(step, false, buttonsShown), qPrintable(check.faults()))
+    const auto narrowAndEnlarge = [&](const QString &where) {
+        const bool vertical = ToolbarStyle::isVertical(bar->dockEdge());
+        QToolButton *narrow = vertical ? bar->narrowBtnVer : bar->narrowBtn;
+        if (!clickAt(centreOf(narrow)) || !QTest::qWaitFor([&] { return bar->isNarrow(); }))
+            return QStringLiteral("the bar did not narrow ") + where;
+        if (!check.holdAfter(QStringLiteral("narrowed ") + where, false, buttonsShown))
+            return check.faults();
+        if (!clickAt(centreOf(narrow)) || !QTest::qWaitFor([&] { return !bar->isNarrow(); }))
+            return QStringLiteral("the bar did not enlarge ") + where;
+        if (!check.holdAfter(QStringLiteral("enlarged ") + where, false, buttonsShown))
+            return check.faults();
+        return QString();
+    };
+    STEP_HOLDS("the bar where it starts");
+    QString fault = narrowAndEnlarge(QStringLiteral("where it starts"));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    const QRect screen = bar->screen()->geometry();
+    const struct
+    {
+        const char *name;
+        platform::ScreenEdge edge;
+        QPoint to;
+    } edges[] = {{"right", platform::ScreenEdge::Right, QPoint(screen.right() - 20, 300)},
+                 {"bottom", platform::ScreenEdge::Bottom, QPoint(900, screen.bottom() - 20)},
+                 {"left", platform::ScreenEdge::Left, QPoint(20, 300)},
+                 {"top", platform::ScreenEdge::Top, QPoint(900, 20)}};
+    for (const auto &edge : edges) {
+        const QString name = QString::fromLatin1(edge.name);
+        const QWidget *handle = ToolbarStyle::isVertical(bar->dockEdge()) ? static_cast<QWidget *>(bar->moveBtnVer)
+                                                                          : static_cast<QWidget *>(bar->moveBtn);
+        const QPoint from = centreOf(handle);
+        QTRY_COMPARE(XStackOrder::topAt(from), XStackOrder::topOf(idOf(bar.get())));
+        QVERIFY(dragAlong(from, {from + (edge.to - from) / 3, from + (edge.to - from) * 2 / 3, edge.to}));
+        QTRY_VERIFY(bar->isVisible() && bar->dockEdge() == edge.edge);
+        STEP_HOLDS("docked at the " + name);
+        fault = narrowAndEnlarge("at the " + name);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+#undef STEP_HOLDS
+}
 
 void TestStacking::settingsDialogLeavesTheBarAbove_data()
 {

@@ -459,6 +459,14 @@ QStringList WalkJudge::orderDuring(const During &during) const
     const quint32 largeId = XManagerView::windowOf(m_cast.cameraWindow(3 - small));
     if (during.clicked.contains(smallId) || during.clicked.contains(largeId))
         return {};
+    // Nor on a dialog of either: a window manager raises the window a dialog belongs to with it (every
+    // desktop here does), as it raises a camera window clicked itself.
+    for (const CameraMainWidget *camera : {m_cast.cameraWindow(small), m_cast.cameraWindow(3 - small)}) {
+        for (const QWidget *child : camera->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child->isWindow() && during.clicked.contains(XManagerView::windowOf(child)))
+                return {};
+        }
+    }
     int under = 0;
     int settled = 0;
     for (const WalkEventWatch::Moment &moment : during.moments) {
