@@ -156,7 +156,7 @@ Walker::Result Walker::walk(quint32 seed, const QStringList &replay, bool keepGo
     // Takes the known open faults out of what did not hold, saying each.
     const auto stillFaults = [&](int step, const QStringList &lines) {
         QStringList open;
-        const QStringList faults = WalkOpenFaults::withoutOpen(lines, name, &open);
+        const QStringList faults = WalkOpenFaults::withoutOpen(lines, name, result.actions.value(step - 1), &open);
         for (const QString &line : open)
             result.open << QStringLiteral("after action %1: %2").arg(step).arg(line);
         return faults;

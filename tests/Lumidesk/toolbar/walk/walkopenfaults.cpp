@@ -11,6 +11,8 @@ struct Open
     const char *pattern;
     // The desktops it is seen on; empty: every one.
     QStringList desktops;
+    // The actions it is seen after (matched against the action's name); empty: any.
+    const char *action;
     const char *why;
 };
 
@@ -23,10 +25,12 @@ const QList<Open> &table()
 
 } // namespace
 
-QString WalkOpenFaults::openOne(const QString &line, const QString &desktop)
+QString WalkOpenFaults::openOne(const QString &line, const QString &desktop, const QString &action)
 {
     for (const Open &open : table()) {
         if (!open.desktops.isEmpty() && !open.desktops.contains(desktop))
+            continue;
+        if (*open.action && !QRegularExpression(QString::fromUtf8(open.action)).match(action).hasMatch())
             continue;
         if (QRegularExpression(QString::fromUtf8(open.pattern)).match(line).hasMatch())
             return QString::fromUtf8(open.why);
@@ -34,7 +38,8 @@ QString WalkOpenFaults::openOne(const QString &line, const QString &desktop)
     return QString();
 }
 
-QStringList WalkOpenFaults::withoutOpen(const QStringList &lines, const QString &desktop, QStringList *open)
+QStringList WalkOpenFaults::withoutOpen(const QStringList &lines, const QString &desktop, const QString &action,
+                                        QStringList *open)
 {
     if (strict())
         return lines;
@@ -46,7 +51,7 @@ QStringList WalkOpenFaults::withoutOpen(const QStringList &lines, const QString 
     QStringList faults;
     bool anyLeft = false;
     for (const QString &line : lines) {
-        const QString why = context(line) ? QString() : openOne(line, desktop);
+        const QString why = context(line) ? QString() : openOne(line, desktop, action);
         if (!why.isEmpty()) {
             open->append(QStringLiteral("%1 (open: %2)").arg(line, why));
             continue;

@@ -11,9 +11,10 @@
 class WalkOpenFaults
 {
 public:
-    // The open fault a line of a walk's judging names on the desktop, or an empty text.
-    static QString openOne(const QString &line, const QString &desktop);
+    // The open fault a line of a walk's judging names on the desktop after the action, or an empty text.
+    static QString openOne(const QString &line, const QString &desktop, const QString &action);
     // The lines that are faults still: all of them when the run is strict.
-    static QStringList withoutOpen(const QStringList &lines, const QString &desktop, QStringList *open);
+    static QStringList withoutOpen(const QStringList &lines, const QString &desktop, const QString &action,
+                                   QStringList *open);
     static bool strict();
 };
