@@ -297,6 +297,19 @@ StackingPolicy::Tiers Lumidesk::stackingTiers() const
     const qint64 pen = m_localServer ? m_localServer->screenHolder() : 0;
     for (const platform::WindowSystem::ProcessWindow &window : platform::WindowSystem::windowsOfProcess(pen))
         (window.size == primaryGeometry().size() ? layer : overLayer).append(Window::foreign(window.id));
+    // A camera window's dialogs lie under the layer with the camera windows, which it shows through and
+    // lets the user's clicks reach in mouse mode: in the top tier of the cameras, over every camera window
+    // in a tier below, in any order with those of its own (a manager keeps a dialog over the window it
+    // is for, and some keep that window right under its modal dialog). Without the pen their order among
+    // the program's other windows is the manager's.
+    if (!layer.isEmpty() && !tiers.isEmpty()) {
+        for (const Window &camera : qAsConst(cameras)) {
+            for (QWidget *dialog : static_cast<CameraMainWidget *>(camera.widget)->openDialogs()) {
+                if (dialog->windowType() != Qt::Popup && dialog->windowType() != Qt::ToolTip)
+                    tiers.last().append(dialog);
+            }
+        }
+    }
     for (const QList<Window> &tier : {layer, overLayer}) {
         if (!tier.isEmpty())
             tiers << tier;
