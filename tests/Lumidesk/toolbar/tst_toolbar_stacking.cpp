@@ -376,6 +376,8 @@ private slots:
     void penLeavesAMinimisedWindowAlone();
     void mouseModeLeavesTheDrawingsShown_data();
     void mouseModeLeavesTheDrawingsShown();
+    void mouseModeKeepsCameraSettingsUnderTheLayer_data();
+    void mouseModeKeepsCameraSettingsUnderTheLayer();
     void minimiseLeavesAWayBack_data();
     void minimiseLeavesAWayBack();
     void barWholeWhereverDocked_data();
@@ -1526,6 +1528,71 @@ void TestStacking::penLeavesAMinimisedWindowAlone()
                  qPrintable(scene.check->faults()));
         QCOMPARE(XStackOrder::levelOf(minimised), -1);
     }
+}
+
+void TestStacking::mouseModeKeepsCameraSettingsUnderTheLayer_data()
+{
+    rowPerDesktop(TestDesktop::all());
+}
+
+// A camera window's settings, opened by a click through the pen's layer in mouse mode, belong to the
+// camera window: they lie over it and under the layer, which shows them through (the drawings stay over
+// them) and lets the user's clicks reach them, with DrawletApp's toolbar above the layer. So for either
+// camera window of picture in picture, while the user clicks in the settings and closes them.
+void TestStacking::mouseModeKeepsCameraSettingsUnderTheLayer()
+{
+    QFETCH(int, server);
+
+    PenOverPictures scene(server);
+    const QString ready = setUp(scene);
+    QVERIFY2(ready.isEmpty(), qPrintable(ready));
+    StepCheck &check = *scene.check;
+    Drawlet &drawlet = scene.drawlet;
+#define STEP_HOLDS(...) QVERIFY2(check.holdAfter(__VA_ARGS__), qPrintable(check.faults()))
+
+    QVERIFY(clickAt(centreOf(scene.bar->drawletBtn)));
+    QTRY_VERIFY(!scene.bar->isVisible());
+    QRect toolbar;
+    QTRY_VERIFY_WITH_TIMEOUT(!(toolbar = drawlet.annotationToolbarPlace()).isNull(), 20000);
+    check.mustSee({scene.large, scene.small});
+    STEP_HOLDS("the pen took the screen", true);
+    const StepCheck::Extra toolbarOverTheLayer = [&drawlet](const XDesktopRead &read) {
+        const quint32 layer = drawlet.annotationWindow(read);
+        const quint32 toolbarWindow = drawlet.annotationToolbar(read);
+        if (!layer || !toolbarWindow || read.serverLevel(toolbarWindow) <= read.serverLevel(layer))
+            return QStringList{QStringLiteral("the annotation toolbar lies under the annotation layer")};
+        return QStringList();
+    };
+    // A stroke first: without a compositor, mouse mode leaves of the layer only its drawings.
+    const QRect picture = screenRectOf(scene.large->previewWindow());
+    const QPoint middle(picture.left() + picture.width() / 4, picture.center().y());
+    const QList<QPoint> stroke{middle + QPoint(-60, 0), middle, middle + QPoint(60, 0)};
+    QVERIFY(dragAlong(stroke.first(), stroke.mid(1)));
+    const auto drawn = [&stroke] {
+        return penRed(ScreenJudge::screen(QRect(stroke.at(1), QSize(1, 1))).pixelColor(0, 0));
+    };
+    QVERIFY2(ScreenJudge::waitUntilShown(drawn, drawlet.annotationWindow(XDesktopRead::take()), 10000),
+             "the stroke is not seen on the screen in the pen's colour");
+    CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::button(toolbar, Drawlet::MouseAlong));
+    check.setMouseMode(true);
+    const int anyStep = StepCheck::correctionsPerStep(server);
+    const int click = StepCheck::correctionsPerClick(server);
+    STEP_HOLDS("mouse mode", true, toolbarOverTheLayer, anyStep);
+
+    for (CameraMainWidget *window : {scene.large, scene.small}) {
+        const QString name = QStringLiteral("the %1 camera's ").arg(window == scene.large ? "large" : "small");
+        QTRY_VERIFY(window->btnCameraSettting->isEnabled());
+        QVERIFY(clickAt(centreOf(window->btnCameraSettting)));
+        CameraSettingDialog *settings = window->cameraSettingDialog();
+        QTRY_VERIFY(settings && XStackOrder::levelOf(settings) >= 0);
+        STEP_HOLDS(name + QStringLiteral("settings opened"), true, toolbarOverTheLayer, anyStep);
+        QVERIFY(clickAt(freeSpotOf(settings)));
+        STEP_HOLDS(name + QStringLiteral("settings clicked"), true, toolbarOverTheLayer, click);
+        QVERIFY(clickAt(centreOf(settings->findChild<QToolButton *>(QStringLiteral("btnClose")))));
+        QTRY_VERIFY(!settings->isVisible());
+        STEP_HOLDS(name + QStringLiteral("settings closed"), true, toolbarOverTheLayer, anyStep);
+    }
+#undef STEP_HOLDS
 }
 
 void TestStacking::minimiseLeavesAWayBack_data()
