@@ -51,6 +51,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -368,6 +369,8 @@ private slots:
     void penStartMovesNothing();
     void whiteboardMovesTheToolbarOnce_data();
     void whiteboardMovesTheToolbarOnce();
+    void whiteboardMovesNoPopUp_data();
+    void whiteboardMovesNoPopUp();
     void whiteboardLiesOverTheCameras_data();
     void whiteboardLiesOverTheCameras();
     void mouseModeHoldsWhenThePenComesBack_data();
@@ -1146,6 +1149,83 @@ void TestStacking::whiteboardMovesTheToolbarOnce()
     // The toolbar, which stood on its own in mouse mode, lies over the board that came full screen.
     QVERIFY2(drawlet.seenAt(ToolbarTitle, Drawlet::closeButton(toolbar)),
              "the toolbar lies under the whiteboard entered from mouse mode");
+}
+
+namespace {
+
+// The annotation toolbar's pop-ups, each with where its button lies along the toolbar.
+struct PopUp
+{
+    const char *title;
+    int (*along)(const QRect &toolbar);
+};
+
+const PopUp PopUps[] = {{"DrawletApp - Colors", Drawlet::colourAlong},
+                        {"DrawletApp - Line Style", Drawlet::lineStylesAlong},
+                        {"DrawletApp - Shapes", Drawlet::shapesAlong},
+                        {"DrawletApp - Capture", Drawlet::captureAlong}};
+
+} // namespace
+
+void TestStacking::whiteboardMovesNoPopUp_data()
+{
+    QTest::addColumn<int>("server");
+    QTest::addColumn<int>("popUp");
+
+    for (int server : TestDesktop::ofThisRun()) {
+        for (int popUp = 0; popUp < int(std::size(PopUps)); ++popUp)
+            QTest::addRow("%s, %s", qPrintable(TestDesktop::name(server)), PopUps[popUp].title) << server << popUp;
+    }
+}
+
+// A pop-up left open as the whiteboard is entered, and as it is left for mouse mode: the click on the
+// whiteboard button closes it, while the toolbar takes its other length and the pop-up's button moves by
+// one button along it. At no event the X server tells of does the pop-up, or any other window of
+// DrawletApp's, show anywhere else than where it was or where it ends (beside its button's new place, for
+// a moment, before it goes).
+void TestStacking::whiteboardMovesNoPopUp()
+{
+    QFETCH(int, server);
+    QFETCH(int, popUp);
+    const QString title = QLatin1String(PopUps[popUp].title);
+
+    TestDesktop desktop(server);
+    const QString started = desktop.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    auto bar = barWithLayout(LeftPlace, PipWidget::SingleCamera);
+    QVERIFY(bar);
+    Drawlet drawlet;
+    QVERIFY(drawlet.start(*bar));
+    QVERIFY(clickAt(centreOf(bar->drawletBtnVer)));
+    QRect toolbar;
+    QTRY_VERIFY_WITH_TIMEOUT(!(toolbar = drawlet.annotationToolbarPlace()).isNull(), 20000);
+    QVERIFY2(atRest(bar->stackingPolicy()), "the screen never came to rest after the pen");
+
+    XWindowTimeline timeline;
+    for (const bool entering : {true, false}) {
+        CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::button(toolbar, PopUps[popUp].along(toolbar)));
+        QRect shown;
+        QTRY_VERIFY_WITH_TIMEOUT(!(shown = drawlet.shownWindow(title).first).isNull(), 20000);
+        // The pointer on it keeps it up until the whiteboard button is clicked.
+        QVERIFY(movePointer(shown.center()));
+        QVERIFY2(atRest(bar->stackingPolicy()), "the screen never came to rest after the pop-up");
+        QVERIFY(timeline.start({drawlet.pid()}));
+        const quint32 window = drawlet.window(XDesktopRead::take(), title);
+        QVERIFY2(window, "the pop-up went before the whiteboard button was clicked");
+        CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::button(toolbar, Drawlet::WhiteboardAlong));
+        QTRY_VERIFY_WITH_TIMEOUT(!(toolbar = drawlet.annotationToolbarPlace()).isNull()
+                                         && Drawlet::onWhiteboard(toolbar) == entering,
+                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(drawlet.shownWindow(title).first.isNull(), 20000);
+        QVERIFY2(atRest(bar->stackingPolicy()), "the screen never came to rest after the whiteboard button");
+        timeline.stop();
+        const QStringList faults = timeline.placeFaults();
+        if (!faults.isEmpty())
+            qInfo("DrawletApp's windows as the whiteboard was %s:\n%s", entering ? "entered" : "left",
+                  qPrintable(timeline.text()));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        QVERIFY(timeline.shownAtStart().contains(window));
+    }
 }
 
 void TestStacking::whiteboardLiesOverTheCameras_data()
