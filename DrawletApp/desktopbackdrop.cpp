@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace drawlet {
 namespace application {
 
@@ -92,10 +94,8 @@ void DesktopBackdrop::capture(const QList<QWidget *> &windows, std::function<voi
     m_shown = !m_hiddenArea.isEmpty() && !m_image.isNull() ? screen()->grabImage() : QImage();
     m_uncovered += m_hiddenArea;
     for (QWidget *window : windows) {
-        if (window && window->isVisible()) {
-            m_hidden.append(window);
-            WindowRelease::hideWindow(window);
-        }
+        if (window && window->isVisible())
+            hide(window);
     }
     m_capturing = true;
     m_released = false;
@@ -111,15 +111,14 @@ void DesktopBackdrop::capture(const QList<QWidget *> &windows, std::function<voi
 
 void DesktopBackdrop::holdBack(QWidget *window)
 {
-    if (!m_capturing || !window || !window->isVisible() || m_hidden.contains(window))
+    if (!m_capturing || !window || !window->isVisible() || hides(window))
         return;
     m_hiddenArea += areaOf(window);
     m_uncovered += areaOf(window);
     // The screen as it was before it came does not hold its pixels: the desktop drawing itself where it
     // was, and then nothing for a while, tells they are gone.
     m_shown = QImage();
-    m_hidden.append(window);
-    WindowRelease::hideWindow(window);
+    hide(window);
     // The manager lets go of it in turn.
     m_released = false;
     m_drawnSinceLook = false;
@@ -259,16 +258,25 @@ void DesktopBackdrop::finish(const QImage &still)
     stop();
     if (!still.isNull())
         m_image = still;
-    const QList<QPointer<QWidget>> hidden = m_hidden;
+    const QList<Hidden> hidden = m_hidden;
     m_hidden.clear();
-    for (const QPointer<QWidget> &window : hidden) {
-        if (window)
-            WindowRelease::showWindow(window);
-    }
+    for (const Hidden &each : hidden)
+        WindowRelease::showAgain(each.window, each.hiding);
     const std::function<void()> done = std::move(m_done);
     m_done = nullptr;
     if (done)
         done();
+}
+
+void DesktopBackdrop::hide(QWidget *window)
+{
+    m_hidden.append({window, WindowRelease::hideWindow(window)});
+}
+
+bool DesktopBackdrop::hides(const QWidget *window) const
+{
+    return std::any_of(m_hidden.cbegin(), m_hidden.cend(),
+                       [window](const Hidden &each) { return each.window == window; });
 }
 
 QRegion DesktopBackdrop::drawnRegion(QGraphicsScene *scene, const QSize &size)

@@ -89,6 +89,8 @@ private:
     void grabOnceDrawn();
     void grab();
     void finish(const QImage &still);
+    void hide(QWidget *window);
+    bool hides(const QWidget *window) const;
     void stop();
     platform::ScreenCapture *screen();
     // Whether the screen no longer shows, where the hidden windows were, what they showed there
@@ -114,7 +116,14 @@ private:
     QRegion m_hiddenArea;
     QImage m_shown;
     std::unique_ptr<platform::ScreenDrawing> m_drawing;
-    QList<QPointer<QWidget>> m_hidden;
+    // The windows the capture hid, each with its hiding: one that the program showed or hid since stays as
+    // it was left then.
+    struct Hidden
+    {
+        QPointer<QWidget> window;
+        quint64 hiding = 0;
+    };
+    QList<Hidden> m_hidden;
     std::function<void()> m_done;
     std::unique_ptr<platform::ScreenCapture> m_screen;
 };

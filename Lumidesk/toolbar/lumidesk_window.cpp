@@ -306,10 +306,15 @@ StackingPolicy::Tiers Lumidesk::stackingTiers() const
         tiers << cameras;
     }
     // A camera window's dialogs lie over the camera windows, as their manager keeps them over their own,
-    // and under all that lies over the camera windows: the pen's layer shows the drawings over them too.
+    // and under all that lies over the camera windows: the pen's layer shows the drawings over them too,
+    // and lets the user's clicks reach them in mouse mode. In the cameras' top tier they lie in any order
+    // with those of its own (some managers keep a window right under its modal dialog). Menus and tips
+    // are left where the toolkit puts them.
     for (const Window &camera : qAsConst(cameras)) {
-        for (QWidget *dialog : static_cast<CameraMainWidget *>(camera.widget)->openDialogs())
-            tiers.last().append(dialog);
+        for (QWidget *dialog : static_cast<CameraMainWidget *>(camera.widget)->openDialogs()) {
+            if (dialog->windowType() != Qt::Popup && dialog->windowType() != Qt::ToolTip)
+                tiers.last().append(dialog);
+        }
     }
     // While the pen is in use, DrawletApp's windows lie over the camera windows: its annotation layer
     // (the window over the whole screen), which shows the drawings, and above it its toolbar, pop-ups and

@@ -57,12 +57,19 @@ void WindowRelease::showWindow(QWidget *window)
     });
 }
 
-void WindowRelease::hideWindow(QWidget *window)
+quint64 WindowRelease::hideWindow(QWidget *window)
 {
     if (!window)
-        return;
-    nextTicket(window);
+        return 0;
+    const quint64 ticket = nextTicket(window);
     window->hide();
+    return ticket;
+}
+
+void WindowRelease::showAgain(QWidget *window, quint64 hiding)
+{
+    if (window && window->property(TicketProperty).toULongLong() == hiding)
+        showWindow(window);
 }
 
 WindowRelease::WindowRelease(const QList<QWidget *> &windows, QObject *context, std::function<void()> then,

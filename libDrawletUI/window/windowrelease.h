@@ -36,8 +36,13 @@ public:
 
     // Shows the window, once the manager has let go of it; a hideWindow() meanwhile cancels the showing.
     static void showWindow(QWidget *window);
-    // Hides the window, and cancels a showing that waits.
-    static void hideWindow(QWidget *window);
+    // Hides the window, and cancels a showing that waits. Returns what tells this hiding from the window's
+    // later showings and hidings (0 for no window).
+    static quint64 hideWindow(QWidget *window);
+    // Shows again a window hidden for a while by the program's own doing, unless it was shown or hidden
+    // since that hiding: whoever did so then had the last word (a pop-up closed by the user's click meanwhile
+    // stays closed).
+    static void showAgain(QWidget *window, quint64 hiding);
 
 private:
     WindowRelease(const QList<QWidget *> &windows, QObject *context, std::function<void()> then, int boundMs);

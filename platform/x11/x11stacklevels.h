@@ -29,11 +29,12 @@ public:
     // child that holds it now.
     void reparented(xcb_window_t window, xcb_window_t top);
     void destroyed(xcb_window_t window);
+    // The root's child that holds the window, as last found: the window itself where none was.
+    xcb_window_t topOf(xcb_window_t window) const { return m_tops.value(window, window); }
 
 private:
     // Reads what is not kept of the root's children and of the tops given, in one round trip.
     void read(const QVector<xcb_window_t> &tops);
-    xcb_window_t topOf(xcb_window_t window) const { return m_tops.value(window, window); }
 
     xcb_connection_t *m_connection; // the toolkit's
     xcb_window_t m_root;

@@ -93,7 +93,10 @@ quint32 X11WindowWatch::managedState(xcb_window_t window)
 QList<int> X11WindowWatch::stackLevels(const QList<xcb_window_t> &windows)
 {
     start();
-    return m_stack.levels(windows);
+    const QList<int> levels = m_stack.levels(windows);
+    // The frames the manager put another process's windows in are known now.
+    followForeign();
+    return levels;
 }
 
 QVector<X11ProcessWindows::Window> X11WindowWatch::windowsOfProcess(quint32 pid)
@@ -111,12 +114,15 @@ QVector<X11ProcessWindows::Window> X11WindowWatch::windowsOfProcess(quint32 pid)
             m_stack.destroyed(window);
     }
     m_foreign = windows;
-    followForeign(managerRunning() ? QSet<xcb_window_t>() : windows);
+    followForeign();
     return found;
 }
 
-void X11WindowWatch::followForeign(const QSet<xcb_window_t> &windows)
+void X11WindowWatch::followForeign()
 {
+    QSet<xcb_window_t> windows;
+    for (xcb_window_t window : qAsConst(m_foreign))
+        windows.insert(m_stack.topOf(window));
     // Each client chooses what it hears of a window for itself. A window gone meanwhile answers with an
     // error, which is no news and is dropped unread.
     const auto listen = [this](xcb_window_t window, quint32 mask) {

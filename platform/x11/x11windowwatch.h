@@ -75,7 +75,9 @@ public:
     // pen's annotation program), as its windows say (X11ProcessWindows): none for 0. Where no manager
     // runs, nothing tells of their restacks but they themselves: those found are listened to, their
     // restacks, showings and hidings heard as the program's own are, until another process or none is
-    // asked for. Under a manager its stacking list tells. Nothing else of other programs is heard.
+    // asked for. Under a manager its stacking list tells, and so do the frames that hold them, once their
+    // levels were read: a manager can restack a frame and list the new order later (icewm, after a click
+    // it handled itself). Nothing else of other programs is heard.
     QVector<X11ProcessWindows::Window> windowsOfProcess(quint32 pid);
     // Whether a burst of changes has begun that stackingChanged() has yet to tell of.
     bool stackingChangePending() const { return m_burstPending; }
@@ -111,8 +113,9 @@ private:
     void readSupported();
     xcb_window_t windowIn(xcb_window_t window, X11Atoms::Atom property) const;
     bool isOwnTopLevel(xcb_window_t window) const;
-    // Listens to these windows of another process, and to no others of it any more.
-    void followForeign(const QSet<xcb_window_t> &windows);
+    // Listens to the root's children that hold the windows of another process last asked for (the
+    // windows themselves where no manager put them in frames), and to no others of it any more.
+    void followForeign();
 
     xcb_connection_t *m_connection; // the toolkit's
     xcb_window_t m_root;

@@ -6,7 +6,10 @@
 
 #include "annotationeditor.h"
 #include "annotationscene.h"
+#include "captureaction.h"
+#include "colorstyleaction.h"
 #include "desktopbackdrop.h"
+#include "linewidthandstyleaction.h"
 #include "multiskindockwidget.h"
 #include "qorvgraphicstextitem.h"
 #include "textstylewidget.h"
@@ -28,6 +31,7 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <iterator>
 #include <cstdlib>
 #include <thread>
 
@@ -54,6 +58,34 @@ public:
 protected:
     void mousePressEvent(QMouseEvent *) override { ++clicks; }
 };
+
+// Counts the showings of a widget.
+class ShowCount : public QObject
+{
+public:
+    explicit ShowCount(QWidget *widget) { widget->installEventFilter(this); }
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        shows += event->type() == QEvent::Show ? 1 : 0;
+        return false;
+    }
+};
+
+// The toolbar's pop-ups, each with the button that opens it.
+struct PopUp
+{
+    const char *owner;
+    QWidget *(*of)(DrawletApp *window);
+};
+
+const PopUp PopUps[] = {
+    {"colorButton", [](DrawletApp *window) -> QWidget * { return window->colorAction()->getSkin(); }},
+    {"lineStyleButton", [](DrawletApp *window) -> QWidget * { return window->lineStyleAction()->getSkin(); }},
+    {"shapeButton", [](DrawletApp *window) -> QWidget * { return window->shapePanel(); }},
+    {"captureButton", [](DrawletApp *window) -> QWidget * { return window->captureAction()->getSkin(); }}};
 
 // A window of another program that draws itself, and late: where it is uncovered, the screen goes on
 // showing what lay over it (the X server paints nothing of its own there) until the program, busy
@@ -149,6 +181,8 @@ private slots:
     void stillWaitsForTheDesktopToDrawItself();
     void nothingOfThisWithACompositor();
     void textStylePanelOpensInPlaceTheFirstTime();
+    void stillBringsBackNoPopUpClosedMeanwhile_data();
+    void stillBringsBackNoPopUpClosedMeanwhile();
 
 private:
     // Hands the screen over and waits until the overlay shows and the X server has it all.
@@ -371,6 +405,50 @@ void TestDrawletAppOverlay::textStylePanelOpensInPlaceTheFirstTime()
     QCOMPARE(panel->geometry(), expected);
     QVERIFY(QTest::qWaitForWindowExposed(panel));
     QTRY_COMPARE(panel->windowHandle()->geometry(), expected);
+}
+
+void TestDrawletAppOverlay::stillBringsBackNoPopUpClosedMeanwhile_data()
+{
+    QTest::addColumn<int>("popUp");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("leave");
+
+    for (int popUp = 0; popUp < int(std::size(PopUps)); ++popUp) {
+        QTest::addRow("%s, the board left", PopUps[popUp].owner)
+            << popUp << QStringLiteral("whiteboardButton") << QStringLiteral("whiteboardButton");
+    }
+    // The colours and line styles are not there in mouse mode; the shapes' button itself leaves it.
+    QTest::addRow("captureButton, the pen taken in mouse mode")
+        << 3 << QStringLiteral("mouseModeButton") << QStringLiteral("freehandButton");
+}
+
+// A pop-up open as the user leaves the whiteboard, or mouse mode, with a button of the toolbar: the
+// overlay takes a new still of the desktop, with its windows out of the way, and the click closes the
+// pop-up meanwhile. Once the still is taken the pop-up stays closed: shown again, it would show beside
+// its button's new place on a toolbar that changed its length, where the user never opened it.
+void TestDrawletAppOverlay::stillBringsBackNoPopUpClosedMeanwhile()
+{
+    QFETCH(int, popUp);
+    QFETCH(QString, from);
+    QFETCH(QString, leave);
+
+    auto window = makeWindow();
+    takeScreen(window.get());
+    toolButton(window.get(), from)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->backdrop()->isCapturing(), 10000);
+    QWidget *shown = PopUps[popUp].of(window.get());
+    toolButton(window.get(), QLatin1String(PopUps[popUp].owner))->click();
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+
+    ShowCount count(shown);
+    toolButton(window.get(), leave)->click();
+    QVERIFY2(window->backdrop()->isCapturing(), "no still of the desktop is taken as the button is clicked");
+    QTRY_VERIFY_WITH_TIMEOUT(!window->backdrop()->isCapturing(), 10000);
+    QVERIFY(shown->isHidden());
+    QCOMPARE(count.shows, 0);
+    // Nor does the overlay or its toolbar stay away.
+    QVERIFY(window->isVisible());
+    QVERIFY(window->toolbarFrame()->isVisible());
 }
 
 QTEST_MAIN(TestDrawletAppOverlay)

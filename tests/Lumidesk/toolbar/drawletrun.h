@@ -126,6 +126,11 @@ public:
     static const int PenAlong = 65 + 6 * 44 + 2 * 4;
     // The colours, the fourteenth button (the fifteenth on the whiteboard), after two separators of 4.
     static int colourAlong(const QRect &toolbar) { return 65 + (onWhiteboard(toolbar) ? 14 : 13) * 44 + 2 * 4; }
+    // The line styles just before the colours, the shapes the tenth button (the eleventh on the whiteboard);
+    // the capture one button further along on the whiteboard, which has the picture's button before it.
+    static int lineStylesAlong(const QRect &toolbar) { return colourAlong(toolbar) - 44; }
+    static int shapesAlong(const QRect &toolbar) { return 65 + (onWhiteboard(toolbar) ? 10 : 9) * 44 + 2 * 4; }
+    static int captureAlong(const QRect &toolbar) { return CaptureAlong + (onWhiteboard(toolbar) ? 44 : 0); }
 
     // Where the close button at the far end of the annotation toolbar is on the screen.
     static QPoint closeButton(const QRect &toolbar)

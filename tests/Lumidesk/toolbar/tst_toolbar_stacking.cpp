@@ -51,6 +51,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -368,6 +369,8 @@ private slots:
     void penStartMovesNothing();
     void whiteboardMovesTheToolbarOnce_data();
     void whiteboardMovesTheToolbarOnce();
+    void whiteboardMovesNoPopUp_data();
+    void whiteboardMovesNoPopUp();
     void whiteboardLiesOverTheCameras_data();
     void whiteboardLiesOverTheCameras();
     void mouseModeHoldsWhenThePenComesBack_data();
@@ -376,6 +379,8 @@ private slots:
     void penLeavesAMinimisedWindowAlone();
     void mouseModeLeavesTheDrawingsShown_data();
     void mouseModeLeavesTheDrawingsShown();
+    void mouseModeKeepsCameraSettingsUnderTheLayer_data();
+    void mouseModeKeepsCameraSettingsUnderTheLayer();
     void minimiseLeavesAWayBack_data();
     void minimiseLeavesAWayBack();
     void barWholeWhereverDocked_data();
@@ -1146,6 +1151,83 @@ void TestStacking::whiteboardMovesTheToolbarOnce()
              "the toolbar lies under the whiteboard entered from mouse mode");
 }
 
+namespace {
+
+// The annotation toolbar's pop-ups, each with where its button lies along the toolbar.
+struct PopUp
+{
+    const char *title;
+    int (*along)(const QRect &toolbar);
+};
+
+const PopUp PopUps[] = {{"DrawletApp - Colors", Drawlet::colourAlong},
+                        {"DrawletApp - Line Style", Drawlet::lineStylesAlong},
+                        {"DrawletApp - Shapes", Drawlet::shapesAlong},
+                        {"DrawletApp - Capture", Drawlet::captureAlong}};
+
+} // namespace
+
+void TestStacking::whiteboardMovesNoPopUp_data()
+{
+    QTest::addColumn<int>("server");
+    QTest::addColumn<int>("popUp");
+
+    for (int server : TestDesktop::ofThisRun()) {
+        for (int popUp = 0; popUp < int(std::size(PopUps)); ++popUp)
+            QTest::addRow("%s, %s", qPrintable(TestDesktop::name(server)), PopUps[popUp].title) << server << popUp;
+    }
+}
+
+// A pop-up left open as the whiteboard is entered, and as it is left for mouse mode: the click on the
+// whiteboard button closes it, while the toolbar takes its other length and the pop-up's button moves by
+// one button along it. At no event the X server tells of does the pop-up, or any other window of
+// DrawletApp's, show anywhere else than where it was or where it ends (beside its button's new place, for
+// a moment, before it goes).
+void TestStacking::whiteboardMovesNoPopUp()
+{
+    QFETCH(int, server);
+    QFETCH(int, popUp);
+    const QString title = QLatin1String(PopUps[popUp].title);
+
+    TestDesktop desktop(server);
+    const QString started = desktop.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    auto bar = barWithLayout(LeftPlace, PipWidget::SingleCamera);
+    QVERIFY(bar);
+    Drawlet drawlet;
+    QVERIFY(drawlet.start(*bar));
+    QVERIFY(clickAt(centreOf(bar->drawletBtnVer)));
+    QRect toolbar;
+    QTRY_VERIFY_WITH_TIMEOUT(!(toolbar = drawlet.annotationToolbarPlace()).isNull(), 20000);
+    QVERIFY2(atRest(bar->stackingPolicy()), "the screen never came to rest after the pen");
+
+    XWindowTimeline timeline;
+    for (const bool entering : {true, false}) {
+        CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::button(toolbar, PopUps[popUp].along(toolbar)));
+        QRect shown;
+        QTRY_VERIFY_WITH_TIMEOUT(!(shown = drawlet.shownWindow(title).first).isNull(), 20000);
+        // The pointer on it keeps it up until the whiteboard button is clicked.
+        QVERIFY(movePointer(shown.center()));
+        QVERIFY2(atRest(bar->stackingPolicy()), "the screen never came to rest after the pop-up");
+        QVERIFY(timeline.start({drawlet.pid()}));
+        const quint32 window = drawlet.window(XDesktopRead::take(), title);
+        QVERIFY2(window, "the pop-up went before the whiteboard button was clicked");
+        CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::button(toolbar, Drawlet::WhiteboardAlong));
+        QTRY_VERIFY_WITH_TIMEOUT(!(toolbar = drawlet.annotationToolbarPlace()).isNull()
+                                         && Drawlet::onWhiteboard(toolbar) == entering,
+                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(drawlet.shownWindow(title).first.isNull(), 20000);
+        QVERIFY2(atRest(bar->stackingPolicy()), "the screen never came to rest after the whiteboard button");
+        timeline.stop();
+        const QStringList faults = timeline.placeFaults();
+        if (!faults.isEmpty())
+            qInfo("DrawletApp's windows as the whiteboard was %s:\n%s", entering ? "entered" : "left",
+                  qPrintable(timeline.text()));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        QVERIFY(timeline.shownAtStart().contains(window));
+    }
+}
+
 void TestStacking::whiteboardLiesOverTheCameras_data()
 {
     rowPerDesktop(TestDesktop::all());
@@ -1526,6 +1608,71 @@ void TestStacking::penLeavesAMinimisedWindowAlone()
                  qPrintable(scene.check->faults()));
         QCOMPARE(XStackOrder::levelOf(minimised), -1);
     }
+}
+
+void TestStacking::mouseModeKeepsCameraSettingsUnderTheLayer_data()
+{
+    rowPerDesktop(TestDesktop::all());
+}
+
+// A camera window's settings, opened by a click through the pen's layer in mouse mode, belong to the
+// camera window: they lie over it and under the layer, which shows them through (the drawings stay over
+// them) and lets the user's clicks reach them, with DrawletApp's toolbar above the layer. So for either
+// camera window of picture in picture, while the user clicks in the settings and closes them.
+void TestStacking::mouseModeKeepsCameraSettingsUnderTheLayer()
+{
+    QFETCH(int, server);
+
+    PenOverPictures scene(server);
+    const QString ready = setUp(scene);
+    QVERIFY2(ready.isEmpty(), qPrintable(ready));
+    StepCheck &check = *scene.check;
+    Drawlet &drawlet = scene.drawlet;
+#define STEP_HOLDS(...) QVERIFY2(check.holdAfter(__VA_ARGS__), qPrintable(check.faults()))
+
+    QVERIFY(clickAt(centreOf(scene.bar->drawletBtn)));
+    QTRY_VERIFY(!scene.bar->isVisible());
+    QRect toolbar;
+    QTRY_VERIFY_WITH_TIMEOUT(!(toolbar = drawlet.annotationToolbarPlace()).isNull(), 20000);
+    check.mustSee({scene.large, scene.small});
+    STEP_HOLDS("the pen took the screen", true);
+    const StepCheck::Extra toolbarOverTheLayer = [&drawlet](const XDesktopRead &read) {
+        const quint32 layer = drawlet.annotationWindow(read);
+        const quint32 toolbarWindow = drawlet.annotationToolbar(read);
+        if (!layer || !toolbarWindow || read.serverLevel(toolbarWindow) <= read.serverLevel(layer))
+            return QStringList{QStringLiteral("the annotation toolbar lies under the annotation layer")};
+        return QStringList();
+    };
+    // A stroke first: without a compositor, mouse mode leaves of the layer only its drawings.
+    const QRect picture = screenRectOf(scene.large->previewWindow());
+    const QPoint middle(picture.left() + picture.width() / 4, picture.center().y());
+    const QList<QPoint> stroke{middle + QPoint(-60, 0), middle, middle + QPoint(60, 0)};
+    QVERIFY(dragAlong(stroke.first(), stroke.mid(1)));
+    const auto drawn = [&stroke] {
+        return penRed(ScreenJudge::screen(QRect(stroke.at(1), QSize(1, 1))).pixelColor(0, 0));
+    };
+    QVERIFY2(ScreenJudge::waitUntilShown(drawn, drawlet.annotationWindow(XDesktopRead::take()), 10000),
+             "the stroke is not seen on the screen in the pen's colour");
+    CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::button(toolbar, Drawlet::MouseAlong));
+    check.setMouseMode(true);
+    const int anyStep = StepCheck::correctionsPerStep(server);
+    const int click = StepCheck::correctionsPerClick(server);
+    STEP_HOLDS("mouse mode", true, toolbarOverTheLayer, anyStep);
+
+    for (CameraMainWidget *window : {scene.large, scene.small}) {
+        const QString name = QStringLiteral("the %1 camera's ").arg(window == scene.large ? "large" : "small");
+        QTRY_VERIFY(window->btnCameraSettting->isEnabled());
+        QVERIFY(clickAt(centreOf(window->btnCameraSettting)));
+        CameraSettingDialog *settings = window->cameraSettingDialog();
+        QTRY_VERIFY(settings && XStackOrder::levelOf(settings) >= 0);
+        STEP_HOLDS(name + QStringLiteral("settings opened"), true, toolbarOverTheLayer, anyStep);
+        QVERIFY(clickAt(freeSpotOf(settings)));
+        STEP_HOLDS(name + QStringLiteral("settings clicked"), true, toolbarOverTheLayer, click);
+        QVERIFY(clickAt(centreOf(settings->findChild<QToolButton *>(QStringLiteral("btnClose")))));
+        QTRY_VERIFY(!settings->isVisible());
+        STEP_HOLDS(name + QStringLiteral("settings closed"), true, toolbarOverTheLayer, anyStep);
+    }
+#undef STEP_HOLDS
 }
 
 void TestStacking::minimiseLeavesAWayBack_data()

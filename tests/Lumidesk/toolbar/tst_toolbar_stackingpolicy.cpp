@@ -10,6 +10,8 @@
 
 #include <xcb/xcb.h>
 
+#include <memory>
+
 using platform::WindowSystem;
 
 namespace {
@@ -125,6 +127,7 @@ private slots:
     void answersToOtherQuestionsAreNotTheCorrections_data();
     void answersToOtherQuestionsAreNotTheCorrections();
     void aManagerThatTakesNoRestacksIsRaisedOn();
+    void anotherProgramsWindowsLieAboveTheirTier_data();
     void anotherProgramsWindowsLieAboveTheirTier();
 };
 
@@ -230,22 +233,38 @@ void TestStackingPolicy::aManagerThatTakesNoRestacksIsRaisedOn()
     QCOMPARE(windows.policy.fallBacks(), 0);
 }
 
+void TestStackingPolicy::anotherProgramsWindowsLieAboveTheirTier_data()
+{
+    QTest::addColumn<bool>("managed");
+    QTest::newRow("bare") << false;
+    QTest::newRow("a manager that lists no new order") << true;
+}
+
 // Another program's windows in a tier above the program's own (the pen's, over the camera windows), on
 // a bare server (a manager gone may have left its list of windows on the root, which tells nothing any
-// more), where nothing but the windows themselves tells of their restacks: put back above the
-// program's window it raised over them, and above it when their own program lowers them under it, which
-// the policy hears of though nothing of the program's own moved; the program's window raised within its
-// tier stays under them, and leaves nothing to correct.
+// more), and under a manager that restacks them without listing the new order (icewm after a click it
+// handled itself), where nothing but the windows themselves, or the frames that hold them, tell of
+// their restacks: put back above the program's window it raised over them, and above it when their
+// own program lowers them under it, which the policy hears of though nothing of the program's own
+// moved; the program's window raised within its tier stays under them, and leaves nothing to correct.
 void TestStackingPolicy::anotherProgramsWindowsLieAboveTheirTier()
 {
+    QFETCH(bool, managed);
+    std::unique_ptr<TardyManager> manager;
+    if (managed) {
+        manager = std::make_unique<TardyManager>(0);
+        QVERIFY(manager->start());
+        QTRY_VERIFY(WindowSystem::managerRunning());
+    }
     QWidget camera(nullptr, Qt::Window | Qt::FramelessWindowHint);
     camera.setGeometry(100, 100, 400, 300);
     camera.show();
     QVERIFY(QTest::qWaitForWindowExposed(&camera));
     OtherProgramsWindow other(QRect(200, 150, 400, 300));
     QTRY_VERIFY(other.level() >= 0);
-    // Without a manager the server's windows tell, whatever a manager gone left on the root.
-    other.leaveClientList({quint32(camera.winId())});
+    // Without a manager the server's windows tell, whatever a manager gone left on the root; the
+    // manager here lists nothing.
+    other.leaveClientList(managed ? QList<quint32>() : QList<quint32>{quint32(camera.winId())});
     const auto listGone = qScopeGuard([&other] { other.leaveClientList({}); });
     StackingPolicy policy([&camera] {
         StackingPolicy::Tiers tiers{{&camera}, {}};
