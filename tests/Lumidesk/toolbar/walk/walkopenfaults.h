@@ -1,9 +1,9 @@
 #pragma once
 
-// The faults the walks still find and that are known and open: each with the desktops it is seen on and
-// why it is not yet mended. A walk says each one it meets, goes on past it and does not fail for it;
-// anything else it meets fails the walk as before. LUMIDESK_WALK_STRICT has every fault fail, the open
-// ones too, to see whether one is mended.
+// The faults the walks still find and that are known and open: each with the desktops and the actions
+// it is seen after, and what is known of it. A walk says each one it meets and ends there without
+// failing (one that goes on past its faults goes on past it); anything else it meets fails the walk as
+// before. LUMIDESK_WALK_STRICT has every fault fail, the open ones too, to see whether one is mended.
 
 #include <QString>
 #include <QStringList>
