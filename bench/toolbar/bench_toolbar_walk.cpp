@@ -53,6 +53,8 @@ int main(int argc, char *argv[])
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    // The bench counts every fault it meets, the known open ones too.
+    qputenv("LUMIDESK_WALK_STRICT", "1");
     QApplication app(argc, argv);
     toolbar::useSimulatedDevices();
     if (!DocCamManager::getDocCamManager() || QGuiApplication::platformName() != QLatin1String("xcb")) {

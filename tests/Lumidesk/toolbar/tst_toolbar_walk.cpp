@@ -101,6 +101,8 @@ void TestWalk::walks()
     // Line by line: a failure's message is cut short past a length.
     for (const QString &line : result.report.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         qInfo("%s", qPrintable(line));
+    for (const QString &line : result.open)
+        qInfo("known and open, %s", qPrintable(line));
     QVERIFY2(result.passed, qPrintable(QStringLiteral("%1 faults on the walk (said above)").arg(result.faults.size())));
 }
 

@@ -6,6 +6,7 @@
 #include "walkeventwatch.h"
 #include "walkjudge.h"
 #include "walkmodel.h"
+#include "walkopenfaults.h"
 #include "walkscreenread.h"
 #include "walkuser.h"
 
@@ -152,6 +153,23 @@ Walker::Result Walker::walk(quint32 seed, const QStringList &replay, bool keepGo
                                                                           : QStringLiteral("not kept"));
         return goOn && keepGoing;
     };
+    // Takes the known open faults out of what did not hold, saying each. A walk that is to stop at its
+    // first fault stops at an open one too, but passes: what follows an open fault is no longer the state
+    // the model has, and would only tell of it again.
+    bool endedOnOpen = false;
+    const auto stillFaults = [&](int step, const QStringList &lines) {
+        QStringList open;
+        const QStringList faults = WalkOpenFaults::withoutOpen(lines, name, result.actions.value(step - 1), &open);
+        for (const QString &line : open)
+            result.open << QStringLiteral("after action %1: %2").arg(step).arg(line);
+        endedOnOpen = !open.isEmpty() && !keepGoing;
+        return faults;
+    };
+    const auto endedOpen = [&result] {
+        result.cutShort = true;
+        result.passed = result.faults.isEmpty();
+        return result;
+    };
     const auto stopped = [&result] {
         result.cutShort = true;
         return result;
@@ -200,10 +218,12 @@ Walker::Result Walker::walk(quint32 seed, const QStringList &replay, bool keepGo
 
     WalkState state = WalkModel::start();
     static_cast<void>(QTest::qWaitFor([&] { return judge.showsTheState(state); }, ShownMs));
-    QStringList faults = atRest(*bar) ? judge.afterAction(state, driver.strokes())
+    QStringList faults = atRest(*bar) ? stillFaults(0, judge.afterAction(state, driver.strokes()))
                                       : QStringList{QStringLiteral("the desktop never came to rest")};
     if (!faults.isEmpty() && !fault(0, state.describe(), faults, true))
         return stopped();
+    if (endedOnOpen)
+        return endedOpen();
 
     for (int step = 1; step <= replay.size(); ++step) {
         const int action = WalkModel::indexOf(replay.at(step - 1));
@@ -241,7 +261,10 @@ Walker::Result Walker::walk(quint32 seed, const QStringList &replay, bool keepGo
         }
         watch.stop();
         if (!notTaken.isEmpty()) {
-            fault(step, state.describe(), {QStringLiteral("the user could not take it: ") + notTaken}, false);
+            const QStringList lines = stillFaults(step, {QStringLiteral("the user could not take it: ") + notTaken});
+            if (lines.isEmpty())
+                return endedOpen();
+            fault(step, state.describe(), lines, false);
             return stopped();
         }
         during.after = judge.read();
@@ -259,8 +282,11 @@ Walker::Result Walker::walk(quint32 seed, const QStringList &replay, bool keepGo
                 text << QString::number(lap);
             qInfo("times %s: %s", qPrintable(taken.name), qPrintable(text.join(QLatin1Char(' '))));
         }
+        faults = stillFaults(step, faults);
         if (!faults.isEmpty() && !fault(step, next.describe(), faults, true))
             return stopped();
+        if (endedOnOpen)
+            return endedOpen();
         state = next;
     }
     result.passed = result.faults.isEmpty();

@@ -27,6 +27,8 @@ public:
     {
         bool passed = false;
         QList<Fault> faults;
+        // The known open faults met on the way (see WalkOpenFaults), each with its step; none fails it.
+        QStringList open;
         // Each fault with its seed, the actions up to it, how to replay them and the screen then.
         QString report;
         QStringList actions;

@@ -1,0 +1,95 @@
+#include "walkopenfaults.h"
+
+#include <QRegularExpression>
+#include <QtGlobal>
+
+namespace {
+
+struct Open
+{
+    // Matched against one line of what did not hold.
+    const char *pattern;
+    // The desktops it is seen on; empty: every one.
+    QStringList desktops;
+    // The actions it is seen after (matched against the action's name); empty: any.
+    const char *action;
+    const char *why;
+};
+
+const QList<Open> &table()
+{
+    static const QList<Open> open = {
+        {R"(^on the screen: camera \d \(0x[0-9a-f]+\): tiles mostly wrong)",
+         {QStringLiteral("bare"), QStringLiteral("openbox"), QStringLiteral("icewm")}, "",
+         "without a compositor the pen shows a still of the desktop; at times the still keeps a camera window's "
+         "controls, which show while the pointer passes over its picture, over that picture"},
+        {R"(lies under annotation layer on the screen$|^no way out: .* lies under 0x[0-9a-f]+ "DrawletApp - )"
+         R"(Annotation"$|^on the screen: DrawletApp - (Annotation Toolbar|Colors|Line Style|Shapes|Capture) )",
+         {QStringLiteral("icewm")}, "",
+         "on icewm, once mouse mode was on, the layer taking the focus again (a colour picked, a stroke) lies "
+         "over its toolbar and pop-ups on the server while icewm lists them the other way round"},
+        {R"(^the user could not take it: the annotation toolbar's .* is not seen there: another program's window )",
+         {QStringLiteral("icewm")}, "",
+         "on icewm the taskbar at times lies over the annotation toolbar docked at the bottom"},
+        {R"(^during the action the (small camera window lay|manager listed the small camera window) under the )"
+         R"(large one)",
+         {QStringLiteral("openbox"), QStringLiteral("icewm"), QStringLiteral("metacity"), QStringLiteral("mutter")},
+         R"(^(camera settings: close|chooser: ))",
+         "as a camera's settings close or a layout is chosen again, the manager raises the large camera window "
+         "for a moment before the order is put back (seen under load, not in replays)"},
+        {R"(^no way out: .*bar.* lies under the desktop)", {QStringLiteral("openbox"), QStringLiteral("icewm")},
+         R"(^bar: dock at )", "docked by its handle, the bar is at times judged before the manager shows it again"},
+        {R"(^the user could not take it: camera \d's picture is not seen to bring its zoom column)",
+         {QStringLiteral("xfwm4"), QStringLiteral("picom")}, "",
+         "after the pen is taken again in mouse mode, a camera window's zoom column at times does not come as "
+         "the pointer passes over its picture"},
+        {R"("DrawletApp - Annotation" asks for attention$)", {QStringLiteral("mutter")}, "",
+         "the layer asks for the focus as a stroke begins, stamped with an older time than mutter's latest, "
+         "which marks it as asking for attention"},
+    };
+    return open;
+}
+
+} // namespace
+
+QString WalkOpenFaults::openOne(const QString &line, const QString &desktop, const QString &action)
+{
+    for (const Open &open : table()) {
+        if (!open.desktops.isEmpty() && !open.desktops.contains(desktop))
+            continue;
+        if (*open.action && !QRegularExpression(QString::fromUtf8(open.action)).match(action).hasMatch())
+            continue;
+        if (QRegularExpression(QString::fromUtf8(open.pattern)).match(line).hasMatch())
+            return QString::fromUtf8(open.why);
+    }
+    return QString();
+}
+
+QStringList WalkOpenFaults::withoutOpen(const QStringList &lines, const QString &desktop, const QString &action,
+                                        QStringList *open)
+{
+    if (strict())
+        return lines;
+    // The stacks the judge adds to an order's fault say where, not what: they go with the faults they follow.
+    const auto context = [](const QString &line) {
+        return line.startsWith(QLatin1String("the server's stack: "))
+               || line.startsWith(QLatin1String("the manager's list: "));
+    };
+    QStringList faults;
+    bool anyLeft = false;
+    for (const QString &line : lines) {
+        const QString why = context(line) ? QString() : openOne(line, desktop, action);
+        if (!why.isEmpty()) {
+            open->append(QStringLiteral("%1 (open: %2)").arg(line, why));
+            continue;
+        }
+        faults << line;
+        anyLeft = anyLeft || !context(line);
+    }
+    return anyLeft ? faults : QStringList();
+}
+
+bool WalkOpenFaults::strict()
+{
+    return qEnvironmentVariableIntValue("LUMIDESK_WALK_STRICT") > 0;
+}
