@@ -305,14 +305,15 @@ StackingPolicy::Tiers Lumidesk::stackingTiers() const
     } else {
         tiers << cameras;
     }
-    // A camera window's dialogs lie over the camera windows, as their manager keeps them over their own,
-    // and under all that lies over the camera windows: the pen's layer shows the drawings over them too,
-    // and lets the user's clicks reach them in mouse mode. In the cameras' top tier they lie in any order
-    // with those of its own (some managers keep a window right under its modal dialog). Menus and tips
-    // are left where the toolkit puts them.
+    // While the pen is in use a camera window's dialogs lie over the camera windows, as their manager
+    // keeps them over their own, and under the pen's layer, which shows the drawings over them too and
+    // lets the user's clicks reach them in mouse mode. In the cameras' top tier they lie in any order with
+    // those of its own (some managers keep a window right under its modal dialog). Without the pen their
+    // order among the program's windows is the manager's; menus and tips are the toolkit's always.
+    const qint64 pen = m_localServer ? m_localServer->screenHolder() : 0;
     for (const Window &camera : qAsConst(cameras)) {
         for (QWidget *dialog : static_cast<CameraMainWidget *>(camera.widget)->openDialogs()) {
-            if (dialog->windowType() != Qt::Popup && dialog->windowType() != Qt::ToolTip)
+            if (pen && dialog->windowType() != Qt::Popup && dialog->windowType() != Qt::ToolTip)
                 tiers.last().append(dialog);
         }
     }
@@ -321,7 +322,6 @@ StackingPolicy::Tiers Lumidesk::stackingTiers() const
     // the record panel, in the order DrawletApp keeps among them. Asked of the window system only then.
     QList<Window> layer;
     QList<Window> overLayer;
-    const qint64 pen = m_localServer ? m_localServer->screenHolder() : 0;
     for (const platform::WindowSystem::ProcessWindow &window : platform::WindowSystem::windowsOfProcess(pen))
         (window.size == primaryGeometry().size() ? layer : overLayer).append(Window::foreign(window.id));
     for (const QList<Window> &tier : {layer, overLayer}) {

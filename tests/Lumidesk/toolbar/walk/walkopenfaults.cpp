@@ -33,8 +33,7 @@ const QList<Open> &table()
          "on icewm the taskbar at times lies over the annotation toolbar docked at the bottom"},
         {R"(^during the action the (small camera window lay|manager listed the small camera window) under the )"
          R"(large one)",
-         {QStringLiteral("openbox"), QStringLiteral("icewm"), QStringLiteral("metacity"), QStringLiteral("mutter")},
-         R"(^(camera settings: close|chooser: ))",
+         {}, R"(^(camera settings: close|chooser: ))",
          "as a camera's settings close or a layout is chosen again, the manager raises the large camera window "
          "for a moment before the order is put back (seen under load, not in replays)"},
         {R"(^no way out: .*bar.* lies under the desktop)", {QStringLiteral("openbox"), QStringLiteral("icewm")},
