@@ -1351,6 +1351,10 @@ void TestStacking::mouseModeHoldsWhenThePenComesBack()
     const QPoint spot(picture.center().x(), picture.top() + picture.height() / 4);
     const quint32 largeTop = XStackOrder::topOf(idOf(scene.large));
     for (int taken = 1; taken <= 2; ++taken) {
+        // The user clicks the pen once the bar shown again is seen there, its manager done with it.
+        QVERIFY(WindowManagerRun::settle());
+        QTRY_COMPARE_WITH_TIMEOUT(XStackOrder::topAt(centreOf(scene.bar->drawletBtn)),
+                                  XStackOrder::topOf(idOf(scene.bar.get())), 20000);
         QVERIFY(clickAt(centreOf(scene.bar->drawletBtn)));
         QTRY_VERIFY_WITH_TIMEOUT(!scene.bar->isVisible(), 20000);
         QRect toolbar;

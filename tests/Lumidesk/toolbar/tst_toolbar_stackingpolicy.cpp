@@ -249,19 +249,21 @@ void TestStackingPolicy::anotherProgramsWindowsLieAboveTheirTier_data()
 // moved; the program's window raised within its tier stays under them, and leaves nothing to correct.
 void TestStackingPolicy::anotherProgramsWindowsLieAboveTheirTier()
 {
+    // A manager and a server beside much other work take seconds to answer.
+    constexpr int SettleMs = 30000;
     QFETCH(bool, managed);
     std::unique_ptr<TardyManager> manager;
     if (managed) {
         manager = std::make_unique<TardyManager>(0);
         QVERIFY(manager->start());
-        QTRY_VERIFY(WindowSystem::managerRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(WindowSystem::managerRunning(), SettleMs);
     }
     QWidget camera(nullptr, Qt::Window | Qt::FramelessWindowHint);
     camera.setGeometry(100, 100, 400, 300);
     camera.show();
     QVERIFY(QTest::qWaitForWindowExposed(&camera));
     OtherProgramsWindow other(QRect(200, 150, 400, 300));
-    QTRY_VERIFY(other.level() >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(other.level() >= 0, SettleMs);
     // Without a manager the server's windows tell, whatever a manager gone left on the root; the
     // manager here lists nothing.
     other.leaveClientList(managed ? QList<quint32>() : QList<quint32>{quint32(camera.winId())});
@@ -278,21 +280,24 @@ void TestStackingPolicy::anotherProgramsWindowsLieAboveTheirTier()
     };
 
     camera.raise();
-    QTRY_VERIFY(!otherAbove());
+    QTRY_VERIFY_WITH_TIMEOUT(!otherAbove(), SettleMs);
     policy.check();
-    QTRY_VERIFY2(otherAbove(), "the other program's window is not put back above the program's");
+    QTRY_VERIFY2_WITH_TIMEOUT(otherAbove(), "the other program's window is not put back above the program's",
+                              SettleMs);
     QVERIFY(atRest());
     QCOMPARE(policy.corrections(), 1);
 
     other.lower();
-    QTRY_VERIFY2(otherAbove(), "the other program's window lowered under the program's is not put back above it");
+    QTRY_VERIFY2_WITH_TIMEOUT(otherAbove(),
+                              "the other program's window lowered under the program's is not put back above it",
+                              SettleMs);
     QVERIFY(atRest());
     QCOMPARE(policy.corrections(), 2);
 
     camera.lower();
-    QTRY_COMPARE(XStackOrder::levelOf(&camera), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(XStackOrder::levelOf(&camera), 0, SettleMs);
     policy.raiseWithinTier(&camera);
-    QTRY_VERIFY(XStackOrder::levelOf(&camera) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(XStackOrder::levelOf(&camera) > 0, SettleMs);
     QVERIFY(atRest());
     QVERIFY2(otherAbove(), "the program's window raised itself over the other program's");
     QCOMPARE(policy.corrections(), 2);

@@ -36,6 +36,10 @@ const QList<Open> &table()
          {}, R"(^(camera settings: close|chooser: ))",
          "as a camera's settings close or a layout is chosen again, the manager raises the large camera window "
          "for a moment before the order is put back (seen under load, not in replays)"},
+        {R"(^during the action camera \d showed at .*, where it was neither before \(not on the screen\))", {},
+         R"(^chooser: )",
+         "a camera window given back from minimised by a layout choice shows for a moment a few pixels from where "
+         "the manager then puts it (seen under load, not in replays)"},
         {R"(^no way out: .*bar.* lies under the desktop)", {QStringLiteral("openbox"), QStringLiteral("icewm")},
          R"(^bar: dock at )", "docked by its handle, the bar is at times judged before the manager shows it again"},
         {R"(^the user could not take it: camera \d's picture is not seen to bring its zoom column)",
