@@ -22,6 +22,9 @@ X11EventMarks::X11EventMarks(xcb_connection_t *connection, xcb_window_t root, xc
 // The filter leaves the dispatcher as it is destroyed (QAbstractNativeEventFilter).
 X11EventMarks::~X11EventMarks()
 {
+    // Gone with the application, the toolkit's connection is closed: the server dropped the window with it.
+    if (!QCoreApplication::instance())
+        return;
     xcb_destroy_window(m_connection, m_window);
     xcb_flush(m_connection);
 }

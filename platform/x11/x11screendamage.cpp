@@ -33,9 +33,11 @@ X11ScreenDamage::X11ScreenDamage(xcb_connection_t *connection, xcb_window_t root
 
 X11ScreenDamage::~X11ScreenDamage()
 {
-    if (!m_damage)
+    // Gone with the application, the toolkit's connection is closed: the server dropped the damage with it.
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!m_damage || !application)
         return;
-    QCoreApplication::instance()->removeNativeEventFilter(this);
+    application->removeNativeEventFilter(this);
     xcb_damage_destroy(m_connection, m_damage);
     xcb_flush(m_connection);
 }
