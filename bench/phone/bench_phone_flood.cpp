@@ -57,6 +57,11 @@ constexpr quint32 Churn = 0;
 // What the figures are held to; a case beyond one is marked, and the benchmark ends with status 1.
 constexpr qint64 WorstAnswerBoundMs = 2000;
 constexpr long MemoryBackBoundKiB = 32 * 1024;
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool SanitizerKeepsFreedMemory = true;
+#else
+constexpr bool SanitizerKeepsFreedMemory = false;
+#endif
 constexpr qint64 LogBoundBytes = 64 * 1024;
 constexpr qint64 ErrorBoundBytes = 4 * 1024;
 
@@ -577,8 +582,9 @@ QStringList verdict(const Figures &figures)
         beyond << QStringLiteral("user's phone closed");
     if (figures.worstMs > WorstAnswerBoundMs)
         beyond << QStringLiteral("answer over %1 ms").arg(WorstAnswerBoundMs);
-    // The libraries a recording or a stream loads stay, files the system shares and may drop.
-    if (figures.anonymousAfterKiB > figures.anonymousBeforeKiB + MemoryBackBoundKiB)
+    // The libraries a recording or a stream loads stay, files the system shares and may drop. Under
+    // AddressSanitizer freed memory sits in its quarantine (256 MiB) on purpose, so it never comes back.
+    if (!SanitizerKeepsFreedMemory && figures.anonymousAfterKiB > figures.anonymousBeforeKiB + MemoryBackBoundKiB)
         beyond << QStringLiteral("memory not back");
     if (figures.logBytes > LogBoundBytes)
         beyond << QStringLiteral("log");
@@ -591,6 +597,8 @@ int floodCases(const QString &path, int layout, const QList<Case> &all, int seco
 {
     std::printf("%s, layout %d, %d s of flood, memory again %d s after; churn at %d connections a second\n",
                 qPrintable(path), layout, seconds, afterSeconds, churnRate);
+    if (SanitizerKeepsFreedMemory)
+        std::printf("AddressSanitizer's quarantine keeps freed memory: memory is shown, not judged\n");
     std::printf("%-4s %-10s %-23s %10s %6s %8s %8s %8s %8s %8s %8s %8s %6s  %s\n", "view", "id", "payloads",
                 "commands", "closes", "worst ms", "RSS0 MiB", "RSS1 MiB", "RSS2 MiB", "anon+MiB", "log B", "stderr B",
                 "fclose", "");
