@@ -185,6 +185,8 @@ private:
     void verifyFewLines(int level);
     // The user's phone asks for the view it shows and is answered; the time it took counts.
     void askAsTheUser(qint32 view);
+    // What the log says of the phones it closed.
+    QString closings() const;
 
     CapturedLog m_log;
     std::unique_ptr<StandardErrorCapture> m_errors;
@@ -333,12 +335,23 @@ void TestRemoteFloods::verifyFewLines(int level)
     QVERIFY2(errors.size() <= 2048, errors.right(2048).constData());
 }
 
+QString TestRemoteFloods::closings() const
+{
+    QString said;
+    for (const QByteArray &line : m_log.lines()) {
+        if (line.contains("closing the phone"))
+            said += QStringLiteral("\n   ") + QString::fromUtf8(line);
+    }
+    return said;
+}
+
 void TestRemoteFloods::askAsTheUser(qint32 view)
 {
     QElapsedTimer answer;
     answer.start();
     QVERIFY2(m_user->echoed(View, ints({view, ++m_asked}), 240000),
-             m_user->isConnected() ? "the user's phone was not answered" : "the user's phone was closed");
+             qPrintable(m_user->isConnected() ? QStringLiteral("the user's phone was not answered")
+                                              : QStringLiteral("the user's phone was closed") + closings()));
     m_worstAnswerMs = qMax(m_worstAnswerMs, answer.elapsed());
 }
 
@@ -395,7 +408,8 @@ void TestRemoteFloods::everyCommandFlooded()
     m_phone->send(end.id, end.payload);
     do {
         askAsTheUser(view);
-        QVERIFY2(m_phone->isConnected(), "the phone flooding, which reads all it is sent, was closed");
+        QVERIFY2(m_phone->isConnected(),
+                 qPrintable(QStringLiteral("the phone flooding, which reads all it is sent, was closed") + closings()));
     } while (!m_phone->received(end, from));
     QVERIFY(m_user->isConnected());
     QVERIFY2(m_worstAnswerMs <= WorstAnswerMs, qPrintable(QString::number(m_worstAnswerMs)));

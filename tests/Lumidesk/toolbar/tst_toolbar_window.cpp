@@ -178,12 +178,6 @@ void TestToolbar::cleanup()
 
 void TestToolbar::constructionInOrder()
 {
-    // Another program holds the remote-control port: the server takes a free one, and the pairing
-    // code must carry that one.
-    // Other tests running beside this one take and free the same port; wait until this one holds it.
-    QTcpServer holder;
-    QTRY_VERIFY_WITH_TIMEOUT(holder.isListening() || holder.listen(QHostAddress::LocalHost, Telegate::defaultPort()),
-                             60000);
     // The test catalogue: the language step has something to apply.
     writeSettings({{QStringLiteral("Language/CurrentLang"), QStringLiteral("de_DE")}});
 
@@ -216,18 +210,31 @@ void TestToolbar::constructionInOrder()
                  return false;
              }},
     };
-    ConstructionWatch watch([&effects](const Lumidesk &bar) {
-        QList<bool> state;
-        for (const auto &effect : effects)
-            state.append(effect.holds(bar));
-        return state;
-    });
-    auto bar = std::make_unique<Lumidesk>();
-    watch.stop(*bar);
+    // Another program holds the remote-control port: the server takes a free one, and the pairing
+    // code must carry that one. Other tests running beside this one take the same port and free it
+    // as they end: this test holds it whenever it is free, and a toolbar built in the moment between
+    // one holder and the next is built again.
+    QTcpServer holder;
+    std::unique_ptr<Lumidesk> bar;
+    QList<QList<bool>> states;
+    for (int attempt = 0; attempt < 20 && (!bar || bar->remoteServer()->serverPort() == Telegate::defaultPort());
+         ++attempt) {
+        bar.reset();
+        if (!holder.isListening())
+            holder.listen(QHostAddress::LocalHost, Telegate::defaultPort());
+        ConstructionWatch watch([&effects](const Lumidesk &built) {
+            QList<bool> state;
+            for (const auto &effect : effects)
+                state.append(effect.holds(built));
+            return state;
+        });
+        bar = std::make_unique<Lumidesk>();
+        watch.stop(*bar);
+        states = watch.states();
+    }
 
     // Each effect appears no earlier than the one before it and stays; all but the last show while the
     // toolbar is being built (the last state is the one the constructor left).
-    const QList<QList<bool>> states = watch.states();
     int previousFirst = 0;
     for (int i = 0; i < effects.size(); ++i) {
         const QString name = QString::fromLatin1(effects.at(i).name);
