@@ -57,11 +57,13 @@ Lumidesk::Lumidesk()
     platform::WindowSystem::followPlace(this);
     m_stacking = new StackingPolicy([this] { return stackingTiers(); }, this);
     // A dialog closed in picture in picture hands the focus to the small camera window, which the manager
-    // may raise, rather than leave the manager to pick the user's last, the large one perhaps.
+    // may raise, rather than leave the manager to pick the user's last, the large one perhaps. Not while
+    // the pen is in use: raised, the camera window would come over the pen's layer.
     qApp->installEventFilter(new FocusHandOver(
             [this]() -> QWindow * {
                 CameraMainWidget *small = smallCameraWindow();
-                return small ? small->windowHandle() : nullptr;
+                const bool pen = m_localServer && m_localServer->screenHolder();
+                return small && !pen ? small->windowHandle() : nullptr;
             },
             this));
     setupUi(this);
