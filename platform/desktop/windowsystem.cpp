@@ -743,7 +743,8 @@ void WindowSystem::handFocusOnHiding(QWindow *window, QObject *context, std::fun
     // The window says it is no longer visible before the toolkit unmaps it: the request goes first.
     connect(window, &QWindow::visibleChanged, context, [window, next](bool visible) {
         X11WindowManager *manager = x11();
-        if (visible || !manager || !manager->watch()->managerRunning() || !window->isActive() || !window->handle())
+        if (visible || !manager || !manager->watch()->managerRunning() || QGuiApplication::focusWindow() != window
+            || !window->handle())
             return;
         QWindow *to = next();
         if (to && to != window && to->isVisible() && to->handle())
