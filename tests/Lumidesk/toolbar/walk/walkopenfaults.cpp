@@ -42,10 +42,10 @@ const QList<Open> &table()
         {R"(^during the action camera \d showed at .*, where it was neither before \(not on the screen\))", {},
          R"(^chooser: )",
          "a camera window given back from minimised by a layout choice shows for a moment a few pixels from where "
-         "the manager then puts it (seen under load, not in replays, nor in 24 fresh walks of 150 actions on "
-         "openbox, icewm, metacity, xfwm4, mutter and kwin_x11); not yet known: the window is placed while "
-         "hidden, then shown anew once the manager let go of it, its flags set back from the dialog's a close "
-         "gave it, which may map it with the place it had before"},
+         "the manager then puts it (seen under load, not in replays, nor in 54 fresh walks of up to 150 actions "
+         "under load on openbox, icewm, metacity, xfwm4, mutter and kwin_x11); not yet known: the window is "
+         "placed while hidden, then shown anew once the manager let go of it, its flags set back from the "
+         "dialog's a close gave it, which may map it with the place it had before"},
         {R"(^the user could not take it: camera \d's picture is not seen to bring its zoom column)",
          {QStringLiteral("xfwm4"), QStringLiteral("picom")}, "",
          "after the pen is taken again in mouse mode, a camera window's zoom column at times does not come as "
