@@ -282,6 +282,20 @@ bool Lumidesk::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+CameraMainWidget *Lumidesk::smallCameraWindow() const
+{
+    // A minimised camera window has no place in the order.
+    const auto shown = [](const CameraMainWidget *window) {
+        return window && window->isVisible() && !window->isMinimized();
+    };
+    if (m_layoutMode != PipWidget::PipCamera || !shown(m_firstCamera) || !shown(m_secondCamera))
+        return nullptr;
+    const auto area = [](const QWidget *window) { return qint64(window->width()) * window->height(); };
+    if (area(m_firstCamera) == area(m_secondCamera))
+        return nullptr;
+    return area(m_firstCamera) < area(m_secondCamera) ? m_firstCamera : m_secondCamera;
+}
+
 StackingPolicy::Tiers Lumidesk::stackingTiers() const
 {
     using Window = StackingPolicy::Window;
@@ -293,13 +307,10 @@ StackingPolicy::Tiers Lumidesk::stackingTiers() const
         if (camera && camera->isVisible() && !camera->isMinimized())
             cameras.append(camera);
     }
-    const auto area = [](const QWidget *window) { return qint64(window->width()) * window->height(); };
     // Picture in picture keeps the small picture in front of the large one; two cameras side by side
     // are in the order the user clicked them, a maximised one in front of the other.
-    const bool pictureInPicture = m_layoutMode == PipWidget::PipCamera;
-    if (pictureInPicture && cameras.size() == 2 && area(cameras.at(0).widget) != area(cameras.at(1).widget)) {
-        // The smaller one in front.
-        if (area(cameras.at(0).widget) < area(cameras.at(1).widget))
+    if (CameraMainWidget *small = smallCameraWindow()) {
+        if (cameras.at(0).widget == small)
             std::swap(cameras[0], cameras[1]);
         tiers << QList<Window>{cameras.at(0)} << QList<Window>{cameras.at(1)};
     } else {

@@ -10,6 +10,7 @@
 #include "walkscreenread.h"
 #include "walkuser.h"
 
+#include "desktop/windowsystem.h"
 #include "desktoppicture.h"
 #include "drawletrun.h"
 #include "screenjudge.h"
@@ -41,6 +42,16 @@ const int LookAhead = 8;
 // Until the screen has been quiet for 100 ms, the manager has answered a question asked after that, and
 // the main program's stacking policy has looked at the screen as it came to rest (its watch tells of a
 // burst of changes BurstMs after the first); a correction it made then is waited out in turn.
+// Whether the program has handled all the user did: every event the server sent it until now. What the
+// screen shows before says nothing of the action yet: the bar let go at an edge stands there until the
+// program, busy, reads the release, and only then hides to show again docked.
+bool inputHandled(Lumidesk &bar)
+{
+    const auto handled = std::make_shared<bool>(false);
+    platform::WindowSystem::afterEventsSentNow(&bar, [handled] { *handled = true; });
+    return QTest::qWaitFor([handled] { return *handled; }, ShownMs);
+}
+
 bool atRest(Lumidesk &bar)
 {
     StackingPolicy *policy = bar.stackingPolicy();
@@ -253,6 +264,7 @@ Walker::Result Walker::walk(quint32 seed, const QStringList &replay, bool keepGo
         const QString notTaken = driver.take(taken.name, state);
         laps << clock.elapsed();
         if (notTaken.isEmpty()) {
+            static_cast<void>(inputHandled(*bar));
             static_cast<void>(QTest::qWaitFor([&] { return judge.showsTheState(next); }, ShownMs));
             laps << clock.elapsed();
             if (!atRest(*bar))

@@ -33,15 +33,19 @@ const QList<Open> &table()
          "on icewm the taskbar at times lies over the annotation toolbar docked at the bottom"},
         {R"(^during the action the (small camera window lay|manager listed the small camera window) under the )"
          R"(large one)",
-         {}, R"(^(camera settings: close|chooser: ))",
-         "as a camera's settings close or a layout is chosen again, the manager raises the large camera window "
-         "for a moment before the order is put back (seen under load, not in replays)"},
+         {}, R"(^chooser: (no camera|one camera|two cameras|picture in picture)$)",
+         "as picture in picture is chosen again, its windows closed and shown anew, the small camera window lies "
+         "for a moment under the large one (mutter, kwin_x11 and picom in a replay, the others under load) "
+         "before the order is put back: the large one is shown first, and the manager places the small one "
+         "by its own rules (below the one it focused, mutter); showing the small one only once the manager "
+         "has taken in the large one was tried and did not hold"},
         {R"(^during the action camera \d showed at .*, where it was neither before \(not on the screen\))", {},
          R"(^chooser: )",
          "a camera window given back from minimised by a layout choice shows for a moment a few pixels from where "
-         "the manager then puts it (seen under load, not in replays)"},
-        {R"(^no way out: .*bar.* lies under the desktop)", {QStringLiteral("openbox"), QStringLiteral("icewm")},
-         R"(^bar: dock at )", "docked by its handle, the bar is at times judged before the manager shows it again"},
+         "the manager then puts it (seen under load, not in replays, nor in 54 fresh walks of up to 150 actions "
+         "under load on openbox, icewm, metacity, xfwm4, mutter and kwin_x11); not yet known: the window is "
+         "placed while hidden, then shown anew once the manager let go of it, its flags set back from the "
+         "dialog's a close gave it, which may map it with the place it had before"},
         {R"(^the user could not take it: camera \d's picture is not seen to bring its zoom column)",
          {QStringLiteral("xfwm4"), QStringLiteral("picom")}, "",
          "after the pen is taken again in mouse mode, a camera window's zoom column at times does not come as "
