@@ -46,9 +46,6 @@ const QList<Open> &table()
          {QStringLiteral("xfwm4"), QStringLiteral("picom")}, "",
          "after the pen is taken again in mouse mode, a camera window's zoom column at times does not come as "
          "the pointer passes over its picture"},
-        {R"("DrawletApp - Annotation" asks for attention$)", {QStringLiteral("mutter")}, "",
-         "the layer asks for the focus as a stroke begins, stamped with an older time than mutter's latest, "
-         "which marks it as asking for attention"},
     };
     return open;
 }
