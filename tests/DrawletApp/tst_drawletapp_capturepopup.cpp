@@ -1188,7 +1188,8 @@ void TestDrawletAppCapturePopUp::layerTakesTheKeysOnlyForAPress()
     QVERIFY2(why.isEmpty(), qPrintable(why));
     LinkRawServer server;
     QVERIFY(startProgram(server));
-    QVERIFY2(handOver(server, Top).isValid(), qPrintable(QStringLiteral("the toolbar did not dock; ") + toolbarState()));
+    QVERIFY2(handOver(server, Top).isValid(),
+             qPrintable(QStringLiteral("the toolbar did not dock; ") + toolbarState()));
     quint32 layer = 0;
     QTRY_VERIFY_WITH_TIMEOUT((layer = windowIdNamed(OverlayTitle)) != 0, WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(focusedWindow(managed) == layer, WaitMs);

@@ -42,10 +42,6 @@ const QList<Open> &table()
          "the manager then puts it (seen under load, not in replays)"},
         {R"(^no way out: .*bar.* lies under the desktop)", {QStringLiteral("openbox"), QStringLiteral("icewm")},
          R"(^bar: dock at )", "docked by its handle, the bar is at times judged before the manager shows it again"},
-        {R"(^the user could not take it: camera \d's picture is not seen to bring its zoom column)",
-         {QStringLiteral("xfwm4"), QStringLiteral("picom")}, "",
-         "after the pen is taken again in mouse mode, a camera window's zoom column at times does not come as "
-         "the pointer passes over its picture"},
     };
     return open;
 }
