@@ -1188,8 +1188,8 @@ void TestDrawletAppCapturePopUp::layerTakesTheKeysOnlyForAPress()
     QVERIFY2(why.isEmpty(), qPrintable(why));
     LinkRawServer server;
     QVERIFY(startProgram(server));
-    QVERIFY2(handOver(server, Top).isValid(),
-             qPrintable(QStringLiteral("the toolbar did not dock; ") + toolbarState()));
+    const QRect toolbar = handOver(server, Top);
+    QVERIFY2(toolbar.isValid(), qPrintable(QStringLiteral("the toolbar did not dock; ") + toolbarState()));
     quint32 layer = 0;
     QTRY_VERIFY_WITH_TIMEOUT((layer = windowIdNamed(OverlayTitle)) != 0, WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(focusedWindow(managed) == layer, WaitMs);
@@ -1202,8 +1202,11 @@ void TestDrawletAppCapturePopUp::layerTakesTheKeysOnlyForAPress()
     QTRY_VERIFY_WITH_TIMEOUT(viewable(quint32(other.winId())), WaitMs);
     QVERIFY(WindowManagerRun::settle());
     const QString otherId = QString::number(other.winId());
-    QVERIFY(xdotool({managed ? "windowactivate" : "windowfocus", otherId}));
-    QTRY_VERIFY_WITH_TIMEOUT(focusedWindow(managed) == quint32(other.winId()), WaitMs);
+    const auto giveOtherTheFocus = [&] {
+        return xdotool({managed ? "windowactivate" : "windowfocus", otherId})
+               && QTest::qWaitFor([&] { return focusedWindow(managed) == quint32(other.winId()); }, WaitMs);
+    };
+    QVERIFY(giveOtherTheFocus());
 
     for (const QPoint &over : {QPoint(900, 500), QPoint(960, 540), QPoint(1000, 560)})
         QVERIFY(moveTo(over));
@@ -1214,8 +1217,20 @@ void TestDrawletAppCapturePopUp::layerTakesTheKeysOnlyForAPress()
     QVERIFY(drag(QPoint(900, 700), QPoint(1100, 720)));
     QTRY_VERIFY2_WITH_TIMEOUT(focusedWindow(managed) == layer, "a stroke on the layer did not give it the focus",
                               WaitMs);
-    const QString wrong = wrongStates(statesUntilSettled(layer), false);
+    QString wrong = wrongStates(statesUntilSettled(layer), false);
     QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("the layer: ") + wrong));
+
+    // A colour picked on the toolbar, which takes no focus itself, gives the layer the keys back for the
+    // text being typed: asked for as that click is handled, with its time.
+    QVERIFY(giveOtherTheFocus());
+    QVERIFY(clickOnToolbar(buttonCentre(Top, toolbar, ColourAlong)));
+    quint32 colours = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((colours = windowIdNamed(QStringLiteral("DrawletApp - Colors"))) != 0, WaitMs);
+    QVERIFY(click(entryCentre(geometryOf(QString::number(colours)), 3)));
+    QTRY_VERIFY2_WITH_TIMEOUT(focusedWindow(managed) == layer, "a colour picked did not give the layer the focus",
+                              WaitMs);
+    wrong = wrongStates(statesUntilSettled(layer), false);
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("the layer, a colour picked: ") + wrong));
 
     server.close();
     QVERIFY(m_program.waitForFinished(WaitMs));
