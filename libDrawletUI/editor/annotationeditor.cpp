@@ -303,8 +303,10 @@ void AnnotationEditor::mouseMoveEvent(QMouseEvent *event)
         setCursor(cursor());
         m_cursorRefreshPending = false;
     }
-    if (window() && !window()->isActiveWindow())
-        window()->activateWindow();
+    // No focus is asked for here: the toolkit asks for it as the user presses on the layer, with the
+    // press's time. The pointer merely passing over the layer takes nothing from the program the user
+    // works in, and a request stamped with the time of an older event than what the user did there is
+    // taken by a manager that keeps programs from stealing the focus (mutter) for a wish for attention.
     QGraphicsView::mouseMoveEvent(event);
 }
 

@@ -286,6 +286,17 @@ StatesSeen statesUntilSettled(quint32 window)
     return seen;
 }
 
+// The window that has the keyboard focus: the manager's word where one runs, the server's otherwise.
+quint32 focusedWindow(bool managed)
+{
+    if (managed)
+        return XManagerView::activeWindow();
+    xcb_connection_t *c = QX11Info::connection();
+    std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&free)> focus(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &free);
+    return focus ? focus->focus : 0;
+}
+
 // What is wrong of the states of a window the user opened: asking for attention at any time on the way
 // to the manager's settling, or, under a manager, not kept out of the taskbar and the pager at the end;
 // empty when nothing is.
@@ -385,6 +396,8 @@ private slots:
     void panelAsksForNothing();
     void panelStaysAboveThePen_data();
     void panelStaysAboveThePen();
+    void layerTakesTheKeysOnlyForAPress_data();
+    void layerTakesTheKeysOnlyForAPress();
 
 private:
     // Starts the program against the stand-in main program; false when its panel does not connect.
@@ -1152,6 +1165,72 @@ void TestDrawletAppCapturePopUp::panelStaysAboveThePen()
         QVERIFY(giveBack(server, Bottom, toolbar));
         QTRY_VERIFY_WITH_TIMEOUT(!windowNamed(ToolbarTitle).isValid(), WaitMs);
     }
+
+    server.close();
+    QVERIFY(m_program.waitForFinished(WaitMs));
+}
+
+void TestDrawletAppCapturePopUp::layerTakesTheKeysOnlyForAPress_data()
+{
+    addDesktopRows();
+}
+
+// The pen's layer wants the keyboard for what the user does on it (the text tool, undo), so it takes the
+// focus as the user presses on it, stamped with that press's time; the pointer merely passing over it
+// while another program has the focus takes nothing. A request stamped with an older time than the
+// user's latest action elsewhere is taken by a manager that keeps programs from stealing the focus
+// (mutter) for the program's own wish: it marks the layer as asking for attention instead.
+void TestDrawletAppCapturePopUp::layerTakesTheKeysOnlyForAPress()
+{
+    TestDesktop run(rowDesktop());
+    const bool managed = TestDesktop::managed(run.kind());
+    const QString why = run.start();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    LinkRawServer server;
+    QVERIFY(startProgram(server));
+    const QRect toolbar = handOver(server, Top);
+    QVERIFY2(toolbar.isValid(), qPrintable(QStringLiteral("the toolbar did not dock; ") + toolbarState()));
+    quint32 layer = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((layer = windowIdNamed(OverlayTitle)) != 0, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(focusedWindow(managed) == layer, WaitMs);
+
+    // Another program's window under the layer takes the focus, as a pager or the program itself gives it.
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Another program"));
+    other.setGeometry(200, 300, 480, 300);
+    other.show();
+    QTRY_VERIFY_WITH_TIMEOUT(viewable(quint32(other.winId())), WaitMs);
+    QVERIFY(WindowManagerRun::settle());
+    const QString otherId = QString::number(other.winId());
+    const auto giveOtherTheFocus = [&] {
+        return xdotool({managed ? "windowactivate" : "windowfocus", otherId})
+               && QTest::qWaitFor([&] { return focusedWindow(managed) == quint32(other.winId()); }, WaitMs);
+    };
+    QVERIFY(giveOtherTheFocus());
+
+    for (const QPoint &over : {QPoint(900, 500), QPoint(960, 540), QPoint(1000, 560)})
+        QVERIFY(moveTo(over));
+    QVERIFY(XManagerView::waitUntilQuiet(300));
+    QVERIFY2(focusedWindow(managed) == quint32(other.winId()),
+             "the pointer passing over the layer took the focus from the window that had it");
+
+    QVERIFY(drag(QPoint(900, 700), QPoint(1100, 720)));
+    QTRY_VERIFY2_WITH_TIMEOUT(focusedWindow(managed) == layer, "a stroke on the layer did not give it the focus",
+                              WaitMs);
+    QString wrong = wrongStates(statesUntilSettled(layer), false);
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("the layer: ") + wrong));
+
+    // A colour picked on the toolbar, which takes no focus itself, gives the layer the keys back for the
+    // text being typed: asked for as that click is handled, with its time.
+    QVERIFY(giveOtherTheFocus());
+    QVERIFY(clickOnToolbar(buttonCentre(Top, toolbar, ColourAlong)));
+    quint32 colours = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((colours = windowIdNamed(QStringLiteral("DrawletApp - Colors"))) != 0, WaitMs);
+    QVERIFY(click(entryCentre(geometryOf(QString::number(colours)), 3)));
+    QTRY_VERIFY2_WITH_TIMEOUT(focusedWindow(managed) == layer, "a colour picked did not give the layer the focus",
+                              WaitMs);
+    wrong = wrongStates(statesUntilSettled(layer), false);
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("the layer, a colour picked: ") + wrong));
 
     server.close();
     QVERIFY(m_program.waitForFinished(WaitMs));

@@ -318,11 +318,24 @@ QString WalkDriver::clickZoomColumn(int camera)
 {
     CameraMainWidget *window = m_cast.cameraWindow(camera);
     const quint32 id = XManagerView::windowOf(window);
-    // The column comes with the pointer over the picture.
+    // The column comes with the pointer over the picture. Looked for as long as any control is (clickWhereSeen):
+    // the pen's layer, shown again in mouse mode, lets the pointer through only once the window manager has
+    // taken its input shape over to the frame it made for it, a moment after it is mapped (xfwm4, openbox),
+    // which on a busy machine is after the walker's next action.
     const QRect picture = onScreen(window->previewWindow()).adjusted(8, 8, -8, -8);
-    const QPoint over = spotOf(picture, m_x.topOf(id));
-    if (over.isNull() || !m_user.moveTo(over))
-        return QStringLiteral("camera %1's picture is not seen to bring its zoom column").arg(camera);
+    QPoint over;
+    const bool seen = QTest::qWaitFor(
+            [&] {
+                over = spotOf(picture, m_x.topOf(id));
+                return !over.isNull();
+            },
+            SeenMs);
+    if (!seen)
+        return QStringLiteral("camera %1's picture is not seen to bring its zoom column: %2 lies there")
+                .arg(camera)
+                .arg(coveringName(m_x.topAt(picture.center())));
+    if (!m_user.moveTo(over))
+        return QStringLiteral("the pointer did not come to camera %1's picture").arg(camera);
     const QWidget *column = window->verticalWidgetRight;
     if (!QTest::qWaitFor([column] { return column->isVisible(); }, SeenMs))
         return QStringLiteral("camera %1's zoom column does not come with the pointer over its picture").arg(camera);

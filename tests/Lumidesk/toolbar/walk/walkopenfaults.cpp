@@ -46,13 +46,6 @@ const QList<Open> &table()
          "under load on openbox, icewm, metacity, xfwm4, mutter and kwin_x11); not yet known: the window is "
          "placed while hidden, then shown anew once the manager let go of it, its flags set back from the "
          "dialog's a close gave it, which may map it with the place it had before"},
-        {R"(^the user could not take it: camera \d's picture is not seen to bring its zoom column)",
-         {QStringLiteral("xfwm4"), QStringLiteral("picom")}, "",
-         "after the pen is taken again in mouse mode, a camera window's zoom column at times does not come as "
-         "the pointer passes over its picture"},
-        {R"("DrawletApp - Annotation" asks for attention$)", {QStringLiteral("mutter")}, "",
-         "the layer asks for the focus as a stroke begins, stamped with an older time than mutter's latest, "
-         "which marks it as asking for attention"},
     };
     return open;
 }
