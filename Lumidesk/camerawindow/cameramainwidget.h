@@ -526,6 +526,8 @@ private:
     QTimer *recordCountdownTimer = nullptr;
     QTimer *liveCountdownTimer = nullptr;
     int countdownValue = 0;
+    // The pointer came over the window, where it has not moved yet.
+    bool pointerAwaited = false;
     bool mouseInside = false;
     bool liveControlShown = false;
     // Read by the frame slots on the capture queue.

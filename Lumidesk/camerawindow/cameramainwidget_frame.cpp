@@ -196,11 +196,23 @@ bool CameraMainWidget::event(QEvent *e)
 {
     switch (e->type()) {
     case QEvent::Enter:
-        widgetDown->setPixmap(QPixmap(QStringLiteral(":/cameraWidget/resources/cameraWidget/95.png")));
-        mouseInside = true;
-        showCameraWidgetContent();
+        // The pointer is over the window, but it may not have been moved there: a window that went from
+        // over this one (the toolbar handing the screen to the pen, the pen's windows going while it
+        // takes its still of the desktop) leaves it here. The controls come once it moves over the
+        // window, as the user passes over the picture; a still taken meanwhile does not keep them over
+        // a picture nobody passed over.
+        pointerAwaited = true;
+        break;
+    case QEvent::HoverMove:
+        if (pointerAwaited) {
+            pointerAwaited = false;
+            widgetDown->setPixmap(QPixmap(QStringLiteral(":/cameraWidget/resources/cameraWidget/95.png")));
+            mouseInside = true;
+            showCameraWidgetContent();
+        }
         break;
     case QEvent::Leave:
+        pointerAwaited = false;
         mouseInside = false;
         hideCameraWidgetContent();
         widgetDown->setPixmap(QPixmap(QStringLiteral(":/cameraWidget/resources/cameraWidget/99.png")));

@@ -725,14 +725,22 @@ void TestCamWindow::countdownKeepsControlsHidden()
     timing.countdownStepMs = 50;
     window->setTiming(timing);
     selectFirstCamera(*window);
-    QEvent enter(QEvent::Enter);
-    QApplication::sendEvent(window.get(), &enter);
+    // The pointer comes over the window and moves there.
+    const auto pointerComes = [&window] {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(window.get(), &leave);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(window.get(), &enter);
+        QHoverEvent move(QEvent::HoverMove, QPointF(100, 100), QPointF(99, 100));
+        QApplication::sendEvent(window.get(), &move);
+    };
+    pointerComes();
     QVERIFY(window->bottomBar->isVisible());
 
     window->startRecordCountdown();
     QVERIFY(window->lebalCountdown->isVisible());
     QVERIFY(!window->bottomBar->isVisible());
-    QApplication::sendEvent(window.get(), &enter);
+    pointerComes();
     QVERIFY(!window->bottomBar->isVisible());
 
     // Closing during the countdown stops it: nothing is recorded afterwards, not even once the
