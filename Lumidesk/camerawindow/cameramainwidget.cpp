@@ -79,7 +79,7 @@ CameraMainWidget::CameraMainWidget(QWidget *parent)
     // Minimised, it comes back from its entry in a taskbar.
     platform::TaskbarEntry::give(this);
     setupUi(this);
-    // Told of the pointer's moves over the window and its controls, which bring the controls up.
+    // Told of the pointer's moves over the window and its controls: see awaitPointerMove().
     setAttribute(Qt::WA_Hover);
     comboBoxSource->setItemDelegate(new QStyledItemDelegate(comboBoxSource));
     connect(comboBoxSource, &CustComboBox::isShowPopup, this, &CameraMainWidget::resetAutoDetectValue);

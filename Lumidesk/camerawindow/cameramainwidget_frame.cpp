@@ -196,22 +196,18 @@ bool CameraMainWidget::event(QEvent *e)
 {
     switch (e->type()) {
     case QEvent::Enter:
-        // The pointer is over the window, but it may not have been moved there: a window that went from
-        // over this one (the toolbar handing the screen to the pen, the pen's windows going while it
-        // takes its still of the desktop) leaves it here. The controls come once it moves over the
-        // window, as the user passes over the picture; a still taken meanwhile does not keep them over
-        // a picture nobody passed over.
-        pointerAwaited = true;
+        if (pointerLeftHere) {
+            pointerAwaited = true;
+            break;
+        }
+        pointerCame();
         break;
     case QEvent::HoverMove:
-        if (pointerAwaited) {
-            pointerAwaited = false;
-            widgetDown->setPixmap(QPixmap(QStringLiteral(":/cameraWidget/resources/cameraWidget/95.png")));
-            mouseInside = true;
-            showCameraWidgetContent();
-        }
+        if (pointerAwaited)
+            pointerCame();
         break;
     case QEvent::Leave:
+        pointerLeftHere = false;
         pointerAwaited = false;
         mouseInside = false;
         hideCameraWidgetContent();
@@ -227,6 +223,28 @@ bool CameraMainWidget::event(QEvent *e)
         break;
     }
     return QWidget::event(e);
+}
+
+void CameraMainWidget::pointerCame()
+{
+    pointerLeftHere = false;
+    pointerAwaited = false;
+    widgetDown->setPixmap(QPixmap(QStringLiteral(":/cameraWidget/resources/cameraWidget/95.png")));
+    mouseInside = true;
+    showCameraWidgetContent();
+}
+
+void CameraMainWidget::awaitPointerMove()
+{
+    pointerLeftHere = true;
+    pointerAwaited = false;
+    if (!mouseInside)
+        return;
+    mouseInside = false;
+    hideCameraWidgetContent();
+    widgetDown->setPixmap(QPixmap(QStringLiteral(":/cameraWidget/resources/cameraWidget/99.png")));
+    // On the screen before the still is taken.
+    repaint();
 }
 
 void CameraMainWidget::doMousePress(QMouseEvent *e)

@@ -407,9 +407,9 @@ void TestCamWindowDesktop::panAndHoverOverThePicture()
 }
 
 // A window that goes from over a camera window leaves the pointer over its picture without the user
-// moving it there: the toolbar handing the screen to the pen, the pen's windows going while it takes its
-// still of the desktop. The controls stay down, so that a still taken then does not keep them over the
-// picture once the pen's layer covers the window; the first move over the picture brings them.
+// moving it there: the toolbar handing the screen to the pen, which tells the camera window so. The
+// controls stay down, so that the pen's still of the screen taken then does not keep them over the
+// picture once its layer covers the window; the first move over the picture brings them.
 void TestCamWindowDesktop::controlsComeWithTheFirstMove()
 {
     QFETCH(int, desktop);
@@ -429,6 +429,7 @@ void TestCamWindowDesktop::controlsComeWithTheFirstMove()
     QVERIFY(QTest::qWaitForWindowExposed(&cover));
     QVERIFY(movePointer(resting));
     WAIT_UNTIL_VERIFY(cover.underMouse());
+    window->awaitPointerMove();
     cover.hide();
     // Told the pointer is over it, the window has handled its coming.
     WAIT_UNTIL_VERIFY(window->underMouse());
