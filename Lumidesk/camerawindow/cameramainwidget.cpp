@@ -79,6 +79,8 @@ CameraMainWidget::CameraMainWidget(QWidget *parent)
     // Minimised, it comes back from its entry in a taskbar.
     platform::TaskbarEntry::give(this);
     setupUi(this);
+    // Told of the pointer's moves over the window and its controls: see awaitPointerMove().
+    setAttribute(Qt::WA_Hover);
     comboBoxSource->setItemDelegate(new QStyledItemDelegate(comboBoxSource));
     connect(comboBoxSource, &CustComboBox::isShowPopup, this, &CameraMainWidget::resetAutoDetectValue);
     // Camera names are often longer than the selector.

@@ -124,6 +124,11 @@ public:
     void hideSwitchBtn();
     void showCameraWidgetContent();
     void hideCameraWidgetContent();
+    // A window of the program is about to go from over this one, leaving the pointer where it is (the bar
+    // handing the screen to the pen, which without a compositor draws over a still of the screen taken
+    // then): the controls go, and come again with the pointer's first move over the window, as the user
+    // passes over the picture, not with the window going. Until the pointer leaves the window.
+    void awaitPointerMove();
     void showNotificationDialog(QString title, QString message, int sizeMode);
     void setVolumeControlEnable(bool on);
     void setToDisable(bool busy);
@@ -363,6 +368,8 @@ protected:
     virtual void _mouseReleaseEvent(QMouseEvent *e);
 
 private:
+    // The pointer came over the window: its hover look and controls show.
+    void pointerCame();
     // Construction, step by step.
     void connectPublisher();
     void setNoticeText();
@@ -526,6 +533,10 @@ private:
     QTimer *recordCountdownTimer = nullptr;
     QTimer *liveCountdownTimer = nullptr;
     int countdownValue = 0;
+    // The pointer may be left over the window by a window of the program going, not moved there.
+    bool pointerLeftHere = false;
+    // It came over the window so, and has not moved there yet.
+    bool pointerAwaited = false;
     bool mouseInside = false;
     bool liveControlShown = false;
     // Read by the frame slots on the capture queue.

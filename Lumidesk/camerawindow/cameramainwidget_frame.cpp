@@ -196,11 +196,19 @@ bool CameraMainWidget::event(QEvent *e)
 {
     switch (e->type()) {
     case QEvent::Enter:
-        widgetDown->setPixmap(QPixmap(QStringLiteral(":/cameraWidget/resources/cameraWidget/95.png")));
-        mouseInside = true;
-        showCameraWidgetContent();
+        if (pointerLeftHere) {
+            pointerAwaited = true;
+            break;
+        }
+        pointerCame();
+        break;
+    case QEvent::HoverMove:
+        if (pointerAwaited)
+            pointerCame();
         break;
     case QEvent::Leave:
+        pointerLeftHere = false;
+        pointerAwaited = false;
         mouseInside = false;
         hideCameraWidgetContent();
         widgetDown->setPixmap(QPixmap(QStringLiteral(":/cameraWidget/resources/cameraWidget/99.png")));
@@ -215,6 +223,28 @@ bool CameraMainWidget::event(QEvent *e)
         break;
     }
     return QWidget::event(e);
+}
+
+void CameraMainWidget::pointerCame()
+{
+    pointerLeftHere = false;
+    pointerAwaited = false;
+    widgetDown->setPixmap(QPixmap(QStringLiteral(":/cameraWidget/resources/cameraWidget/95.png")));
+    mouseInside = true;
+    showCameraWidgetContent();
+}
+
+void CameraMainWidget::awaitPointerMove()
+{
+    pointerLeftHere = true;
+    pointerAwaited = false;
+    if (!mouseInside)
+        return;
+    mouseInside = false;
+    hideCameraWidgetContent();
+    widgetDown->setPixmap(QPixmap(QStringLiteral(":/cameraWidget/resources/cameraWidget/99.png")));
+    // On the screen before the still is taken.
+    repaint();
 }
 
 void CameraMainWidget::doMousePress(QMouseEvent *e)

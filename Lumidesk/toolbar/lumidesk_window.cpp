@@ -404,6 +404,12 @@ void Lumidesk::showDrawlet()
     }
     const QPoint handedOverAt = pos();
     forgetMouseOver();
+    // The bar goes from under the pointer, which it leaves over whatever lies below: a camera window's
+    // controls would come then, and stay in DrawletApp's still of the screen over the picture.
+    for (CameraMainWidget *camera : {m_firstCamera, m_secondCamera}) {
+        if (camera && camera->isVisible())
+            camera->awaitPointerMove();
+    }
     // The bar only goes, where it stands, which is where DrawletApp's toolbar comes: moved off the
     // screen first, it would be pulled back into a corner of it by a manager that keeps windows on the
     // screen, and faded out there by a compositing one. It never has the keyboard focus (BarFlags),

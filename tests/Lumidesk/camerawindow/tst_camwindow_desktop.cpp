@@ -138,6 +138,8 @@ private slots:
     void layoutPlacesAMaximisedWindow();
     void panAndHoverOverThePicture_data();
     void panAndHoverOverThePicture();
+    void controlsComeWithTheFirstMove_data() { desktops(); }
+    void controlsComeWithTheFirstMove();
     void whatTheUserSees_data() { desktops(); }
     void whatTheUserSees();
 
@@ -402,6 +404,41 @@ void TestCamWindowDesktop::panAndHoverOverThePicture()
 
     QVERIFY(movePointer(Aside));
     WAIT_UNTIL_VERIFY(!window->bottomBar->isVisible());
+}
+
+// A window that goes from over a camera window leaves the pointer over its picture without the user
+// moving it there: the toolbar handing the screen to the pen, which tells the camera window so. The
+// controls stay down, so that the pen's still of the screen taken then does not keep them over the
+// picture once its layer covers the window; the first move over the picture brings them.
+void TestCamWindowDesktop::controlsComeWithTheFirstMove()
+{
+    QFETCH(int, desktop);
+    TestDesktop run(desktop);
+    const QString started = run.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    auto window = openWindow(makeCamera(0, 0x0815, QStringLiteral("Doc")));
+    QVERIFY(window);
+    window->hideCameraWidgetContent();
+    QVERIFY(!window->bottomBar->isVisible());
+
+    // Over the picture and on its own, as the pen's windows and the toolbar are to the camera window.
+    const QPoint resting = pictureMiddle(*window).center();
+    QWidget cover(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    cover.setGeometry(QRect(resting - QPoint(50, 50), QSize(100, 100)));
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    QVERIFY(movePointer(resting));
+    WAIT_UNTIL_VERIFY(cover.underMouse());
+    window->awaitPointerMove();
+    cover.hide();
+    // Told the pointer is over it, the window has handled its coming.
+    WAIT_UNTIL_VERIFY(window->underMouse());
+    QVERIFY(!window->bottomBar->isVisible());
+    QVERIFY(!window->verticalWidgetRight->isVisible());
+
+    QVERIFY(movePointer(resting + QPoint(6, 0)));
+    WAIT_UNTIL_VERIFY(window->bottomBar->isVisible());
+    QVERIFY(window->verticalWidgetRight->isVisible());
 }
 
 // The window, its capture-mode pop-up and its settings dialog as they come up, each shows on the screen

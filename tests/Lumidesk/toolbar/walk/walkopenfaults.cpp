@@ -21,8 +21,14 @@ const QList<Open> &table()
     static const QList<Open> open = {
         {R"(^on the screen: camera \d \(0x[0-9a-f]+\): tiles mostly wrong)",
          {QStringLiteral("bare"), QStringLiteral("openbox"), QStringLiteral("icewm")}, "",
-         "without a compositor the pen shows a still of the desktop; at times the still keeps a camera window's "
-         "controls, which show while the pointer passes over its picture, over that picture"},
+         "without a compositor the pen shows a still of the desktop; at times the still keeps black over a "
+         "camera window where a pop-up of the pen, opened by the button that leaves mouse mode, was shown and "
+         "held back (the still is taken some 20 ms after it went, before the camera window drew itself there "
+         "again); as the pen leaves mouse mode its toolbar goes from under the pointer, which may bring a camera "
+         "window's controls into the still (the bar going for the pen no longer does); a stroke of the layer "
+         "drawn before a camera window came under it is counted against the picture in tiles where the controls "
+         "leave only a sliver of the picture to judge; and the picture's moving frame counter, where it lies in "
+         "the controls' area, is judged against a rendering of another frame"},
         {R"(lies under annotation layer on the screen$|^no way out: .* lies under 0x[0-9a-f]+ "DrawletApp - )"
          R"(Annotation"$|^on the screen: DrawletApp - (Annotation Toolbar|Colors|Line Style|Shapes|Capture) )",
          {QStringLiteral("icewm")}, "",
