@@ -28,9 +28,6 @@ const QList<Open> &table()
          {QStringLiteral("icewm")}, "",
          "on icewm, once mouse mode was on, the layer taking the focus again (a colour picked, a stroke) lies "
          "over its toolbar and pop-ups on the server while icewm lists them the other way round"},
-        {R"(^the user could not take it: the annotation toolbar's .* is not seen there: another program's window )",
-         {QStringLiteral("icewm")}, "",
-         "on icewm the taskbar at times lies over the annotation toolbar docked at the bottom"},
         {R"(^during the action the (small camera window lay|manager listed the small camera window) under the )"
          R"(large one)",
          {}, R"(^(camera settings: close|chooser: ))",
