@@ -27,7 +27,10 @@ const QList<Open> &table()
          R"(Annotation"$|^on the screen: DrawletApp - (Annotation Toolbar|Colors|Line Style|Shapes|Capture) )",
          {QStringLiteral("icewm")}, "",
          "on icewm, once mouse mode was on, the layer taking the focus again (a colour picked, a stroke) lies "
-         "over its toolbar and pop-ups on the server while icewm lists them the other way round"},
+         "over its toolbar and pop-ups on the server while icewm lists them the other way round (rare: not met in "
+         "fresh walks of some 5000 actions nor in replays of mouse mode left by a tool, then colours and strokes; "
+         "in mouse mode the toolbar and pop-ups stand on their own and belong to the layer again only once it has "
+         "the focus, that is after icewm raised it, and without a compositor each is mapped anew after the still)"},
         {R"(^during the action the (small camera window lay|manager listed the small camera window) under the )"
          R"(large one)",
          {}, R"(^(camera settings: close|chooser: ))",
