@@ -28,9 +28,11 @@ const QList<Open> &table()
          {QStringLiteral("icewm")}, "",
          "on icewm, once mouse mode was on, the layer taking the focus again (a colour picked, a stroke) lies "
          "over its toolbar and pop-ups on the server while icewm lists them the other way round (rare: not met in "
-         "fresh walks of some 5000 actions nor in replays of mouse mode left by a tool, then colours and strokes; "
-         "in mouse mode the toolbar and pop-ups stand on their own and belong to the layer again only once it has "
-         "the focus, that is after icewm raised it, and without a compositor each is mapped anew after the still)"},
+         "fresh walks of some 5000 actions). In mouse mode they stand on their own and are made transient for the "
+         "layer again once it has the focus, after icewm raised it over them. A shown window made transient for one "
+         "lying over it is listed by icewm above its owner yet left under it on the server, where a restack request "
+         "changes nothing (two plain windows show it); restacked first, those two stayed in step, the program's own "
+         "windows not yet"},
         {R"(^during the action the (small camera window lay|manager listed the small camera window) under the )"
          R"(large one)",
          {}, R"(^(camera settings: close|chooser: ))",
