@@ -27,8 +27,8 @@ const QList<Open> &table()
          R"(Annotation"$|^on the screen: DrawletApp - (Annotation Toolbar|Colors|Line Style|Shapes|Capture) )",
          {QStringLiteral("icewm")}, "",
          "on icewm, once mouse mode was on, the layer taking the focus again (a colour picked, a stroke) lies "
-         "over its toolbar and pop-ups on the server while icewm lists them the other way round (seen once in some "
-         "5000 fresh actions; the first 98 actions of the walk bench's seed 9501 replay it every time). In mouse "
+         "over its toolbar and pop-ups on the server while icewm lists them the other way round (seen twice in some "
+         "5800 fresh actions; the first 98 actions of the walk bench's seed 9501 replay it every time). In mouse "
          "mode they stand on their own and are made transient for the layer again once it has the focus, after "
          "icewm raised it over them. A shown window made transient for one lying over it is listed by icewm above "
          "its owner yet left under it on the server, where a restack request changes nothing (two plain windows "
