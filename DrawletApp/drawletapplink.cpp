@@ -115,9 +115,8 @@ void DrawletApp::showOverlay()
         WindowRelease::showWindow(panel);
     }
     // A window mapped full screen is taken in at the layer its other states give it, and so is a window
-    // mapped over one that is full screen (icewm leaves its taskbar over both, the toolbar at the
-    // screen's edge half under it): the board goes full screen once the manager has taken both in, and
-    // takes the toolbar that belongs to it along.
+    // mapped over one that is full screen (icewm leaves its taskbar over both): the board goes full screen
+    // once the manager has taken both in, and takes the toolbar that belongs to it along.
     if (m_mode == Mode::Whiteboard) {
         platform::WindowSystem::whenSettled({windowHandle(), m_frame->windowHandle()}, this, [this] {
             if (m_mode == Mode::Whiteboard && isVisible())

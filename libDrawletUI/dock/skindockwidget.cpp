@@ -145,13 +145,18 @@ ScreenEdge SkinDockWidget::checkDockWidgetPosition(QPoint point)
     return m_location;
 }
 
+QRect SkinDockWidget::reach() const
+{
+    const QRect available = DockScreen::availableGeometry();
+    return available.isValid() ? available.intersected(m_screenRect) : m_screenRect;
+}
+
 int SkinDockWidget::alongEdgeCoordinate(const QSize &size) const
 {
     const QRect screen = m_screenRect;
-    // The far end the frame may reach: short of a panel of the desktop there (icewm's taskbar at the
-    // bottom), which would cover its last buttons.
-    const QRect available = DockScreen::availableGeometry();
-    const QRect reach = available.isValid() ? available.intersected(screen) : screen;
+    // Both ends short of a panel of the desktop there (icewm's taskbar at the bottom), which would cover
+    // the first or last buttons.
+    const QRect reach = this->reach();
     const QPoint cursor = QCursor::pos();
     if (!isVertical(m_location)) {
         int c = m_useStoredPoint ? m_storedPoint.x() : cursor.x() - m_dragOffset.x();
@@ -159,18 +164,18 @@ int SkinDockWidget::alongEdgeCoordinate(const QSize &size) const
             c = x();
         if (c + size.width() > reach.x() + reach.width())
             c = reach.x() + reach.width() - size.width();
-        return std::max(c, screen.x());
+        return std::max(c, reach.x());
     }
     int c = m_useStoredPoint ? m_storedPoint.y() : cursor.y() - m_dragOffset.y();
     if (m_keepPosition)
         c = y();
     // A frame that would reach past the bottom, or is dropped with the pointer above its handle,
     // goes to the top of the edge.
-    int along = screen.y();
+    int along = reach.y();
     if (c + size.height() <= reach.y() + reach.height()
         && cursor.y() - screen.y() >= m_moveButtonPosition.y())
         along = c;
-    return std::max(along, screen.y() + m_statusBarRect.height());
+    return std::max(along, reach.y());
 }
 
 void SkinDockWidget::moveWindowToAttach()
@@ -191,21 +196,23 @@ void SkinDockWidget::placeWindowToAttach(const QSize &size)
     if (m_dockRect != m_recordedDockRect || m_statusBarRect != m_recordedStatusBarRect)
         along = isVertical(m_location) ? y() : x();
 
-    const QRect screen = m_screenRect;
+    // At the edge of the part of the screen the desktop's panels leave free, on the whiteboard too: a
+    // manager keeps its panels over every window but a full-screen one it holds above them, and that
+    // only while it has the focus (icewm), so a toolbar over a panel's place is covered there at times.
+    const QRect reach = this->reach();
     QPoint place = pos();
     switch (m_location) {
     case ScreenEdge::Top:
-        place = QPoint(along, screen.y() + (m_whiteboard ? 0 : m_statusBarRect.height()));
+        place = QPoint(along, reach.y());
         break;
     case ScreenEdge::Bottom:
-        place = QPoint(along, screen.y() + screen.height() - size.height()
-                                  - (m_whiteboard ? 0 : DockScreen::insets().bottom()));
+        place = QPoint(along, reach.y() + reach.height() - size.height());
         break;
     case ScreenEdge::Left:
-        place = QPoint(screen.x() + DockScreen::insets().left(), along);
+        place = QPoint(reach.x(), along);
         break;
     case ScreenEdge::Right:
-        place = QPoint(screen.x() + screen.width() - size.width() - DockScreen::insets().right(), along);
+        place = QPoint(reach.x() + reach.width() - size.width(), along);
         break;
     default:
         break;
@@ -316,24 +323,29 @@ void SkinDockWidget::placeBesideOwner()
     const QPoint owner = m_ownerButton->mapToGlobal(QPoint(0, 0));
     const int w = width();
     const int h = height();
-    const int screenRight = m_screenRect.x() + m_screenRect.width();
-    const int alongX = owner.x() + w < screenRight ? owner.x() : screenRight - w;
+    QPoint place;
     switch (m_location) {
     case ScreenEdge::Top:
-        move(alongX, owner.y() + h - 4);
+        place = QPoint(owner.x(), owner.y() + h - 4);
         break;
     case ScreenEdge::Bottom:
-        move(alongX, owner.y() - h - 8);
+        place = QPoint(owner.x(), owner.y() - h - 8);
         break;
     case ScreenEdge::Left:
-        move(owner.x() + h - 5, owner.y());
+        place = QPoint(owner.x() + h - 5, owner.y());
         break;
     case ScreenEdge::Right:
-        move(owner.x() - w - 9, owner.y());
+        place = QPoint(owner.x() - w - 9, owner.y());
         break;
     default:
-        break;
+        return;
     }
+    // Along the toolbar it goes no further than the part of the screen the desktop's panels leave free,
+    // where a panel would cover it (a button near the bottom of a toolbar at a side, over icewm's taskbar).
+    const QRect reach = this->reach();
+    place.setX(std::max(reach.x(), std::min(place.x(), reach.x() + reach.width() - w)));
+    place.setY(std::max(reach.y(), std::min(place.y(), reach.y() + reach.height() - h)));
+    move(place);
 }
 
 void SkinDockWidget::showEvent(QShowEvent *event)

@@ -103,6 +103,8 @@ protected:
 
 private:
     void placeBesideOwner();
+    // The part of the screen the desktop's panels leave free, where the frame and its pop-ups go.
+    QRect reach() const;
     int alongEdgeCoordinate(const QSize &size) const;
 };
 

@@ -115,12 +115,14 @@ void TestDrawletDock::snapKeepsClearOfThePanels_data()
 
     QTest::newRow("bottom, above the bottom panel") << QRect(0, 0, 1920, 1040) << false << QPoint(500, 900)
                                                     << QPoint(500, 1080 - 56 - 40);
-    QTest::newRow("bottom on the whiteboard: at the screen's bottom")
-            << QRect(0, 0, 1920, 1040) << true << QPoint(500, 900) << QPoint(500, 1024);
+    // A manager holds a full-screen board over its panels only while the board has the focus (icewm): on
+    // the board too the frame keeps clear of them.
+    QTest::newRow("bottom on the whiteboard: above the bottom panel too")
+            << QRect(0, 0, 1920, 1040) << true << QPoint(500, 900) << QPoint(500, 1080 - 56 - 40);
     QTest::newRow("top, below the top panel") << QRect(0, 27, 1920, 1053) << false << QPoint(600, 100)
                                               << QPoint(600, 27);
-    QTest::newRow("top on the whiteboard: over the panel") << QRect(0, 27, 1920, 1053) << true << QPoint(600, 100)
-                                                          << QPoint(600, 0);
+    QTest::newRow("top on the whiteboard: below the panel too") << QRect(0, 27, 1920, 1053) << true
+                                                               << QPoint(600, 100) << QPoint(600, 27);
     QTest::newRow("sticking out on the right: pulled back") << FullHd << false << QPoint(1500, 10)
                                                            << QPoint(1920 - 776, 0);
     QTest::newRow("left, beside the left panel") << QRect(64, 0, 1856, 1080) << false << QPoint(100, 120)
@@ -171,25 +173,35 @@ void TestDrawletDock::onlyAPressOnTheHandleDrags()
 void TestDrawletDock::popUpOpensBesideItsOwner_data()
 {
     QTest::addColumn<Edge>("edge");
+    QTest::addColumn<QRect>("available");
     QTest::addColumn<QPoint>("owner");
     QTest::addColumn<QPoint>("expected");
 
     // A 322 x 58 pop-up for an owner button at the given global place.
-    QTest::newRow("top") << Edge::Top << QPoint(300, 200) << QPoint(300, 200 + 58 - 4);
-    QTest::newRow("top, near the right edge") << Edge::Top << QPoint(1700, 0) << QPoint(1920 - 322, 54);
-    QTest::newRow("bottom") << Edge::Bottom << QPoint(300, 1000) << QPoint(300, 1000 - 58 - 8);
-    QTest::newRow("left") << Edge::Left << QPoint(10, 400) << QPoint(10 + 58 - 5, 400);
-    QTest::newRow("right") << Edge::Right << QPoint(1870, 400) << QPoint(1870 - 322 - 9, 400);
+    QTest::newRow("top") << Edge::Top << FullHd << QPoint(300, 200) << QPoint(300, 200 + 58 - 4);
+    QTest::newRow("top, near the right edge") << Edge::Top << FullHd << QPoint(1700, 0) << QPoint(1920 - 322, 54);
+    QTest::newRow("bottom") << Edge::Bottom << FullHd << QPoint(300, 1000) << QPoint(300, 1000 - 58 - 8);
+    QTest::newRow("left") << Edge::Left << FullHd << QPoint(10, 400) << QPoint(10 + 58 - 5, 400);
+    QTest::newRow("right") << Edge::Right << FullHd << QPoint(1870, 400) << QPoint(1870 - 322 - 9, 400);
+    // A panel of the desktop along the pop-up's way: it stops short of it.
+    const QRect aboveTaskbar(0, 0, 1920, 1054);
+    QTest::newRow("left, near the bottom panel") << Edge::Left << aboveTaskbar << QPoint(10, 1020)
+                                                 << QPoint(10 + 58 - 5, 1054 - 58);
+    QTest::newRow("right, near the bottom panel") << Edge::Right << aboveTaskbar << QPoint(1870, 1010)
+                                                  << QPoint(1870 - 322 - 9, 1054 - 58);
+    QTest::newRow("top, near a right panel") << Edge::Top << QRect(0, 0, 1870, 1080) << QPoint(1600, 0)
+                                             << QPoint(1870 - 322, 54);
     // A number no edge has (only a cast makes one).
-    QTest::newRow("unknown edge: stays") << Edge(7) << QPoint(300, 200) << QPoint(11, 22);
+    QTest::newRow("unknown edge: stays") << Edge(7) << FullHd << QPoint(300, 200) << QPoint(11, 22);
 }
 
 void TestDrawletDock::popUpOpensBesideItsOwner()
 {
     QFETCH(Edge, edge);
+    QFETCH(QRect, available);
     QFETCH(QPoint, owner);
     QFETCH(QPoint, expected);
-    DockScreen::setOverride(FullHd, FullHd);
+    DockScreen::setOverride(FullHd, available);
     QWidget toolbar;
     toolbar.setGeometry(QRect(owner - QPoint(100, 0), QSize(400, 50)));
     auto *button = new QToolButton(&toolbar);

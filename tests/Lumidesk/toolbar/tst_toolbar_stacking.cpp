@@ -1149,6 +1149,23 @@ void TestStacking::whiteboardMovesTheToolbarOnce()
     // The toolbar, which stood on its own in mouse mode, lies over the board that came full screen.
     QVERIFY2(drawlet.seenAt(ToolbarTitle, Drawlet::closeButton(toolbar)),
              "the toolbar lies under the whiteboard entered from mouse mode");
+
+    // The pen given back on the board and taken again: the board comes back with its toolbar, which keeps
+    // clear of the desktop's panels there too (icewm's taskbar, which icewm holds over a full-screen window
+    // while it has not the focus, as it has not as it comes).
+    CLICK_WHERE_SEEN(ToolbarTitle, Drawlet::closeButton(toolbar));
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 20000);
+    QVERIFY2(atRest(bar->stackingPolicy()), "the screen never came to rest after the pen was given back");
+    QVERIFY(clickAt(centreOf(vertical ? bar->drawletBtnVer : bar->drawletBtn)));
+    QTRY_VERIFY_WITH_TIMEOUT(!(toolbar = drawlet.annotationToolbarPlace()).isNull() && Drawlet::onWhiteboard(toolbar),
+                             20000);
+    QVERIFY2(atRest(bar->stackingPolicy()), "the screen never came to rest after the pen");
+    QVERIFY2(bar->screen()->availableGeometry().contains(toolbar),
+             qPrintable(QStringLiteral("the toolbar on the board at %1,%2 %3x%4 reaches under a panel of the desktop")
+                                .arg(toolbar.x())
+                                .arg(toolbar.y())
+                                .arg(toolbar.width())
+                                .arg(toolbar.height())));
 }
 
 namespace {

@@ -33,10 +33,13 @@ const QList<Open> &table()
          R"(Annotation"$|^on the screen: DrawletApp - (Annotation Toolbar|Colors|Line Style|Shapes|Capture) )",
          {QStringLiteral("icewm")}, "",
          "on icewm, once mouse mode was on, the layer taking the focus again (a colour picked, a stroke) lies "
-         "over its toolbar and pop-ups on the server while icewm lists them the other way round"},
-        {R"(^the user could not take it: the annotation toolbar's .* is not seen there: another program's window )",
-         {QStringLiteral("icewm")}, "",
-         "on icewm the taskbar at times lies over the annotation toolbar docked at the bottom"},
+         "over its toolbar and pop-ups on the server while icewm lists them the other way round (seen twice in some "
+         "5800 fresh actions; the first 98 actions of the walk bench's seed 9501 replay it every time). In mouse "
+         "mode they stand on their own and are made transient for the layer again once it has the focus, after "
+         "icewm raised it over them. A shown window made transient for one lying over it is listed by icewm above "
+         "its owner yet left under it on the server, where a restack request changes nothing (two plain windows "
+         "show it); restacking it over its owner before it is made transient keeps those two in step, but not the "
+         "replay"},
         {R"(^during the action the (small camera window lay|manager listed the small camera window) under the )"
          R"(large one)",
          {}, R"(^chooser: (no camera|one camera|two cameras|picture in picture)$)",
