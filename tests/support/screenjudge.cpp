@@ -534,7 +534,8 @@ QString Look::judge(const ScreenJudge::Window &window, QImage *shown, QImage *ex
             if (2 * pixelsIn(judged) < qint64(area.width()) * area.height())
                 return QStringLiteral("its controls leave less than half of its camera picture to judge");
             pictureArea += judged;
-            unjudged += moving - picture.overlays;
+            // Under the controls too: there the window's rendering, taken at another frame, is the judge.
+            unjudged += moving;
         }
     }
     const Outline outline(window.plates, placed.rect.size());
