@@ -272,7 +272,8 @@ private:
     // pop-ups above the bar, and in picture in picture the smaller camera window above the larger.
     void keepAboveCameraWindows(QWidget *popup);
     StackingPolicy::Tiers stackingTiers() const;
-    // The small window of picture in picture while both camera windows are on the screen; none otherwise.
+    // The small window of picture in picture while both camera windows are on the screen, maximised or not;
+    // none otherwise.
     CameraMainWidget *smallCameraWindow() const;
 
     // Camera layouts.

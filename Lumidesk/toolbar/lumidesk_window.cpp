@@ -290,7 +290,13 @@ CameraMainWidget *Lumidesk::smallCameraWindow() const
     };
     if (m_layoutMode != PipWidget::PipCamera || !shown(m_firstCamera) || !shown(m_secondCamera))
         return nullptr;
-    const auto area = [](const QWidget *window) { return qint64(window->width()) * window->height(); };
+    // By the place the layout gave it: the small window maximised stays the small picture, in front, where
+    // the user who maximised it sees it and its dialogs (which the manager keeps with it) whole; the large
+    // one, smaller now, would otherwise be put over it.
+    const auto area = [](const CameraMainWidget *window) {
+        const QSize placed = window->isMaximizedState() ? window->restoreRect().size() : window->size();
+        return qint64(placed.width()) * placed.height();
+    };
     if (area(m_firstCamera) == area(m_secondCamera))
         return nullptr;
     return area(m_firstCamera) < area(m_secondCamera) ? m_firstCamera : m_secondCamera;

@@ -434,9 +434,13 @@ private:
             faults << QStringLiteral("the bar is not above the camera windows");
         if (!above(popups, cameras + QList<quint32>{bar}, level))
             faults << QStringLiteral("a pop-up of the bar is not above the bar and the camera windows");
-        // In picture in picture the small window lies above the large one, in its corner. (Two cameras
-        // side by side lie in the order the user gave them: a maximised one is in front once clicked.)
-        const auto area = [](const QWidget *window) { return qint64(window->width()) * window->height(); };
+        // In picture in picture the small window lies above the large one, in its corner, and stays the
+        // small one maximised. (Two cameras side by side lie in the order the user gave them: a maximised
+        // one is in front once clicked.)
+        const auto area = [](const CameraMainWidget *window) {
+            const QSize placed = window->isMaximizedState() ? window->restoreRect().size() : window->size();
+            return qint64(placed.width()) * placed.height();
+        };
         if (m_bar.layoutMode() == PipWidget::PipCamera && shownCameras.size() == 2
             && area(shownCameras.at(0)) != area(shownCameras.at(1))) {
             const bool firstSmaller = area(shownCameras.at(0)) < area(shownCameras.at(1));

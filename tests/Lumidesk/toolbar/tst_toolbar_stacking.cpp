@@ -1734,7 +1734,7 @@ void TestStacking::minimiseLeavesAWayBack()
 }
 
 // Where the camera window whose settings are opened lies.
-enum class SettingsOf { OneCamera, WindowOverTheBar, LargePicture };
+enum class SettingsOf { OneCamera, WindowOverTheBar, LargePicture, SmallPictureMaximised };
 Q_DECLARE_METATYPE(SettingsOf)
 
 void TestStacking::barWholeWhereverDocked_data()
@@ -1831,19 +1831,24 @@ void TestStacking::settingsDialogLeavesTheBarAbove_data()
                 << server << SettingsOf::WindowOverTheBar;
         QTest::addRow("%s, the large picture", qPrintable(TestDesktop::name(server)))
                 << server << SettingsOf::LargePicture;
+        QTest::addRow("%s, the small picture maximised", qPrintable(TestDesktop::name(server)))
+                << server << SettingsOf::SmallPictureMaximised;
     }
 }
 
 // A camera window's settings dialog, open while the user clicks about (in it, on its blocked camera
 // window, on the bar), and closed: the bar stays above the camera window throughout, in picture in
 // picture the small window in front of the large one whose settings are open, and after it a click on
-// the camera, maximise and picture in picture keep it so. (Under xfwm4 the dialog once made the
-// stacking policy give up for the rest of the session.)
+// the camera, maximise and picture in picture keep it so. The small picture maximised stays in front of
+// the large one, its settings over both. (Under xfwm4 the dialog once made the stacking policy give up
+// for the rest of the session; the large window was once put over the small one maximised, and over its
+// settings.)
 void TestStacking::settingsDialogLeavesTheBarAbove()
 {
     QFETCH(int, server);
     QFETCH(SettingsOf, settingsOf);
     const bool overTheBar = settingsOf == SettingsOf::WindowOverTheBar;
+    const bool smallMaximised = settingsOf == SettingsOf::SmallPictureMaximised;
 
     TestDesktop desktop(server);
     const QString started = desktop.start();
@@ -1863,6 +1868,8 @@ void TestStacking::settingsDialogLeavesTheBarAbove()
     CameraMainWidget *window = bar->firstCameraWindow();
     if (settingsOf == SettingsOf::LargePicture && bar->secondCameraWindow()->width() > window->width())
         window = bar->secondCameraWindow();
+    if (smallMaximised && bar->secondCameraWindow()->width() < window->width())
+        window = bar->secondCameraWindow();
     if (overTheBar) {
         // Dragged by its title row until it lies over the bar's end, as a user may leave it, and clicked.
         QVERIFY(dragFrom(window->mapToGlobal(QPoint(window->width() / 2, 12)), QPoint(-450, 60)));
@@ -1871,12 +1878,18 @@ void TestStacking::settingsDialogLeavesTheBarAbove()
         QVERIFY(clickAt(centreOf(window->previewWindow())));
         CLICK_HOLDS("the camera window clicked over the bar");
     }
+    if (smallMaximised) {
+        QVERIFY(clickAt(centreOf(window->btnMainMax)));
+        QTRY_VERIFY(window->isMaximizedState());
+        STEP_HOLDS("the small picture maximised");
+    }
     // Under xfwm4 the modal settings dialog keeps the camera window it belongs to right under it, above
     // the program's other windows, for as long as it is open: above the bar, and in picture in picture
     // the large window above the small one. A window raised over them takes the focus, which the
     // toolkit hands back to the modal dialog, and xfwm4 raises the dialog and its window again with it.
     // There only the dialog's closing is judged, each step still counted on its own.
-    const bool dialogWindowOnTop = server == TestDesktop::Xfwm4 && settingsOf != SettingsOf::OneCamera;
+    const bool dialogWindowOnTop =
+            server == TestDesktop::Xfwm4 && (overTheBar || settingsOf == SettingsOf::LargePicture);
     const auto stepHolds = [&check, dialogWindowOnTop](const QString &step, int budget) {
         const bool holds = check.holdAfter(step, false, StepCheck::Extra(), budget);
         return dialogWindowOnTop || holds;
@@ -1900,9 +1913,11 @@ void TestStacking::settingsDialogLeavesTheBarAbove()
 
     QVERIFY(clickAt(centreOf(window->previewWindow())));
     CLICK_HOLDS("the camera window clicked");
-    QVERIFY(clickAt(centreOf(window->btnMainMax)));
-    QTRY_VERIFY(window->isMaximizedState());
-    STEP_HOLDS("maximised");
+    if (!smallMaximised) {
+        QVERIFY(clickAt(centreOf(window->btnMainMax)));
+        QTRY_VERIFY(window->isMaximizedState());
+        STEP_HOLDS("maximised");
+    }
     QVERIFY(clickAt(centreOf(window->btnMainMax)));
     QTRY_VERIFY(!window->isMaximizedState());
     STEP_HOLDS("restored");
