@@ -1573,18 +1573,16 @@ void TestStacking::mouseModeLeavesTheDrawingsShown()
     STEP_HOLDS("back to drawing", true, overTheLayer);
     strokes.append(across(largeMiddle + QPoint(0, 60)));
     QVERIFY(!drawn(strokes.last()));
-    // The pointer brought over the layer, which asks for the focus as it comes (another program has it
-    // since the clicks), and the press once the manager has handed it over, as a hand is slower than
-    // that: a press before would race the asking, which mutter takes for older than the press then.
-    QVERIFY(movePointer(strokes.last().first()));
+    // Another program has had the focus since the clicks: the stroke's press gives it to the layer, so
+    // that the keys go to the pen again.
+    QVERIFY(dragAlong(strokes.last().first(), strokes.last().mid(1)));
+    QVERIFY2(ScreenJudge::waitUntilShown(allDrawn, overlay(), 10000),
+             "the stroke drawn after mouse mode is not seen in the pen's colour");
     const auto layerFocused = [&drawlet] {
         const XDesktopRead read = XDesktopRead::take();
         return read.activeWindow == drawlet.annotationWindow(read);
     };
     QTRY_VERIFY_WITH_TIMEOUT(!WindowManagerRun::managing() || layerFocused(), 10000);
-    QVERIFY(dragAlong(strokes.last().first(), strokes.last().mid(1)));
-    QVERIFY2(ScreenJudge::waitUntilShown(allDrawn, overlay(), 10000),
-             "the stroke drawn after mouse mode is not seen in the pen's colour");
     STEP_HOLDS("a stroke drawn after mouse mode", true, overTheLayer, 0);
 
     // The panel closed, and the pen: the bar comes back.

@@ -55,6 +55,15 @@ const QList<Open> &table()
          "under load on openbox, icewm, metacity, xfwm4, mutter and kwin_x11); not yet known: the window is "
          "placed while hidden, then shown anew once the manager let go of it, its flags set back from the "
          "dialog's a close gave it, which may map it with the place it had before"},
+        {R"("DrawletApp - Annotation" asks for attention$)", {QStringLiteral("mutter")}, "",
+         "on mutter the layer is at times marked as asking for attention as a stroke begins (ten times in some "
+         "800 fresh actions, with two cameras and a camera's settings open, among others), though it no longer "
+         "asks for the focus as the pointer passes over it and the press asks with its own time; not yet known"},
+        {R"(^on the screen: camera settings \(0x[0-9a-f]+\): nothing of it shows: covered whole)",
+         {QStringLiteral("icewm")}, R"(^camera \d: title row$)",
+         "on icewm, in picture in picture after a swap, with the small camera window's settings open, a click "
+         "on the other camera's title row leaves the dialog under both camera windows on the server "
+         "(first 79 actions of the walk bench's seed 7402 on icewm); not yet known"},
     };
     return open;
 }
