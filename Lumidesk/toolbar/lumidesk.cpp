@@ -22,7 +22,6 @@
 #include "notificationdialog.h"
 #include "qorvrtmpintf.h"
 #include "telegate.h"
-#include "toolbar/focushandover.h"
 #include "toolbar/link/localserver.h"
 #include "toolbar/pipwidget.h"
 #include "toolbar/startupupdatecheck.h"
@@ -56,16 +55,6 @@ Lumidesk::Lumidesk()
     // The pop-ups open beside the bar, and its place is the one kept for the next start.
     platform::WindowSystem::followPlace(this);
     m_stacking = new StackingPolicy([this] { return stackingTiers(); }, this);
-    // A dialog closed in picture in picture hands the focus to the small camera window, which the manager
-    // may raise, rather than leave the manager to pick the user's last, the large one perhaps. Not while
-    // the pen is in use: raised, the camera window would come over the pen's layer.
-    qApp->installEventFilter(new FocusHandOver(
-            [this]() -> QWindow * {
-                CameraMainWidget *small = smallCameraWindow();
-                const bool pen = m_localServer && m_localServer->screenHolder();
-                return small && !pen ? small->windowHandle() : nullptr;
-            },
-            this));
     setupUi(this);
     ToolbarStyle::giveIcons(horizontalWidget);
     setFixedSize(BarLength, BarThickness);

@@ -734,22 +734,4 @@ void WindowSystem::answerUserActionWith(QWindow *window)
     needsNoAttentionOnceShown(window);
 }
 
-void WindowSystem::handFocusOnHiding(QWindow *window, QObject *context, std::function<QWindow *()> next)
-{
-    static const char *const Handing = "lumideskHandsFocusOnHiding";
-    if (!x11() || !window || window->property(Handing).toBool())
-        return;
-    window->setProperty(Handing, true);
-    // The window says it is no longer visible before the toolkit unmaps it: the request goes first.
-    connect(window, &QWindow::visibleChanged, context, [window, next](bool visible) {
-        X11WindowManager *manager = x11();
-        if (visible || !manager || !manager->watch()->managerRunning() || QGuiApplication::focusWindow() != window
-            || !window->handle())
-            return;
-        QWindow *to = next();
-        if (to && to != window && to->isVisible() && to->handle())
-            manager->activate(idOf(to), QX11Info::appUserTime(), idOf(window));
-    });
-}
-
 } // namespace platform

@@ -209,10 +209,6 @@ public:
     // keeps programs from stealing the focus (kwin) takes it in as the user's rather than marking it as
     // asking for attention, and it asks for no attention once on the screen (needsNoAttentionOnceShown).
     static void answerUserActionWith(QWindow *window);
-    // As the window leaves the screen with the focus, before the manager picks the window it hands the
-    // focus to (and raises, as many do), the program hands it to the window `next` names, if any: as the
-    // application, for the user's latest action. Once for a window, however often it is shown.
-    static void handFocusOnHiding(QWindow *window, QObject *context, std::function<QWindow *()> next);
 
 signals:
     // Once for a burst of changes in the order or the set of the screen's windows, or of the user's

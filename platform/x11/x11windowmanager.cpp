@@ -198,13 +198,6 @@ void X11WindowManager::raiseAsUser(xcb_window_t window, quint32 userTime)
     xcb_flush(m_connection);
 }
 
-void X11WindowManager::activate(xcb_window_t window, quint32 userTime, xcb_window_t current)
-{
-    X11ClientMessage::sendToManager(m_connection, m_root, window, m_atoms[X11Atoms::NetActiveWindow],
-                                    {FromApplication, userTime, current, 0, 0});
-    xcb_flush(m_connection);
-}
-
 quint64 X11WindowManager::askForAnswer()
 {
     if (!m_watch->managerRunning())

@@ -61,9 +61,6 @@ public:
     // Raises `window` as the user's last action on the program would: its user time becomes the time
     // of that action first, so that a manager preventing focus stealing takes the raise as the user's.
     void raiseAsUser(xcb_window_t window, quint32 userTime);
-    // Asks the manager, as the application, to hand the focus to `window` from `current` (the program's
-    // window that has it), for the user's action of `userTime`.
-    void activate(xcb_window_t window, quint32 userTime, xcb_window_t current);
 
     // Asks the manager a question it answers once it has handled everything the program asked of it
     // before (managers handle what reaches them in order): the frame it would give a window (EWMH),

@@ -42,12 +42,15 @@ const QList<Open> &table()
          "replay"},
         {R"(^during the action the (small camera window lay|manager listed the small camera window) under the )"
          R"(large one)",
-         {}, R"(^chooser: (no camera|one camera|two cameras|picture in picture)$)",
-         "as picture in picture is chosen again, its windows closed and shown anew, the small camera window lies "
-         "for a moment under the large one (mutter, kwin_x11 and picom in a replay, the others under load) "
-         "before the order is put back: the large one is shown first, and the manager places the small one "
-         "by its own rules (below the one it focused, mutter); showing the small one only once the manager "
-         "has taken in the large one was tried and did not hold"},
+         {}, R"(^((camera settings|live settings|general settings|chooser): close|chooser: (no camera|one camera|two )"
+             R"(cameras|picture in picture))$)",
+         "in picture in picture the small camera window lies for a moment under the large one: as a dialog "
+         "closes, the manager hands the focus back to the user's last window, the large one perhaps, and "
+         "raises it before the order is put back (every time on icewm after a click on the large picture); as "
+         "picture in picture is chosen again, the large one is shown first and the manager places the small "
+         "one by its own rules (below the one it focused, mutter). Handing the focus to the small window as "
+         "a dialog leaves (_NET_ACTIVE_WINDOW) mended icewm but made mutter list the small window above the "
+         "bar; showing the small one only once the manager has taken in the large one did not hold"},
         {R"(^during the action camera \d showed at .*, where it was neither before \(not on the screen\))", {},
          R"(^chooser: )",
          "a camera window given back from minimised by a layout choice shows for a moment a few pixels from where "
