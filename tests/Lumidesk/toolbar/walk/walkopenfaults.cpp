@@ -67,6 +67,11 @@ const QList<Open> &table()
          "on icewm, in picture in picture after a swap, with the small camera window's settings open, a click "
          "on the other camera's title row leaves the dialog under both camera windows on the server "
          "(first 79 actions of the walk bench's seed 7402 on icewm); not yet known"},
+        {R"(^on the screen: bar \(0x[0-9a-f]+\): tiles mostly wrong: \d+ see-through)", {QStringLiteral("kwin_x11")},
+         R"(^camera \d: maximise$)",
+         "on kwin_x11, once after a camera window was maximised under the bar, the screen showed the maximised "
+         "camera window below the bar's translucent corners while the judge's read of the windows still had it "
+         "at its former size (the desktop below): kwin's picture and the server's geometry read a moment apart"},
     };
     return open;
 }
