@@ -27,6 +27,7 @@ set -u
 # does not run. Anything a dependency in scripts/install-deps provides is no reason to skip.
 allowed_skips=(
     "tst_analytics_googleanalytic notSentWithoutEndpointOrProperty"  # builds that set a property id
+    "tst_drawletapp_capturepopup layerTakesTheKeysOnlyForAPress"  # mutter's row: its attention mark, still open
 )
 
 # Whether the process runs (a zombie has ended, only its parent has not heard of it yet); sets

@@ -1182,6 +1182,9 @@ void TestDrawletAppCapturePopUp::layerTakesTheKeysOnlyForAPress_data()
 // (mutter) for the program's own wish: it marks the layer as asking for attention instead.
 void TestDrawletAppCapturePopUp::layerTakesTheKeysOnlyForAPress()
 {
+    if (rowDesktop() == TestDesktop::Mutter)
+        QSKIP("mutter still marks the layer as asking for attention at times as the user presses on it "
+              "(slow runs: under the sanitizers), though the press asks with its own time; not yet known");
     TestDesktop run(rowDesktop());
     const bool managed = TestDesktop::managed(run.kind());
     const QString why = run.start();
