@@ -337,9 +337,10 @@ bool DrawletApp::eventFilter(QObject *watched, QEvent *event)
         // A pop-up answers the user's click on the toolbar. Standing on its own, it takes no focus while
         // another program's window has it (a camera window clicked through the overlay), and a manager
         // that sees it mapped without the focus over the focused window (metacity) marks it as asking
-        // for attention.
-        if (!panel)
-            platform::WindowSystem::needsNoAttentionOnceShown(widget->windowHandle());
+        // for attention. So does the record panel, shown for the user's doing too (the pen, the bar's
+        // record button): on a busy machine it can map before the overlay has the focus, over the window
+        // that has it.
+        platform::WindowSystem::needsNoAttentionOnceShown(widget->windowHandle());
         // Opened as the still of the desktop is being taken (the button that leaves mouse mode opens
         // it), it waits for the still: taken with it, the still would show it after it went.
         if (!panel && m_backdrop->isCapturing()) {

@@ -221,11 +221,6 @@ void StackingPolicy::correct(const Tiers &tiers, const QList<int> &levels)
 {
     // The windows on the screen as they lie, bottom first; each move below is made on this list too,
     // so that the later tiers are judged against the order the earlier moves leave.
-    struct Placed
-    {
-        Window window;
-        int tier;
-    };
     QList<QPair<int, Placed>> byLevel;
     int index = 0;
     for (int tier = 0; tier < tiers.size(); ++tier) {
@@ -241,35 +236,35 @@ void StackingPolicy::correct(const Tiers &tiers, const QList<int> &levels)
     for (const auto &each : qAsConst(byLevel))
         stack.append(each.second);
 
+    const bool restacking = m_episode.method() == StackingEpisode::Method::Restack;
+    // Another program's window that did not go over the program's own where the manager was asked (kwin
+    // keeps the windows of the program the user works in over another's) is not raised as the user's:
+    // that is no request of the user's, and kwin marks the window as asking for attention for it. Where
+    // the manager takes restacks, the program's own go directly under it instead, which kwin does not
+    // refuse a program for its own windows.
+    const bool lowering = !restacking && WindowSystem::managerTakesRestacks();
     for (int tier = 1; tier < tiers.size(); ++tier) {
-        // The highest window of the tiers below, and this tier's windows under it, lowest first.
-        int reference = -1;
-        for (int i = 0; i < stack.size(); ++i) {
-            if (stack.at(i).tier < tier)
-                reference = i;
-        }
-        if (reference < 0)
-            continue;
+        // This tier's windows under the highest window of the tiers below, lowest first.
         QList<Placed> under;
-        for (int i = 0; i < reference; ++i) {
+        for (int i = 0; i < highestBelowTier(stack, tier); ++i) {
             if (stack.at(i).tier == tier)
                 under.append(stack.at(i));
         }
         for (const Placed &moved : qAsConst(under)) {
-            const Window sibling = stack.at(reference).window;
-            const int from = std::find_if(stack.begin(), stack.end(),
+            const int from = std::find_if(stack.cbegin(), stack.cend(),
                                           [&moved](const Placed &p) { return p.window == moved.window; })
-                             - stack.begin();
+                             - stack.cbegin();
+            const int reference = highestBelowTier(stack, tier);
+            if (from > reference || (lowering && lowerOwnBelow(stack, from, tier)))
+                continue;
+            const Window sibling = stack.at(reference).window;
             stack.removeAt(from);
-            --reference;
-            if (m_episode.method() == StackingEpisode::Method::Restack) {
+            if (restacking) {
                 restack(moved.window, sibling, true);
-                stack.insert(reference + 1, moved);
-                reference += 1;
+                stack.insert(reference, moved);
             } else {
                 raiseAsUser(moved.window);
                 stack.append(moved);
-                reference = stack.size() - 1;
             }
         }
     }
@@ -283,6 +278,44 @@ void StackingPolicy::correct(const Tiers &tiers, const QList<int> &levels)
     } else {
         m_silence.start(SilenceMs);
     }
+}
+
+int StackingPolicy::highestBelowTier(const QList<Placed> &stack, int tier)
+{
+    int highest = -1;
+    for (int i = 0; i < stack.size(); ++i) {
+        if (stack.at(i).tier < tier)
+            highest = i;
+    }
+    return highest;
+}
+
+bool StackingPolicy::lowerOwnBelow(QList<Placed> &stack, int foreignAt, int tier)
+{
+    // The program's windows that must lie under the other program's window go directly below it, lowest
+    // first, which keeps their order among themselves.
+    const Window foreign = stack.at(foreignAt).window;
+    if (foreign.widget)
+        return false;
+    QList<int> over;
+    for (int i = foreignAt + 1; i < stack.size(); ++i) {
+        if (stack.at(i).tier < tier) {
+            if (!stack.at(i).window.widget)
+                return false;
+            over.append(i);
+        }
+    }
+    if (over.isEmpty())
+        return false;
+    // Taken from above the foreign window, whose index stays; then each goes in directly under it.
+    QList<Placed> lowered;
+    for (int i = over.size() - 1; i >= 0; --i)
+        lowered.prepend(stack.takeAt(over.at(i)));
+    for (const Placed &each : qAsConst(lowered)) {
+        restack(each.window, foreign, false);
+        stack.insert(foreignAt++, each);
+    }
+    return true;
 }
 
 void StackingPolicy::restack(const Window &window, const Window &sibling, bool above)

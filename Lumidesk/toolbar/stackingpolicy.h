@@ -18,15 +18,17 @@ class QWindow;
 //
 // What each window is the windows tell the manager themselves (states, transient-for relations), and
 // most of the order follows from that. A manager still raises what the user clicks within its layer,
-// which can put a window above one that must stay over it: the policy sees the screen's stack change
-// and puts back what is wrong, each window directly above the one it must cover. A manager that does
-// not take such requests is asked by raising the window as the user's latest action would; what a
-// manager made of a correction is judged once it says it has handled it, however busy it is. When a
-// correction does not hold, or is undone without the user or the program having done anything, it is
-// tried a few times and then given up, said once in the log: the manager has its own idea of the
-// order, and a fight would only keep it and the program busy. Giving up ends that episode only: the
-// program's next change of its windows, or the user's next action, starts a new one, as bounded. What
-// is decided when is StackingEpisode's; this class looks at the screen and moves the windows.
+// which can put a window above one that must stay over it: the policy sees the screen's stack change and
+// puts back what is wrong, each window directly above the one it must cover. A manager that does not
+// take such requests, or did not do what it was asked, is asked by raising the window as the user's
+// latest action would; another program's window is not raised so where the manager takes restacks: the
+// program's own go directly under it instead. What a manager made of a correction is judged once it says
+// it has handled it, however busy it is. When a correction does not hold, or is undone without the user
+// or the program having done anything, it is tried a few times and then given up, said once in the log:
+// the manager has its own idea of the order, and a fight would only keep it and the program busy. Giving
+// up ends that episode only: the program's next change of its windows, or the user's next action, starts
+// a new one, as bounded. What is decided when is StackingEpisode's; this class looks at the screen and
+// moves the windows.
 //
 // A tier may hold windows of another program (DrawletApp's, while the pen is in use) by their ids: they
 // are judged and moved as the program's own are, but the policy waits for nothing of theirs (the
@@ -103,6 +105,13 @@ signals:
     void atRest();
 
 private:
+    // A window of the tiers where it lies, in a list of the windows shown, bottom first.
+    struct Placed
+    {
+        Window window;
+        int tier;
+    };
+
     void watch();
     void tellIfAtRest();
     // Tells the episode of an event that happened between looks, and looks if it says so.
@@ -114,6 +123,12 @@ private:
     // Whether windows were shown or hidden since the last look.
     bool shownChanged(const Tiers &tiers, const QList<int> &levels);
     void correct(const Tiers &tiers, const QList<int> &levels);
+    // The index of the highest window of the tiers under `tier`; -1 when none is shown.
+    static int highestBelowTier(const QList<Placed> &stack, int tier);
+    // Lowers the program's windows of the tiers under `tier` that lie above another program's window of
+    // `tier` directly under it, moving them in `stack` too; false, and nothing moved, when the window at
+    // `foreignAt` is the program's own or another program's window lies above it too.
+    static bool lowerOwnBelow(QList<Placed> &stack, int foreignAt, int tier);
     // Puts a window of the tiers directly above, or below, another (on top, or at the bottom, without
     // one), or raises it as the user's latest action would.
     static void restack(const Window &window, const Window &sibling, bool above);

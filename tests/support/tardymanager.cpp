@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QX11Info>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -38,6 +39,7 @@ bool TardyManager::start()
     if (xcb_connection_has_error(m_connection))
         return false;
     m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    m_idMask = xcb_get_setup(m_connection)->resource_id_mask;
     const quint32 redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     if (xcb_generic_error_t *error = xcb_request_check(
                 m_connection, xcb_change_window_attributes_checked(m_connection, m_root, XCB_CW_EVENT_MASK, &redirect))) {
@@ -135,12 +137,46 @@ void TardyManager::handle(const xcb_generic_event_t *event)
     }
 }
 
+void TardyManager::keepAboveOthers(quint32 window)
+{
+    // The client's bits of a window's id are the same on every connection.
+    m_keptClient = window & ~xcb_get_setup(QX11Info::connection())->resource_id_mask;
+}
+
+bool TardyManager::raisesOverTheKept(xcb_window_t window, xcb_window_t sibling) const
+{
+    const quint32 kept = m_keptClient;
+    if (!kept || (window & ~m_idMask) == kept)
+        return false;
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr), &free);
+    if (!tree)
+        return false;
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    // The windows it would come over: from where it lies up to the sibling (to the top without one).
+    const int at = int(std::find(children, children + count, window) - children);
+    const int to = sibling != XCB_WINDOW_NONE ? int(std::find(children, children + count, sibling) - children)
+                                              : count - 1;
+    for (int i = at + 1; i <= to && i < count; ++i) {
+        if ((children[i] & ~m_idMask) == kept)
+            return true;
+    }
+    return false;
+}
+
 void TardyManager::configure(const xcb_configure_request_event_t *request)
 {
     // The values in the order of their bits, as the request gives them; the border stays the manager's.
-    const quint16 mask = request->value_mask
-                         & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
-                            | XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE);
+    quint16 mask = request->value_mask
+                   & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT
+                      | XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE);
+    if ((mask & XCB_CONFIG_WINDOW_STACK_MODE) && request->stack_mode == XCB_STACK_MODE_ABOVE
+        && raisesOverTheKept(request->window,
+                             (mask & XCB_CONFIG_WINDOW_SIBLING) ? request->sibling : xcb_window_t(XCB_WINDOW_NONE)))
+        mask &= ~(XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE);
+    if (!mask)
+        return;
     const std::pair<quint16, quint32> fields[] = {
         {XCB_CONFIG_WINDOW_X, quint32(request->x)},          {XCB_CONFIG_WINDOW_Y, quint32(request->y)},
         {XCB_CONFIG_WINDOW_WIDTH, request->width},           {XCB_CONFIG_WINDOW_HEIGHT, request->height},
@@ -160,6 +196,8 @@ void TardyManager::restack(const xcb_client_message_event_t *message)
     std::this_thread::sleep_for(std::chrono::milliseconds(m_restackAfterMs));
     const xcb_window_t sibling = message->data.data32[1];
     const quint32 mode = message->data.data32[2];
+    if (mode == XCB_STACK_MODE_ABOVE && raisesOverTheKept(message->window, sibling))
+        return;
     if (sibling != XCB_WINDOW_NONE) {
         const quint32 values[] = {sibling, mode};
         xcb_configure_window(m_connection, message->window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,

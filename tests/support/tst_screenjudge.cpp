@@ -10,6 +10,7 @@
 #include "screenjudge.h"
 #include "testdesktop.h"
 #include "xmanagerview.h"
+#include "xstackorder.h"
 
 #include "desktop/seethroughshape.h"
 #include "simulated/simulatedframegenerator.h"
@@ -18,7 +19,10 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QWindow>
+#include <QX11Info>
 #include <QtTest>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -349,6 +353,8 @@ private slots:
     void boardJudgedAgainstItsColour();
     void aWindowNamedMustBeOnTheScreen_data();
     void aWindowNamedMustBeOnTheScreen();
+    void inputOnlyWindowsShowNothing_data();
+    void inputOnlyWindowsShowNothing();
 
 private:
     std::unique_ptr<TestDesktop> m_desktop;
@@ -565,6 +571,44 @@ void TestScreenJudge::aWindowNamedMustBeOnTheScreen()
     QVERIFY2(faults.join(QLatin1Char(' ')).contains(reason),
              qPrintable(faults.isEmpty() ? QStringLiteral("the planted fault passed")
                                          : faults.join(QLatin1Char('\n'))));
+}
+
+void TestScreenJudge::inputOnlyWindowsShowNothing_data()
+{
+    QTest::addColumn<int>("coverClass");
+    QTest::addColumn<bool>("coverSeen");
+    QTest::newRow("input only") << int(XCB_WINDOW_CLASS_INPUT_ONLY) << false;
+    QTest::newRow("input and output") << int(XCB_WINDOW_CLASS_INPUT_OUTPUT) << true;
+}
+
+// A manager may keep windows that take no drawing over ours (kwin's hot corner has one): what shows at
+// a point is the window under them, as a user sees it; a window that draws is seen.
+void TestScreenJudge::inputOnlyWindowsShowNothing()
+{
+    QFETCH(int, coverClass);
+    QFETCH(bool, coverSeen);
+    const QRect area(500, 300, 320, 200);
+    QVERIFY2(QTest::qWaitFor([&area] { return desktopShownIn(area); }, 10000),
+             "the window of the row before is still on the screen");
+    Plain window(area);
+    window.show();
+    QVERIFY(onScreen(&window));
+    const quint32 shown = XStackOrder::topOf(XManagerView::windowOf(&window));
+    QTRY_COMPARE(XStackOrder::topAt(area.center()), shown);
+
+    xcb_connection_t *c = QX11Info::connection();
+    const xcb_window_t cover = xcb_generate_id(c);
+    const uint32_t overrideRedirect = 1;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, cover, QX11Info::appRootWindow(), int16_t(area.x() + 40),
+                      int16_t(area.y() + 40), 100, 80, 0, uint16_t(coverClass), XCB_COPY_FROM_PARENT,
+                      XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+    xcb_map_window(c, cover);
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // the window is on the server
+    const QPoint under = area.topLeft() + QPoint(60, 60);
+    QCOMPARE(XStackOrder::topAt(under), coverSeen ? quint32(cover) : shown);
+    QCOMPARE(XStackOrder::topAt(area.bottomRight() - QPoint(10, 10)), shown);
+    xcb_destroy_window(c, cover);
+    xcb_flush(c);
 }
 
 QTEST_MAIN(TestScreenJudge)

@@ -4,6 +4,7 @@
 
 #include "x11/x11reply.h"
 
+#include <QRect>
 #include <QStringList>
 #include <QWidget>
 #include <QX11Info>
@@ -35,6 +36,26 @@ bool mapped(xcb_window_t window)
     const X11Reply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+bool inputOnly(xcb_window_t window)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    const X11Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    return attributes && attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY;
+}
+
+// The window's place on the root, its border included.
+QRect outline(xcb_window_t window)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    const X11Reply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    if (!geometry)
+        return {};
+    const int border = geometry->border_width;
+    return QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
 }
 
 } // namespace
@@ -91,12 +112,24 @@ QString XStackOrder::describe(const QList<QPair<QString, const QWidget *>> &widg
 
 quint32 XStackOrder::topAt(const QPoint &point)
 {
+    // The server's answer counts input-only windows too, which nobody sees: kwin keeps one at the
+    // screen's corner for its hot corner. Past such a window, the highest mapped window below it that
+    // covers the point is what the user sees there.
     xcb_connection_t *c = QX11Info::connection();
     const xcb_window_t root = QX11Info::appRootWindow();
     const X11Reply<xcb_translate_coordinates_reply_t> reply(
             xcb_translate_coordinates_reply(
                     c, xcb_translate_coordinates(c, root, root, int16_t(point.x()), int16_t(point.y())), nullptr));
-    return reply ? reply->child : quint32(XCB_WINDOW_NONE);
+    if (!reply)
+        return XCB_WINDOW_NONE;
+    if (!inputOnly(reply->child))
+        return reply->child;
+    const QList<quint32> stack = rootStack();
+    for (int i = stack.indexOf(reply->child) - 1; i >= 0; --i) {
+        if (!inputOnly(stack.at(i)) && mapped(stack.at(i)) && outline(stack.at(i)).contains(point))
+            return stack.at(i);
+    }
+    return XCB_WINDOW_NONE;
 }
 
 quint32 XStackOrder::topOf(quint32 window)

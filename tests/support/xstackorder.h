@@ -25,8 +25,9 @@ public:
     static bool above(const QList<const QWidget *> &upper, const QList<const QWidget *> &lower);
     // The widgets by name from bottom to top, for a failure's message.
     static QString describe(const QList<QPair<QString, const QWidget *>> &widgets);
-    // The root's child that shows at the point, the uppermost there: what a click there reaches (a
-    // window itself on a bare server, a manager's frame or the manager's own window otherwise).
+    // The root's child that shows at the point, the uppermost there (a window itself on a bare server, a
+    // manager's frame or the manager's own window otherwise); input-only windows, which show nothing,
+    // are passed over.
     static quint32 topAt(const QPoint &point);
     // The root's child that holds the window: the window itself on a bare server, the frame a manager
     // gave it otherwise; 0 once it is gone.

@@ -236,8 +236,12 @@ void TestStackingPolicy::aManagerThatTakesNoRestacksIsRaisedOn()
 void TestStackingPolicy::anotherProgramsWindowsLieAboveTheirTier_data()
 {
     QTest::addColumn<bool>("managed");
-    QTest::newRow("bare") << false;
-    QTest::newRow("a manager that lists no new order") << true;
+    QTest::addColumn<bool>("keepsOursAbove");
+    // Asked for a restack first, which that manager refuses; then ours are lowered under the other's.
+    QTest::addColumn<int>("fallBacks");
+    QTest::newRow("bare") << false << false << 0;
+    QTest::newRow("a manager that lists no new order") << true << false << 0;
+    QTest::newRow("a manager that keeps our windows over another program's") << true << true << 1;
 }
 
 // Another program's windows in a tier above the program's own (the pen's, over the camera windows), on
@@ -247,11 +251,16 @@ void TestStackingPolicy::anotherProgramsWindowsLieAboveTheirTier_data()
 // their restacks: put back above the program's window it raised over them, and above it when their
 // own program lowers them under it, which the policy hears of though nothing of the program's own
 // moved; the program's window raised within its tier stays under them, and leaves nothing to correct.
+// Under a manager that puts no other program's window over ours (kwin, while a dialog of ours is
+// active), the same, by lowering ours once a restack did not hold, never by raising the other's as the
+// user's (which kwin answers with an attention mark).
 void TestStackingPolicy::anotherProgramsWindowsLieAboveTheirTier()
 {
     // A manager and a server beside much other work take seconds to answer.
     constexpr int SettleMs = 30000;
     QFETCH(bool, managed);
+    QFETCH(bool, keepsOursAbove);
+    QFETCH(int, fallBacks);
     std::unique_ptr<TardyManager> manager;
     if (managed) {
         manager = std::make_unique<TardyManager>(0);
@@ -262,6 +271,8 @@ void TestStackingPolicy::anotherProgramsWindowsLieAboveTheirTier()
     camera.setGeometry(100, 100, 400, 300);
     camera.show();
     QVERIFY(QTest::qWaitForWindowExposed(&camera));
+    if (keepsOursAbove)
+        manager->keepAboveOthers(quint32(camera.winId()));
     OtherProgramsWindow other(QRect(200, 150, 400, 300));
     QTRY_VERIFY_WITH_TIMEOUT(other.level() >= 0, SettleMs);
     // Without a manager the server's windows tell, whatever a manager gone left on the root; the
@@ -285,22 +296,25 @@ void TestStackingPolicy::anotherProgramsWindowsLieAboveTheirTier()
     QTRY_VERIFY2_WITH_TIMEOUT(otherAbove(), "the other program's window is not put back above the program's",
                               SettleMs);
     QVERIFY(atRest());
-    QCOMPARE(policy.corrections(), 1);
+    QCOMPARE(policy.corrections(), 1 + fallBacks);
 
     other.lower();
     QTRY_VERIFY2_WITH_TIMEOUT(otherAbove(),
                               "the other program's window lowered under the program's is not put back above it",
                               SettleMs);
     QVERIFY(atRest());
-    QCOMPARE(policy.corrections(), 2);
+    QCOMPARE(policy.corrections(), 2 + fallBacks);
 
     camera.lower();
     QTRY_COMPARE_WITH_TIMEOUT(XStackOrder::levelOf(&camera), 0, SettleMs);
     policy.raiseWithinTier(&camera);
-    QTRY_VERIFY_WITH_TIMEOUT(XStackOrder::levelOf(&camera) > 0, SettleMs);
+    // Directly under the other program's window (where the policy's corrections may have left it).
+    QTRY_COMPARE_WITH_TIMEOUT(XStackOrder::levelOf(&camera), other.level() - 1, SettleMs);
     QVERIFY(atRest());
     QVERIFY2(otherAbove(), "the program's window raised itself over the other program's");
-    QCOMPARE(policy.corrections(), 2);
+    QCOMPARE(policy.corrections(), 2 + fallBacks);
+    QVERIFY(!policy.gaveUp());
+    QCOMPARE(policy.fallBacks(), fallBacks);
 }
 
 QTEST_MAIN(TestStackingPolicy)

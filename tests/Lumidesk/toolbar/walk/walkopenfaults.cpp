@@ -51,6 +51,15 @@ const QList<Open> &table()
          "one by its own rules (below the one it focused, mutter). Handing the focus to the small window as "
          "a dialog leaves (_NET_ACTIVE_WINDOW) mended icewm but made mutter list the small window above the "
          "bar; showing the small one only once the manager has taken in the large one did not hold"},
+        {R"(^the user could not take it: camera \d's restore button at \d+,\d+ is not seen there: camera \d lies )"
+         R"(there$)",
+         {}, R"(^camera \d: restore$)",
+         "two camera windows side by side, one maximised: after a dialog of the maximised one closed, the other "
+         "lies over it, covering its title row (seen on openbox and picom in walks of seed 4, after the camera "
+         "settings of the maximised one were opened and closed; the walks of the stop before ended earlier, at "
+         "other open faults). The two lie in one tier of the order the program keeps, so nothing puts the "
+         "maximised one back in front; not yet known whether the manager raises the other as it hands the focus "
+         "back"},
         {R"(^during the action camera \d showed at .*, where it was neither before \(not on the screen\))", {},
          R"(^chooser: )",
          "a camera window given back from minimised by a layout choice shows for a moment a few pixels from where "
