@@ -298,7 +298,10 @@ void TestStackingPolicy::anotherProgramsWindowsLieAboveTheirTier()
     QVERIFY(atRest());
     QCOMPARE(policy.corrections(), 1 + fallBacks);
 
+    // The lowering reaches the server through the other program's connection and the manager: the
+    // order is judged once the policy has seen it and answered.
     other.lower();
+    QTRY_COMPARE_WITH_TIMEOUT(policy.corrections(), 2 + fallBacks, SettleMs);
     QTRY_VERIFY2_WITH_TIMEOUT(otherAbove(),
                               "the other program's window lowered under the program's is not put back above it",
                               SettleMs);
