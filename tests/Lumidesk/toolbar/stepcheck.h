@@ -70,6 +70,15 @@ public:
     // than the order allows, and nothing else moves them, so nothing is left to correct. (A step of the
     // program's may still change the order it keeps: a maximised camera window is the large one.)
     static int correctionsPerClick(int server) { return server == TestDesktop::Bare ? 0 : correctionsPerStep(server); }
+    // For a dialog of a camera window opened while the pen is in use: kwin_x11 places the new window,
+    // then activates it and raises it with its camera window, and on a busy machine either may come
+    // after a correction, besides the request it refuses for DrawletApp's windows while a window of ours
+    // is active (after which the policy lowers ours instead). As many as the policy tries before giving
+    // up, which a fight would reach.
+    static int correctionsPerOpening(int server)
+    {
+        return server == TestDesktop::Kwin ? StackingPolicy::MaxTries : correctionsPerStep(server);
+    }
     // How often in one row the policy may fall back from asking for a restack to raising as the
     // user's: never where the manager takes the requests (or none runs), once where it may not.
     static int fallBacksPerRow(int server) { return correctionsPerStep(server) - 1; }

@@ -295,6 +295,7 @@ void TestStacking::mouseModeKeepsCameraSettingsUnderTheLayer()
     check.setMouseMode(true);
     const int anyStep = StepCheck::correctionsPerStep(server);
     const int click = StepCheck::correctionsPerClick(server);
+    const int opening = StepCheck::correctionsPerOpening(server);
     STEP_HOLDS("mouse mode", true, toolbarOverTheLayer, anyStep);
 
     for (CameraMainWidget *window : {scene.large, scene.small}) {
@@ -303,7 +304,7 @@ void TestStacking::mouseModeKeepsCameraSettingsUnderTheLayer()
         QVERIFY(clickAt(centreOf(window->btnCameraSettting)));
         CameraSettingDialog *settings = window->cameraSettingDialog();
         QTRY_VERIFY(settings && XStackOrder::levelOf(settings) >= 0);
-        STEP_HOLDS(name + QStringLiteral("settings opened"), true, toolbarOverTheLayer, anyStep);
+        STEP_HOLDS(name + QStringLiteral("settings opened"), true, toolbarOverTheLayer, opening);
         QVERIFY(clickAt(freeSpotOf(settings)));
         STEP_HOLDS(name + QStringLiteral("settings clicked"), true, toolbarOverTheLayer, click);
         QVERIFY(clickAt(centreOf(settings->findChild<QToolButton *>(QStringLiteral("btnClose")))));
