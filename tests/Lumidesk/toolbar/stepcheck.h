@@ -20,6 +20,8 @@
 #include "xdesktopread.h"
 #include "xmanagerview.h"
 
+#include <algorithm>
+
 inline QList<CameraMainWidget *> cameraWindowsOf(const Lumidesk &bar)
 {
     QList<CameraMainWidget *> windows;
@@ -96,6 +98,9 @@ public:
     {
     }
 
+    // A manager's mark on a window of that title that is known and still open: said, not counted.
+    void allowOpenAttention(const QString &title) { m_openAttention << title; }
+
     // DrawletApp, from when it runs.
     void setDrawlet(Drawlet *drawlet) { m_drawlet = drawlet; }
     // Whether the pen's layer is DrawletApp's whiteboard, from now on: the board lies over every window
@@ -132,8 +137,13 @@ public:
             return demandingAttention(read).isEmpty();
         };
         if (!QTest::qWaitFor(noneMarked, AnswerMs)) {
-            for (quint32 window : demandingAttention(read))
-                m_faults << nameOf(read, window) + QStringLiteral(" demands attention");
+            for (quint32 window : demandingAttention(read)) {
+                const QString name = nameOf(read, window);
+                if (openAttention(name))
+                    qInfo("known and open, after \"%s\": %s demands attention", qPrintable(step), qPrintable(name));
+                else
+                    m_faults << name + QStringLiteral(" demands attention");
+            }
         }
         const StackingPolicy *policy = m_bar.stackingPolicy();
         const int corrections = policy->corrections() - m_corrections;
@@ -238,6 +248,13 @@ private:
     static constexpr int AnswerMs = 5000;
     // How long a manager may take to put a window it took in on the screen.
     static constexpr int ShownMs = 5000;
+
+    bool openAttention(const QString &name) const
+    {
+        return std::any_of(m_openAttention.cbegin(), m_openAttention.cend(), [&name](const QString &title) {
+            return name.endsWith(QLatin1Char('"') + title + QLatin1Char('"'));
+        });
+    }
 
     static QList<quint32> demandingAttention(const XDesktopRead &read)
     {
@@ -576,4 +593,5 @@ private:
     int m_fallBacksAtStart;
     QStringList m_faults;
     QStringList m_steps;
+    QStringList m_openAttention;
 };

@@ -59,6 +59,11 @@ QString TestStacking::setUp(PenOverPictures &scene)
     std::tie(scene.large, scene.small) = largeAndSmall(*scene.bar);
     scene.layout = {scene.bar.get(), scene.large, scene.small};
     scene.check = std::make_unique<StepCheck>(*scene.bar, scene.server);
+    // mutter marks the pen's layer as asking for attention at times as a stroke begins, though the layer
+    // asks for the focus with the press's own time (seen under load; the walker lists it as open too):
+    // not yet known why.
+    if (scene.server == TestDesktop::Mutter)
+        scene.check->allowOpenAttention(QStringLiteral("DrawletApp - Annotation"));
     scene.check->mustSee(scene.layout);
     if (!scene.check->holdAfter(QStringLiteral("picture in picture chosen")))
         return scene.check->faults();
