@@ -1,6 +1,7 @@
 #include "tardymanager.h"
 
 #include "x11/x11clientmessage.h"
+#include "x11/x11reply.h"
 #include "xmanagerview.h"
 
 #include <QByteArray>
@@ -148,8 +149,8 @@ bool TardyManager::raisesOverTheKept(xcb_window_t window, xcb_window_t sibling) 
     const quint32 kept = m_keptClient;
     if (!kept || (window & ~m_idMask) == kept)
         return false;
-    std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
-            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr), &free);
+    const platform::X11Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
     if (!tree)
         return false;
     const xcb_window_t *children = xcb_query_tree_children(tree.get());

@@ -30,19 +30,22 @@ X11Reply<xcb_query_tree_reply_t> treeAt(xcb_window_t window)
     return tree;
 }
 
-bool mapped(xcb_window_t window)
+X11Reply<xcb_get_window_attributes_reply_t> attributesOf(xcb_window_t window)
 {
     xcb_connection_t *c = QX11Info::connection();
-    const X11Reply<xcb_get_window_attributes_reply_t> attributes(
+    return X11Reply<xcb_get_window_attributes_reply_t>(
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+}
+
+bool mapped(xcb_window_t window)
+{
+    const X11Reply<xcb_get_window_attributes_reply_t> attributes = attributesOf(window);
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 bool inputOnly(xcb_window_t window)
 {
-    xcb_connection_t *c = QX11Info::connection();
-    const X11Reply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    const X11Reply<xcb_get_window_attributes_reply_t> attributes = attributesOf(window);
     return attributes && attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY;
 }
 
