@@ -1070,8 +1070,9 @@ void TestDrawletAppCapturePopUp::popUpStaysItsTimeOnTheScreen()
     quint32 popUp = 0;
     QTRY_VERIFY_WITH_TIMEOUT((popUp = windowIdNamed(title, false)) != 0, WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(viewable(popUp), WaitMs);
-    // Where the manager put it, once it goes on.
+    // Where the manager put it, once it goes on and has handled all it was given meanwhile.
     QTRY_VERIFY_WITH_TIMEOUT(!busy.held(), WaitMs);
+    QVERIFY(WindowManagerRun::settle());
     const QRect opened = geometryOf(QString::number(popUp));
     QVERIFY2(opened == expected, qPrintable(QStringLiteral("the colours opened at %1, not at %2")
                                                     .arg(text(opened), text(expected))));
